@@ -1,0 +1,132 @@
+#include "platform/keyfile/catalogue.h"
+
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+#include "platform/keyfile/header.h"
+#include "platform/keyfile/keyfile.h"
+
+namespace keyfile {
+namespace {
+
+bool ToNumber(const std::string& s, unsigned long max, unsigned long* out) {
+  unsigned long v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || v > max) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseSegments(const std::string& text, std::vector<KeySegment>* out) {
+  if (text == "-") return true;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, '+')) {
+    const size_t dot = part.find('.');
+    unsigned long start = 0, length = 0;
+    if (dot == std::string::npos || !ToNumber(part.substr(0, dot), 65535, &start) ||
+        !ToNumber(part.substr(dot + 1), 65535, &length))
+      return false;
+    out->push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(length)});
+  }
+  return !out->empty();
+}
+
+bool ParseLine(const std::vector<std::string>& t, CatalogueEntry* e, std::string* why) {
+  auto yes_no = [](const std::string& s) { return s == "Y" || s == "N"; };
+  unsigned long n = 0;
+  if (t.size() < 3) return (*why = "too few fields"), false;
+  e->pattern = t[0];
+  if (!ToNumber(t[1], kMaxRecordLength, &n)) return (*why = "bad record length"), false;
+  e->definition.record_length = static_cast<uint32_t>(n);
+  if (!ToNumber(t[2], 65535, &n)) return (*why = "bad file value"), false;
+  e->definition.file_value = static_cast<uint16_t>(n);
+  size_t i = 3;
+  if (t.size() > i + 1 && !yes_no(t[i + 1])) {
+    if (!ToNumber(t[i], 255, &n)) return (*why = "bad key attribute"), false;
+    e->definition.key_attribute = static_cast<uint8_t>(n);
+    ++i;
+  }
+  while (i < t.size()) {
+    if (i + 2 >= t.size()) return (*why = "key needs length, Y or N, and segments"), false;
+    KeyDefinition key;
+    if (!ToNumber(t[i], kMaxKeyLength, &n) || n == 0) return (*why = "bad key length"), false;
+    key.length = static_cast<uint8_t>(n);
+    if (!yes_no(t[i + 1])) return (*why = "duplicates must be Y or N"), false;
+    key.duplicates = t[i + 1] == "Y";
+    if (!ParseSegments(t[i + 2], &key.segments)) return (*why = "bad segments " + t[i + 2]), false;
+    e->definition.keys.push_back(std::move(key));
+    i += 3;
+    if (i < t.size()) {
+      if (t[i] != "|") return (*why = "keys are separated by |"), false;
+      ++i;
+    }
+  }
+  const std::string problem = CheckDefinition(e->definition);
+  if (!problem.empty()) return (*why = problem), false;
+  if (EncodeHeader(e->definition).empty()) return (*why = "definitions do not fit in the header"), false;
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool ParseCatalogue(std::string_view text, std::vector<CatalogueEntry>* out, std::string* why) {
+  std::stringstream in{std::string(text)};
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::stringstream words(line);
+    std::vector<std::string> t;
+    for (std::string w; words >> w;) t.push_back(w);
+    if (t.empty() || t[0][0] == '#') continue;
+    CatalogueEntry e;
+    std::string reason;
+    if (!ParseLine(t, &e, &reason)) {
+      if (why) *why = "line " + std::to_string(number) + ": " + reason;
+      return false;
+    }
+    out->push_back(std::move(e));
+  }
+  return true;
+}
+
+const std::vector<CatalogueEntry>& Catalogue() {
+  static const std::vector<CatalogueEntry>* table = [] {
+    auto* v = new std::vector<CatalogueEntry>;
+    std::string why;
+    if (!ParseCatalogue(kCatalogueTable, v, &why)) v->clear();  // the tests catch a bad table
+    return v;
+  }();
+  return *table;
+}
+
+const CatalogueEntry* FindInCatalogue(const std::string& data_file_name) {
+  const size_t slash = data_file_name.rfind('/');
+  std::string stem = data_file_name.substr(slash == std::string::npos ? 0 : slash + 1);
+  stem = Upper(stem.substr(0, stem.find('.')));
+  for (const CatalogueEntry& e : Catalogue()) {
+    if (e.pattern.size() != stem.size()) continue;
+    bool match = true;
+    for (size_t i = 0; i < stem.size() && match; ++i) match = e.pattern[i] == '?' || e.pattern[i] == stem[i];
+    if (match) return &e;
+  }
+  return nullptr;
+}
+
+Status CreateFromCatalogue(const std::string& data_path) {
+  const CatalogueEntry* e = FindInCatalogue(data_path);
+  if (e == nullptr) {
+    SetLastErrorDetail(data_path + " is not in the file catalogue");
+    return Status::kBadArgument;
+  }
+  return Create(data_path, e->definition);
+}
+
+}  // namespace keyfile

@@ -1,0 +1,109 @@
+#include "platform/keyfile/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/keyfile/header.h"
+#include "platform/keyfile/keyfile.h"
+#include "platform/keyfile/test_support.h"
+
+namespace keyfile {
+namespace {
+
+TEST(CatalogueTest, TheSuiteTableParsesAndEveryEntryFitsAHeader) {
+  std::vector<CatalogueEntry> entries;
+  std::string why;
+  ASSERT_TRUE(ParseCatalogue(kCatalogueTable, &entries, &why)) << why;
+  EXPECT_EQ(entries.size(), Catalogue().size());
+  for (const CatalogueEntry& e : entries) {
+    EXPECT_FALSE(EncodeHeader(e.definition).empty()) << e.pattern;
+    for (const KeyDefinition& k : e.definition.keys) {
+      unsigned total = 0;
+      for (const KeySegment& s : k.segments) total += s.length;
+      EXPECT_LE(total, k.length) << e.pattern;
+    }
+  }
+}
+
+TEST(CatalogueTest, FindsFilesByTheirNames) {
+  const struct {
+    const char* name;
+    uint32_t length;
+    std::vector<int> key_lengths;
+  } cases[] = {
+      {"/data/ap/AP01VEND.D03", 277, {6}},
+      {"ap07inv.d01", 237, {30, 13, 12, 36}},
+      {"AP01DTL.D03", 75, {10, 16, 21, 22}},
+      {"COMP.D@@", 750, {2}},
+      {"APCOMP.D03", 218, {2}},
+      {"POLINE.D01", 160, {7, 7, 19}},
+      {"SITINV.D01", 355, {7, 7}},
+      {"IN02MST.D01", 296, {19, 6, 4}},
+  };
+  for (const auto& c : cases) {
+    const CatalogueEntry* e = FindInCatalogue(c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->definition.record_length, c.length) << c.name;
+    std::vector<int> lengths;
+    for (const KeyDefinition& k : e->definition.keys) lengths.push_back(k.length);
+    EXPECT_EQ(lengths, c.key_lengths) << c.name;
+  }
+  EXPECT_EQ(FindInCatalogue("NOSUCH.D01"), nullptr);
+  EXPECT_EQ(FindInCatalogue("AP01VENDX.D01"), nullptr);
+}
+
+TEST(CatalogueTest, SegmentsDuplicatesAndAttributes) {
+  const CatalogueEntry* inv = FindInCatalogue("AP01INV.D01");
+  ASSERT_NE(inv, nullptr);
+  EXPECT_FALSE(inv->definition.keys[0].duplicates);
+  EXPECT_TRUE(inv->definition.keys[1].duplicates);
+  ASSERT_EQ(inv->definition.keys[0].segments.size(), 3u);
+  EXPECT_EQ(inv->definition.keys[0].segments[1].start, 32);  // vendor + type + number
+  EXPECT_EQ(inv->definition.file_value, 104);
+  const CatalogueEntry* det = FindInCatalogue("SITDET.D01");
+  ASSERT_NE(det, nullptr);
+  EXPECT_EQ(det->definition.key_attribute, 12);
+  EXPECT_EQ(det->definition.file_value, 160);
+  EXPECT_TRUE(FindInCatalogue("AP01JOBC.D01")->definition.keys[1].segments.empty());
+}
+
+TEST(CatalogueTest, CreationWritesTheDefinitionsIntoTheHeader) {
+  const std::string dir = testing::MakeScratchDir("catalogue");
+  const std::string path = dir + "/AP01DTL.D03";
+  ASSERT_EQ(CreateFromCatalogue(path), Status::kDone);
+  File* f = nullptr;
+  ASSERT_EQ(Open(path, {OpenMode::kSharedRead, 75}, &f), Status::kDone);
+  const FileDefinition& def = Definition(f);
+  EXPECT_EQ(def.file_value, 106);
+  ASSERT_EQ(def.keys.size(), 4u);
+  EXPECT_EQ(def.keys[3].length, 22);
+  EXPECT_EQ(def.keys[3].segments.size(), 5u);
+  Close(f);
+  EXPECT_EQ(CreateFromCatalogue(dir + "/NOSUCH.D03"), Status::kBadArgument);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CatalogueTest, MalformedLinesAreReportedWithTheirNumber) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"X 20 0 4 N 1.4\nY 20", "line 2"},
+      {"X 20 0 4 Q 1.4", "Y or N"},
+      {"X 20 0 4 N 1.4 5 N 5.5", "separated"},
+      {"X 20 0 4 N 18.4", "outside the record"},
+      {"X 20 0 4 N 1.2+3.3", "longer than the key"},
+      {"X 0 0 4 N 1.4", "record length"},
+      {"X 20 0 4 N 1,4", "segments"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CatalogueEntry> out;
+    std::string why;
+    EXPECT_FALSE(ParseCatalogue(c.text, &out, &why)) << c.text;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.text << " -> " << why;
+  }
+}
+
+}  // namespace
+}  // namespace keyfile

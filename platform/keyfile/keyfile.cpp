@@ -1,0 +1,1258 @@
+#include "platform/keyfile/keyfile.h"
+
+#include <fcntl.h>
+#include <lmdb.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/keyfile/header.h"
+#include "platform/keyfile/index_check.h"
+#include "platform/keyfile/index_format.h"
+#include "platform/keyfile/names.h"
+
+namespace keyfile {
+namespace {
+
+namespace fmt = index_format;
+
+// Share modes are locks on one byte far past any data (positions are 32-bit,
+// so no record reaches it); appends to relative files serialise on the next.
+constexpr off_t kShareLockOffset = off_t{1} << 40;
+constexpr off_t kAppendLockOffset = kShareLockOffset + 16;
+constexpr unsigned char kDeletedByte = 0xFF;
+
+Status Fail(Status s, std::string detail) {
+  SetLastErrorDetail(std::move(detail));
+  return s;
+}
+
+Status FromErrno(int err, const std::string& what) {
+  const Status s = (err == ENOSPC || err == EDQUOT || err == EFBIG) ? Status::kDiskFull : Status::kIoError;
+  return Fail(s, what + ": " + std::strerror(err));
+}
+
+Status FromLmdb(int rc, const std::string& what) {
+  switch (rc) {
+    case MDB_MAP_FULL:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Fail(Status::kDiskFull, what + ": " + mdb_strerror(rc));
+    case MDB_CORRUPTED:
+    case MDB_PAGE_NOTFOUND:
+    case MDB_INVALID:
+    case MDB_VERSION_MISMATCH:
+    case MDB_BAD_TXN:
+    case MDB_BAD_VALSIZE:
+      return Fail(Status::kDamaged, what + ": " + mdb_strerror(rc) + " (rebuild the index)");
+    default:
+      return Fail(Status::kIoError, what + ": " + mdb_strerror(rc));
+  }
+}
+
+struct LockHolder {
+  File* file;
+  int group;
+  bool on_rewrite;
+};
+
+// What the Files of one data file share inside one process: the LMDB
+// environment (LMDB allows one per file per process), the descriptor that
+// carries this process's record locks (so that the process never conflicts
+// with itself), and the table of those locks.
+struct Shared {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int refs = 0;
+  int lock_fd = -1;
+  MDB_env* env = nullptr;
+  MDB_dbi dbi = 0;
+  // The two meta pages' transaction ids inside LMDB's map, found from a
+  // page the map returned (index_check.h describes the layout); null until
+  // found, and then the cheap way to see whether a snapshot is current.
+  const uint64_t* meta_txnid[2] = {nullptr, nullptr};
+  bool meta_probed = false;
+  std::vector<File*> files;
+  std::map<uint32_t, std::vector<LockHolder>> locks;
+};
+
+struct Registry {
+  std::mutex mu;
+  pid_t pid = 0;
+  std::vector<Shared*> list;
+};
+
+Registry& Reg() {
+  static Registry* r = new Registry;  // never destroyed: Files may outlive statics
+  return *r;
+}
+
+// A child made by fork() must not touch its parent's environments or lock
+// descriptors; it forgets them (their memory stays, unused) and starts anew.
+void ForgetParentState(Registry& r) {
+  const pid_t me = ::getpid();
+  if (r.pid != me) {
+    r.list.clear();
+    r.pid = me;
+  }
+}
+
+bool SetLock(int fd, short type, off_t start, off_t len, bool wait) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
+}
+
+bool ReadFully(int fd, void* buf, size_t n, off_t at, size_t* got) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t r = ::pread(fd, static_cast<char*>(buf) + done, n - done, at + static_cast<off_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *got = done;
+      return false;
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  *got = done;
+  return true;
+}
+
+bool WriteFully(int fd, const void* buf, size_t n, off_t at) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(fd, static_cast<const char*>(buf) + done, n - done, at + static_cast<off_t>(done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+struct File {
+  Shared* shared = nullptr;
+  int fd = -1;  // this open's own description: carries its share-mode lock
+  OpenMode mode = OpenMode::kSharedUpdate;
+  bool relative = false;
+  bool writable = false;
+  FileDefinition def;
+  uint32_t length = 0;   // record length
+  uint32_t control = 0;  // control-record position (0 for relative files)
+  std::string data_path;
+  std::string index_path;
+  // The read snapshot, kept across reads while no commit happened since.
+  MDB_txn* rtxn = nullptr;
+  MDB_cursor* rcur = nullptr;
+  bool snapshot_live = false;
+  size_t snapshot_id = 0;  // transaction id of the live snapshot
+  bool cursor_on = false;  // rcur sits on the entry the last read returned...
+  MDB_val at{0, nullptr};  // ...whose index key is this (inside the live snapshot)
+  std::string probe;       // scratch buffers for entry keys
+  std::string probe2;
+};
+
+namespace {
+
+// ---- Registry ------------------------------------------------------------------
+
+Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const std::string& header) {
+  MDB_env* env = nullptr;
+  int rc = mdb_env_create(&env);
+  if (rc != 0) return FromLmdb(rc, "index " + index_path);
+  mdb_env_set_mapsize(env, fmt::kMapSize);
+  mdb_env_set_maxreaders(env, fmt::kMaxReaders);
+  unsigned flags = MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS;
+  if (!writable) flags |= MDB_RDONLY;
+  rc = mdb_env_open(env, index_path.c_str(), flags, 0664);
+  if (rc == EACCES && writable) rc = mdb_env_open(env, index_path.c_str(), flags | MDB_RDONLY, 0664);
+  if (rc != 0) {
+    mdb_env_close(env);
+    if (rc == ENOENT) return Fail(Status::kNotFound, "index " + index_path + " not found");
+    return FromLmdb(rc, "index " + index_path);
+  }
+  int dead = 0;
+  mdb_reader_check(env, &dead);
+  MDB_txn* txn = nullptr;
+  MDB_dbi dbi = 0;
+  // LMDB trusts the pages it maps: check their structure first, under a
+  // read snapshot so that no writer reuses the pages being checked.
+  IndexCheck check = IndexCheck::kMoved;
+  std::string why;
+  const int check_fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
+  for (int attempt = 0; attempt < 20 && check == IndexCheck::kMoved; ++attempt) {
+    if (txn) mdb_txn_abort(txn);
+    txn = nullptr;
+    rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
+    if (rc != 0 || check_fd < 0) break;
+    check = CheckIndexFile(check_fd, mdb_txn_id(txn), &why);
+  }
+  if (check_fd >= 0) ::close(check_fd);
+  if (rc == 0 && check != IndexCheck::kSound) {
+    if (txn) mdb_txn_abort(txn);
+    mdb_env_close(env);
+    return Fail(Status::kDamaged, "index " + index_path + " is damaged: " + why + " (rebuild it)");
+  }
+  if (rc == 0) rc = mdb_dbi_open(txn, nullptr, 0, &dbi);
+  std::string meta_key = fmt::MetaKey();
+  MDB_val k{meta_key.size(), meta_key.data()}, v{0, nullptr};
+  if (rc == 0) rc = mdb_get(txn, dbi, &k, &v);
+  Status st = Status::kDone;
+  if (rc == MDB_NOTFOUND ||
+      (rc == 0 && (v.mv_size != header.size() || std::memcmp(v.mv_data, header.data(), header.size()) != 0)))
+    st = Fail(Status::kDamaged, "index " + index_path + " does not belong to its data file (rebuild it)");
+  else if (rc != 0)
+    st = FromLmdb(rc, "index " + index_path);
+  if (txn) mdb_txn_abort(txn);
+  if (st != Status::kDone) {
+    mdb_env_close(env);
+    return st;
+  }
+  sh->env = env;
+  sh->dbi = dbi;
+  return Status::kDone;
+}
+
+// REQUIRES: Reg().mu held.
+Shared* FindShared(const struct stat& st) {
+  for (Shared* s : Reg().list)
+    if (s->dev == st.st_dev && s->ino == st.st_ino) return s;
+  return nullptr;
+}
+
+void Unlock(Shared* sh, uint32_t pos, uint32_t length) {
+  SetLock(sh->lock_fd, F_UNLCK, pos, length, false);
+}
+
+// REQUIRES: Reg().mu held.
+void DropHolders(Shared* sh, uint32_t length, bool (*match)(const LockHolder&, const void*), const void* arg) {
+  for (auto it = sh->locks.begin(); it != sh->locks.end();) {
+    auto& holders = it->second;
+    holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                 [&](const LockHolder& h) { return match(h, arg); }),
+                  holders.end());
+    if (holders.empty()) {
+      Unlock(sh, it->first, length);
+      it = sh->locks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// ---- Snapshots and transactions ----------------------------------------------------
+
+void ResetSnapshot(File* f) {
+  if (f->snapshot_live) mdb_txn_reset(f->rtxn);
+  f->snapshot_live = false;
+  f->cursor_on = false;
+}
+
+// Another process grew the map: take its size (LMDB may map anew, so the
+// meta pointers are found again).
+void Remap(Shared* sh) {
+  mdb_env_set_mapsize(sh->env, 0);
+  sh->meta_txnid[0] = sh->meta_txnid[1] = nullptr;
+  sh->meta_probed = false;
+}
+
+// Locates the meta pages in the map from a key LMDB returned: pages are
+// aligned to the page size and begin with their page number.
+void ProbeMeta(Shared* sh, const void* key_in_map) {
+  sh->meta_probed = true;
+  MDB_stat stat;
+  MDB_txn* txn = nullptr;
+  if (mdb_txn_begin(sh->env, nullptr, MDB_RDONLY, &txn) != 0) return;
+  const int rc = mdb_stat(txn, sh->dbi, &stat);
+  mdb_txn_abort(txn);
+  const uintptr_t psize = rc == 0 ? stat.ms_psize : 0;
+  if (psize < 512 || (psize & (psize - 1)) != 0) return;
+  const uintptr_t page = reinterpret_cast<uintptr_t>(key_in_map) & ~(psize - 1);
+  uint64_t pgno;
+  std::memcpy(&pgno, reinterpret_cast<const void*>(page), sizeof pgno);
+  const uintptr_t base = page - static_cast<uintptr_t>(pgno) * psize;
+  uint32_t magic0, magic1;
+  std::memcpy(&magic0, reinterpret_cast<const void*>(base + 16), 4);
+  std::memcpy(&magic1, reinterpret_cast<const void*>(base + psize + 16), 4);
+  if (magic0 != 0xBEEFC0DE || magic1 != 0xBEEFC0DE) return;
+  sh->meta_txnid[0] = reinterpret_cast<const uint64_t*>(base + 144);
+  sh->meta_txnid[1] = reinterpret_cast<const uint64_t*>(base + psize + 144);
+}
+
+// Whether the snapshot of f is still the newest committed state.
+inline bool SnapshotCurrent(const File* f) {
+  const Shared* sh = f->shared;
+  if (sh->meta_txnid[0]) {
+    const uint64_t a = __atomic_load_n(sh->meta_txnid[0], __ATOMIC_ACQUIRE);
+    const uint64_t b = __atomic_load_n(sh->meta_txnid[1], __ATOMIC_ACQUIRE);
+    return (a > b ? a : b) == f->snapshot_id;
+  }
+  MDB_envinfo info;
+  mdb_env_info(sh->env, &info);
+  return info.me_last_txnid == f->snapshot_id;
+}
+
+// A read snapshot that is current: reused while nobody (in any process) has
+// committed since it was taken, else renewed.
+Status BeginRead(File* f) {
+  if (f->shared->env == nullptr) return Fail(Status::kBadArgument, "file opened without its index");
+  MDB_env* env = f->shared->env;
+  if (f->snapshot_live) {
+    if (SnapshotCurrent(f)) return Status::kDone;
+    ResetSnapshot(f);
+  }
+  int rc;
+  if (f->rtxn == nullptr) {
+    rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &f->rtxn);
+    if (rc == MDB_MAP_RESIZED) {
+      Remap(f->shared);
+      rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &f->rtxn);
+    }
+    if (rc != 0) {
+      f->rtxn = nullptr;
+      return FromLmdb(rc, "reading index");
+    }
+    rc = mdb_cursor_open(f->rtxn, f->shared->dbi, &f->rcur);
+    if (rc != 0) {
+      mdb_txn_abort(f->rtxn);
+      f->rtxn = nullptr;
+      return FromLmdb(rc, "reading index");
+    }
+  } else {
+    rc = mdb_txn_renew(f->rtxn);
+    if (rc == MDB_MAP_RESIZED) {
+      Remap(f->shared);
+      rc = mdb_txn_renew(f->rtxn);
+    }
+    if (rc == 0) rc = mdb_cursor_renew(f->rtxn, f->rcur);
+    if (rc != 0) return FromLmdb(rc, "reading index");
+  }
+  f->snapshot_live = true;
+  f->snapshot_id = mdb_txn_id(f->rtxn);
+  f->cursor_on = false;
+  return Status::kDone;
+}
+
+// Write transactions serialise every writer of the file across processes
+// (LMDB's writer lock), which also serialises the choice of free slots.
+struct Writer {
+  File* f;
+  MDB_txn* txn = nullptr;
+  explicit Writer(File* file) : f(file) {}
+  ~Writer() {
+    if (txn) mdb_txn_abort(txn);
+  }
+  Status Begin() {
+    if (!f->writable) return Fail(Status::kReadOnly, f->data_path + " is open for reading only");
+    if (f->shared->env == nullptr) return Fail(Status::kBadArgument, "file opened without its index");
+    // Live snapshots of this process would pin the pages every commit
+    // frees; let go of them before writing.
+    for (File* other : f->shared->files) ResetSnapshot(other);
+    int rc = mdb_txn_begin(f->shared->env, nullptr, 0, &txn);
+    if (rc == MDB_MAP_RESIZED) {
+      Remap(f->shared);
+      rc = mdb_txn_begin(f->shared->env, nullptr, 0, &txn);
+    }
+    if (rc != 0) {
+      txn = nullptr;
+      return FromLmdb(rc, "updating index");
+    }
+    return Status::kDone;
+  }
+  Status Commit() {
+    const int rc = mdb_txn_commit(txn);
+    txn = nullptr;
+    return rc == 0 ? Status::kDone : FromLmdb(rc, "updating index");
+  }
+};
+
+// ---- Entries -------------------------------------------------------------------
+
+// Equality of short byte strings without a library call: keys are a few
+// bytes and this sits on the path of every step of a scan.
+inline bool SameBytes(const void* a, const void* b, size_t n) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  while (n >= 8) {
+    uint64_t u, v;
+    std::memcpy(&u, x, 8);
+    std::memcpy(&v, y, 8);
+    if (u != v) return false;
+    x += 8;
+    y += 8;
+    n -= 8;
+  }
+  while (n > 0) {
+    if (*x++ != *y++) return false;
+    --n;
+  }
+  return true;
+}
+
+bool KeyNumberOk(const File* f, int key_number) {
+  return key_number >= 1 && key_number <= static_cast<int>(f->def.keys.size());
+}
+
+size_t KeyLength(const File* f, int key_number) { return f->def.keys[key_number - 1].length; }
+
+bool InKey(const MDB_val& k, int key_number, size_t len) {
+  return k.mv_size == len + 5 && static_cast<const unsigned char*>(k.mv_data)[0] == key_number;
+}
+
+void ToEntry(const MDB_val& k, size_t len, Entry* e) {
+  const auto* p = static_cast<const unsigned char*>(k.mv_data);
+  e->key_number = p[0];
+  if (e->key.size() == len)
+    std::memcpy(e->key.data(), p + 1, len);
+  else
+    e->key.assign(reinterpret_cast<const char*>(p + 1), len);
+  e->position = fmt::GetPosition(p + 1 + len);
+}
+
+bool SameKeyBytes(const MDB_val& k, std::string_view key) {
+  return SameBytes(static_cast<const char*>(k.mv_data) + 1, key.data(), key.size());
+}
+
+bool EqualsProbe(const MDB_val& k, const std::string& probe) {
+  return k.mv_size == probe.size() && std::memcmp(k.mv_data, probe.data(), probe.size()) == 0;
+}
+
+Status CheckEntry(const File* f, const Entry& e, std::string* padded) {
+  if (f->relative || !KeyNumberOk(f, e.key_number))
+    return Fail(Status::kBadArgument, "no key number " + std::to_string(e.key_number));
+  const size_t len = KeyLength(f, e.key_number);
+  if (e.key.size() > len)
+    return Fail(Status::kBadArgument, "key of " + std::to_string(e.key.size()) + " bytes for key " +
+                                          std::to_string(e.key_number) + " of " + std::to_string(len));
+  padded->assign(e.key);
+  padded->resize(len, ' ');
+  return Status::kDone;
+}
+
+// Whether an entry with this key value exists (any position).
+int KeyValueExists(MDB_txn* txn, MDB_dbi dbi, int key_number, const std::string& padded, bool* exists) {
+  std::string probe(1, static_cast<char>(key_number));
+  probe.append(padded);
+  MDB_cursor* c = nullptr;
+  int rc = mdb_cursor_open(txn, dbi, &c);
+  if (rc != 0) return rc;
+  MDB_val k{probe.size(), probe.data()}, v;
+  rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+  *exists = rc == 0 && k.mv_size == padded.size() + 5 && std::memcmp(k.mv_data, probe.data(), probe.size()) == 0;
+  mdb_cursor_close(c);
+  return (rc == 0 || rc == MDB_NOTFOUND) ? 0 : rc;
+}
+
+// ---- Slots ---------------------------------------------------------------------
+
+Status CheckSlot(const File* f, uint32_t pos) {
+  if (pos == 0 || pos % f->length != 0 || pos < f->control)
+    return Fail(Status::kBadArgument, "position " + std::to_string(pos) + " names no record");
+  return Status::kDone;
+}
+
+Status FileSize(const File* f, uint64_t* size) {
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return FromErrno(errno, f->data_path);
+  *size = static_cast<uint64_t>(st.st_size);
+  return Status::kDone;
+}
+
+// The first whole slot at or after the end of the file (a torn last slot is
+// skipped), never before `lowest`.
+Status EndSlot(const File* f, uint32_t lowest, uint32_t* pos, uint64_t* size) {
+  Status st = FileSize(f, size);
+  if (st != Status::kDone) return st;
+  const uint64_t end = (*size + f->length - 1) / f->length * f->length;
+  const uint64_t at = std::max<uint64_t>(end, lowest);
+  if (at + f->length > UINT32_MAX) return Fail(Status::kDiskFull, f->data_path + " has reached 4 GiB");
+  *pos = static_cast<uint32_t>(at);
+  return Status::kDone;
+}
+
+Status CheckRecord(const File* f, const std::string& record) {
+  if (record.size() != f->length)
+    return Fail(Status::kBadArgument, "record of " + std::to_string(record.size()) + " bytes for a file of " +
+                                          std::to_string(f->length));
+  return Status::kDone;
+}
+
+Status WriteSlot(File* f, uint32_t pos, const std::string& record) {
+  if (!WriteFully(f->fd, record.data(), record.size(), pos)) return FromErrno(errno, f->data_path);
+  return Status::kDone;
+}
+
+void UndoAppend(File* f, uint64_t old_size) {
+  if (::ftruncate(f->fd, static_cast<off_t>(old_size)) != 0) {
+    // Nothing else to do: the slot then holds a record no key names, which
+    // the rebuild would find; the caller is told the add failed.
+  }
+}
+
+}  // namespace
+
+// ---- Files ---------------------------------------------------------------------
+
+Status Create(const std::string& data_path, const FileDefinition& def) {
+  const std::string problem = CheckDefinition(def);
+  if (!problem.empty()) return Fail(Status::kBadArgument, problem);
+  const std::string header = EncodeHeader(def);
+  if (header.empty()) return Fail(Status::kBadArgument, "key definitions do not fit in the file header");
+  const std::string index_path = IndexNameFor(data_path);
+  if (index_path.empty()) return Fail(Status::kBadArgument, data_path + " is not a data file name");
+
+  const std::string suffix = ".new~" + std::to_string(::getpid());
+  const std::string data_tmp = data_path + suffix;
+  const std::string index_tmp = index_path + suffix;
+  ::unlink(data_tmp.c_str());
+  ::unlink(index_tmp.c_str());
+  ::unlink((index_tmp + "-lock").c_str());
+
+  const int fd = ::open(data_tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0664);
+  if (fd < 0) return FromErrno(errno, "creating " + data_path);
+  const bool wrote = WriteFully(fd, header.data(), header.size(), 0);
+  const int err = errno;
+  ::close(fd);
+  if (!wrote) {
+    ::unlink(data_tmp.c_str());
+    return FromErrno(err, "creating " + data_path);
+  }
+
+  MDB_env* env = nullptr;
+  MDB_txn* txn = nullptr;
+  MDB_dbi dbi = 0;
+  int rc = mdb_env_create(&env);
+  if (rc == 0) rc = mdb_env_set_mapsize(env, fmt::kMapSize);
+  if (rc == 0) rc = mdb_env_open(env, index_tmp.c_str(), MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS, 0664);
+  if (rc == 0) rc = mdb_txn_begin(env, nullptr, 0, &txn);
+  if (rc == 0) rc = mdb_dbi_open(txn, nullptr, 0, &dbi);
+  std::string meta_key = fmt::MetaKey();
+  MDB_val k{meta_key.size(), meta_key.data()};
+  MDB_val v{header.size(), const_cast<char*>(header.data())};
+  if (rc == 0) rc = mdb_put(txn, dbi, &k, &v, 0);
+  if (rc == 0) {
+    rc = mdb_txn_commit(txn);
+    txn = nullptr;
+  }
+  if (txn) mdb_txn_abort(txn);
+  if (env) mdb_env_close(env);
+  ::unlink((index_tmp + "-lock").c_str());
+  if (rc != 0) {
+    ::unlink(data_tmp.c_str());
+    ::unlink(index_tmp.c_str());
+    return FromLmdb(rc, "creating " + index_path);
+  }
+
+  // Old copies in another letter case would shadow the new pair.
+  for (const std::string& path : {data_path, index_path}) {
+    const std::string old = FindIgnoringCase(path);
+    if (!old.empty() && old != path) {
+      ::unlink(old.c_str());
+      ::unlink((old + "-lock").c_str());
+    }
+  }
+  // The index first: a crash between the renames leaves the old records
+  // beside an empty index, which the rebuild repairs; never old keys beside
+  // new records. The old index's lock file describes the old index only.
+  ::unlink((index_path + "-lock").c_str());
+  if (::rename(index_tmp.c_str(), index_path.c_str()) != 0 || ::rename(data_tmp.c_str(), data_path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(data_tmp.c_str());
+    ::unlink(index_tmp.c_str());
+    return FromErrno(e, "creating " + data_path);
+  }
+  return Status::kDone;
+}
+
+namespace {
+
+// Opens the data file, takes the share-mode lock and joins the process's
+// shared state for the file. On success *f owns a reference.
+Status OpenCommon(const std::string& path, OpenMode mode, File* f) {
+  const std::string found = FindIgnoringCase(path);
+  if (found.empty()) return Fail(Status::kNotFound, path + " not found");
+  f->data_path = found;
+  f->mode = mode;
+  f->writable = mode != OpenMode::kSharedRead;
+  f->fd = ::open(found.c_str(), (f->writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (f->fd < 0) {
+    if (errno == ENOENT) return Fail(Status::kNotFound, path + " not found");
+    return FromErrno(errno, "opening " + found);
+  }
+  if (!SetLock(f->fd, mode == OpenMode::kExclusive ? F_WRLCK : F_RDLCK, kShareLockOffset, 1, false)) {
+    const int err = errno;
+    ::close(f->fd);
+    f->fd = -1;
+    if (err == EAGAIN || err == EACCES) return Fail(Status::kInUse, found + " is in use by another program");
+    return FromErrno(err, "opening " + found);
+  }
+  return Status::kDone;
+}
+
+Status JoinShared(File* f, bool want_index, const std::string& header) {
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) return FromErrno(errno, f->data_path);
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> hold(r.mu);
+  ForgetParentState(r);
+  Shared* sh = FindShared(st);
+  const bool fresh = sh == nullptr;
+  if (fresh) {
+    sh = new Shared;
+    sh->dev = st.st_dev;
+    sh->ino = st.st_ino;
+    sh->lock_fd = ::open(f->data_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (sh->lock_fd < 0) sh->lock_fd = ::open(f->data_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (sh->lock_fd < 0) {
+      const int err = errno;
+      delete sh;
+      return FromErrno(err, "opening " + f->data_path);
+    }
+  }
+  if (want_index && sh->env == nullptr) {
+    const Status s = OpenEnv(sh, f->index_path, true, header);
+    if (s != Status::kDone) {
+      if (fresh) {
+        ::close(sh->lock_fd);
+        delete sh;
+      }
+      return s;
+    }
+  }
+  if (fresh) r.list.push_back(sh);
+  sh->refs++;
+  sh->files.push_back(f);
+  f->shared = sh;
+  return Status::kDone;
+}
+
+void CloseFile(File* f) {
+  if (f->rcur) mdb_cursor_close(f->rcur);
+  if (f->rtxn) mdb_txn_abort(f->rtxn);
+  f->rcur = nullptr;
+  f->rtxn = nullptr;
+  if (f->shared) {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> hold(r.mu);
+    Shared* sh = f->shared;
+    DropHolders(sh, f->length, [](const LockHolder& h, const void* arg) { return h.file == arg; }, f);
+    sh->files.erase(std::remove(sh->files.begin(), sh->files.end(), f), sh->files.end());
+    if (--sh->refs == 0) {
+      if (sh->env) mdb_env_close(sh->env);
+      ::close(sh->lock_fd);
+      r.list.erase(std::remove(r.list.begin(), r.list.end(), sh), r.list.end());
+      delete sh;
+    }
+  }
+  if (f->fd >= 0) ::close(f->fd);
+  delete f;
+}
+
+}  // namespace
+
+Status Open(const std::string& data_path, const OpenOptions& options, File** out) {
+  *out = nullptr;
+  File* f = new File;
+  Status st = OpenCommon(data_path, options.mode, f);
+  if (st != Status::kDone) {
+    CloseFile(f);
+    return st;
+  }
+  std::string head(16384, '\0');
+  size_t got = 0;
+  if (!ReadFully(f->fd, head.data(), head.size(), 0, &got)) {
+    st = FromErrno(errno, "reading " + f->data_path);
+    CloseFile(f);
+    return st;
+  }
+  head.resize(got);
+  std::string why;
+  if (!DecodeHeader(head, &f->def, &why)) {
+    CloseFile(f);
+    return Fail(Status::kDamaged, data_path + ": " + why);
+  }
+  f->length = f->def.record_length;
+  f->control = ControlPosition(f->length);
+  if (options.expected_record_length != 0 && options.expected_record_length != f->length) {
+    const std::string why_not = data_path + " has records of " + std::to_string(f->length) + " bytes, not " +
+                                std::to_string(options.expected_record_length);
+    CloseFile(f);
+    return Fail(Status::kWrongRecordLength, why_not);
+  }
+  if (options.with_index) {
+    f->index_path = FindIgnoringCase(IndexNameFor(f->data_path));
+    if (f->index_path.empty()) {
+      CloseFile(f);
+      return Fail(Status::kNotFound, "index of " + data_path + " not found");
+    }
+  }
+  st = JoinShared(f, options.with_index, EncodeHeader(f->def));
+  if (st != Status::kDone) {
+    CloseFile(f);
+    return st;
+  }
+  *out = f;
+  return Status::kDone;
+}
+
+void Close(File* file) {
+  if (file) CloseFile(file);
+}
+
+const FileDefinition& Definition(const File* file) { return file->def; }
+uint32_t RecordLength(const File* file) { return file->length; }
+const std::string& DataPath(const File* file) { return file->data_path; }
+
+// ---- Records ---------------------------------------------------------------------
+
+Status ReadRecord(File* f, uint32_t pos, std::string* record) {
+  Status st = CheckSlot(f, pos);
+  if (st != Status::kDone) return st;
+  record->resize(f->length);
+  size_t got = 0;
+  if (!ReadFully(f->fd, record->data(), f->length, pos, &got)) return FromErrno(errno, f->data_path);
+  if (got < f->length) return Fail(Status::kEndOfIndex, "position " + std::to_string(pos) + " is past the end");
+  return Status::kDone;
+}
+
+Status AddRecord(File* f, const std::string& record, int key_number, std::string_view key, uint32_t* pos) {
+  Status st = CheckRecord(f, record);
+  if (st != Status::kDone) return st;
+  if (static_cast<unsigned char>(record[0]) == kDeletedByte)
+    return Fail(Status::kBadArgument, "a record may not begin with the deleted mark (byte 255)");
+  Entry e;
+  e.key_number = key_number;
+  e.key.assign(key);
+  std::string padded;
+  st = CheckEntry(f, e, &padded);
+  if (st != Status::kDone) return st;
+
+  Writer w(f);
+  st = w.Begin();
+  if (st != Status::kDone) return st;
+  MDB_dbi dbi = f->shared->dbi;
+  if (!f->def.keys[key_number - 1].duplicates) {
+    bool exists = false;
+    const int rc = KeyValueExists(w.txn, dbi, key_number, padded, &exists);
+    if (rc != 0) return FromLmdb(rc, "reading index");
+    if (exists) return Fail(Status::kDuplicate, "duplicate key");
+  }
+
+  // A free slot, checked against the data: the data is the truth, and a
+  // slot rewritten since it was freed is not free.
+  uint32_t at = 0;
+  bool reused = false;
+  std::string& free_key = f->probe2;
+  {
+    MDB_cursor* c = nullptr;
+    int rc = mdb_cursor_open(w.txn, dbi, &c);
+    if (rc != 0) return FromLmdb(rc, "reading index");
+    fmt::FreeKey(free_key, 0);
+    MDB_val k{1, free_key.data()}, v;
+    rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+    while (rc == 0 && k.mv_size == 5 && static_cast<const unsigned char*>(k.mv_data)[0] == fmt::kFreeTag) {
+      const uint32_t p = fmt::GetPosition(static_cast<const unsigned char*>(k.mv_data) + 1);
+      unsigned char first = 0;
+      size_t got = 0;
+      if (p % f->length == 0 && p > f->control && ReadFully(f->fd, &first, 1, p, &got) && got == 1 &&
+          first == kDeletedByte) {
+        at = p;
+        reused = true;
+        break;
+      }
+      rc = mdb_cursor_del(c, 0);
+      if (rc == 0) rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);  // after a delete: the following entry
+    }
+    mdb_cursor_close(c);
+    if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
+  }
+  uint64_t old_size = 0;
+  if (!reused) {
+    st = EndSlot(f, f->control + f->length, &at, &old_size);
+    if (st != Status::kDone) return st;
+  }
+  st = WriteSlot(f, at, record);
+  if (st != Status::kDone) {
+    if (!reused) UndoAppend(f, old_size);
+    return st;
+  }
+  fmt::EntryKey(f->probe, key_number, padded, at);
+  MDB_val k{f->probe.size(), f->probe.data()}, v{0, nullptr};
+  int rc = mdb_put(w.txn, dbi, &k, &v, 0);
+  if (rc == 0 && reused) {
+    fmt::FreeKey(free_key, at);
+    MDB_val fk{free_key.size(), free_key.data()};
+    rc = mdb_del(w.txn, dbi, &fk, nullptr);
+  }
+  st = rc == 0 ? w.Commit() : FromLmdb(rc, "updating index");
+  if (st != Status::kDone) {
+    // Never a record without its key: take the slot back.
+    if (reused) {
+      const unsigned char mark = kDeletedByte;
+      WriteFully(f->fd, &mark, 1, at);
+    } else {
+      UndoAppend(f, old_size);
+    }
+    return st;
+  }
+  *pos = at;
+  return Status::kDone;
+}
+
+Status WriteRecord(File* f, uint32_t pos, const std::string& record) {
+  Status st = CheckRecord(f, record);
+  if (st == Status::kDone) st = CheckSlot(f, pos);
+  if (st != Status::kDone) return st;
+  if (!f->writable) return Fail(Status::kReadOnly, f->data_path + " is open for reading only");
+  uint64_t size = 0;
+  st = FileSize(f, &size);
+  if (st != Status::kDone) return st;
+  if (pos + uint64_t{f->length} <= size) {
+    st = WriteSlot(f, pos, record);
+  } else {
+    // Writing the slot at the end extends the file: serialise with adds.
+    Writer w(f);
+    st = w.Begin();
+    uint32_t end = 0;
+    if (st == Status::kDone) st = EndSlot(f, f->control, &end, &size);
+    if (st == Status::kDone && pos > end)
+      st = Fail(Status::kEndOfIndex, "position " + std::to_string(pos) + " is past the end");
+    if (st == Status::kDone) st = WriteSlot(f, pos, record);
+  }
+  if (st != Status::kDone) return st;
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> hold(r.mu);
+  auto it = f->shared->locks.find(pos);
+  if (it != f->shared->locks.end()) {
+    auto& holders = it->second;
+    holders.erase(std::remove_if(holders.begin(), holders.end(),
+                                 [f](const LockHolder& h) { return h.file == f && h.on_rewrite; }),
+                  holders.end());
+    if (holders.empty()) {
+      Unlock(f->shared, pos, f->length);
+      f->shared->locks.erase(it);
+    }
+  }
+  return Status::kDone;
+}
+
+Status AppendRecord(File* f, const std::string& record, uint32_t* pos) {
+  Status st = CheckRecord(f, record);
+  if (st != Status::kDone) return st;
+  Writer w(f);
+  st = w.Begin();
+  if (st != Status::kDone) return st;
+  uint32_t at = 0;
+  uint64_t old_size = 0;
+  st = EndSlot(f, f->control, &at, &old_size);
+  if (st == Status::kDone) st = WriteSlot(f, at, record);
+  if (st != Status::kDone) {
+    UndoAppend(f, old_size);
+    return st;
+  }
+  *pos = at;
+  return Status::kDone;
+}
+
+Status DeleteRecord(File* f, uint32_t pos) {
+  Status st = CheckSlot(f, pos);
+  if (st != Status::kDone) return st;
+  if (pos == f->control) return Fail(Status::kBadArgument, "the control record cannot be deleted");
+  Writer w(f);
+  st = w.Begin();
+  if (st != Status::kDone) return st;
+  uint64_t size = 0;
+  st = FileSize(f, &size);
+  if (st != Status::kDone) return st;
+  if (pos + uint64_t{f->length} > size) return Fail(Status::kEndOfIndex, "position past the end");
+  const unsigned char mark = kDeletedByte;
+  if (!WriteFully(f->fd, &mark, 1, pos)) return FromErrno(errno, f->data_path);
+  fmt::FreeKey(f->probe, pos);
+  MDB_val k{f->probe.size(), f->probe.data()}, v{0, nullptr};
+  const int rc = mdb_put(w.txn, f->shared->dbi, &k, &v, 0);
+  // The record is deleted either way; a lost free entry only keeps the slot
+  // from being reused until the next rebuild.
+  return rc == 0 ? w.Commit() : FromLmdb(rc, "updating index");
+}
+
+// ---- Keys ----------------------------------------------------------------------------
+
+namespace {
+
+// Positions the read cursor at the first entry >= probe.
+int SeekAtOrAfter(File* f, const std::string& probe, MDB_val* k) {
+  MDB_val v;
+  k->mv_size = probe.size();
+  k->mv_data = const_cast<char*>(probe.data());
+  return mdb_cursor_get(f->rcur, k, &v, MDB_SET_RANGE);
+}
+
+int Step(File* f, MDB_val* k, MDB_cursor_op op) {
+  MDB_val v;
+  return mdb_cursor_get(f->rcur, k, &v, op);
+}
+
+// Whether the read cursor still sits on the entry *e (same snapshot).
+bool CursorOn(const File* f, const Entry& e) {
+  if (!f->cursor_on || !f->snapshot_live) return false;
+  const auto* p = static_cast<const unsigned char*>(f->at.mv_data);
+  const size_t len = f->at.mv_size - 5;
+  return p[0] == e.key_number && e.key.size() == len && fmt::GetPosition(p + 1 + len) == e.position &&
+         SameBytes(p + 1, e.key.data(), len);
+}
+
+Status Settle(File* f, int rc, const MDB_val& k, int key_number, Entry* e, Status at_end) {
+  const size_t len = KeyLength(f, key_number);
+  if (rc == MDB_NOTFOUND || (rc == 0 && !InKey(k, key_number, len))) {
+    f->cursor_on = false;
+    return at_end;
+  }
+  if (rc != 0) {
+    f->cursor_on = false;
+    return FromLmdb(rc, "reading index");
+  }
+  ToEntry(k, len, e);
+  f->cursor_on = true;
+  f->at = k;
+  if (!f->shared->meta_probed) ProbeMeta(f->shared, k.mv_data);
+  return Status::kDone;
+}
+
+Status ReadyKey(File* f, int key_number) {
+  if (f->relative || !KeyNumberOk(f, key_number))
+    return Fail(Status::kBadArgument, "no key number " + std::to_string(key_number));
+  return BeginRead(f);
+}
+
+Status StepFrom(File* f, Entry* e, bool forward) {
+  const Status at_end = forward ? Status::kEndOfIndex : Status::kStartOfIndex;
+  const int key_number = e->key_number;
+  MDB_val k, v;
+  // The common case of a scan, kept free of calls but LMDB's own: the
+  // snapshot is still current and the cursor sits on the entry the caller
+  // holds, so one step of the cursor does.
+  if (CursorOn(f, *e)) {
+    if (SnapshotCurrent(f)) {
+      const auto* before = static_cast<const unsigned char*>(f->at.mv_data);
+      const size_t len = f->at.mv_size - 5;
+      const int rc = mdb_cursor_get(f->rcur, &k, &v, forward ? MDB_NEXT : MDB_PREV);
+      const auto* now = static_cast<const unsigned char*>(k.mv_data);
+      if (rc == 0 && k.mv_size == len + 5 && now[0] == key_number) {
+        const bool same = SameBytes(now + 1, before + 1, len);
+        if (!same) {  // the caller holds the previous key: only a new one is copied
+          char* out = e->key.data();
+          for (size_t i = 0; i < len; ++i) out[i] = static_cast<char>(now[1 + i]);
+        }
+        e->position = fmt::GetPosition(now + 1 + len);
+        f->at = k;
+        return same ? Status::kDone : Status::kKeyChanged;
+      }
+      f->cursor_on = false;
+      return (rc == 0 || rc == MDB_NOTFOUND) ? at_end : FromLmdb(rc, "reading index");
+    }
+  }
+  Status st = BeginRead(f);
+  if (st != Status::kDone) return st;
+  std::string padded;
+  st = CheckEntry(f, *e, &padded);
+  if (st != Status::kDone) return st;
+  fmt::EntryKey(f->probe, key_number, padded, e->position);
+  int rc = SeekAtOrAfter(f, f->probe, &k);
+  if (forward) {
+    if (rc == 0 && EqualsProbe(k, f->probe)) rc = Step(f, &k, MDB_NEXT);
+  } else {
+    rc = rc == 0 ? Step(f, &k, MDB_PREV) : (rc == MDB_NOTFOUND ? Step(f, &k, MDB_LAST) : rc);
+  }
+  const bool same = rc == 0 && InKey(k, key_number, padded.size()) && SameKeyBytes(k, padded);
+  st = Settle(f, rc, k, key_number, e, at_end);
+  if (st != Status::kDone) return st;
+  return same ? Status::kDone : Status::kKeyChanged;
+}
+
+}  // namespace
+
+Status First(File* f, Entry* e) {
+  Status st = ReadyKey(f, e->key_number);
+  if (st != Status::kDone) return st;
+  f->probe.assign(1, static_cast<char>(e->key_number));
+  MDB_val k;
+  const int rc = SeekAtOrAfter(f, f->probe, &k);
+  return Settle(f, rc, k, e->key_number, e, Status::kEndOfIndex);
+}
+
+Status Last(File* f, Entry* e) {
+  Status st = ReadyKey(f, e->key_number);
+  if (st != Status::kDone) return st;
+  f->probe.assign(1, static_cast<char>(e->key_number + 1));
+  MDB_val k;
+  int rc = SeekAtOrAfter(f, f->probe, &k);
+  rc = rc == 0 ? Step(f, &k, MDB_PREV) : (rc == MDB_NOTFOUND ? Step(f, &k, MDB_LAST) : rc);
+  return Settle(f, rc, k, e->key_number, e, Status::kEndOfIndex);
+}
+
+Status FindAtOrAfter(File* f, Entry* e) {
+  Status st = ReadyKey(f, e->key_number);
+  if (st != Status::kDone) return st;
+  const size_t len = KeyLength(f, e->key_number);
+  if (e->key.size() > len) return Fail(Status::kBadArgument, "search key longer than the key");
+  f->probe.assign(1, static_cast<char>(e->key_number));
+  f->probe.append(e->key);
+  MDB_val k;
+  const int rc = SeekAtOrAfter(f, f->probe, &k);
+  const bool exact = rc == 0 && e->key.size() == len && InKey(k, e->key_number, len) && SameKeyBytes(k, e->key);
+  st = Settle(f, rc, k, e->key_number, e, Status::kEndOfIndex);
+  if (st != Status::kDone) return st;
+  return exact ? Status::kDone : Status::kNotExact;
+}
+
+Status FindEqual(File* f, Entry* e) {
+  std::string padded;
+  Status st = CheckEntry(f, *e, &padded);
+  if (st == Status::kDone) st = BeginRead(f);
+  if (st != Status::kDone) return st;
+  f->probe.assign(1, static_cast<char>(e->key_number));
+  f->probe.append(padded);
+  MDB_val k;
+  const int rc = SeekAtOrAfter(f, f->probe, &k);
+  if (rc == 0 && InKey(k, e->key_number, padded.size()) && SameKeyBytes(k, padded)) {
+    ToEntry(k, padded.size(), e);
+    f->cursor_on = true;
+    f->at = k;
+    return Status::kDone;
+  }
+  f->cursor_on = false;
+  if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
+  return Status::kNotExact;
+}
+
+Status Next(File* f, Entry* e) { return StepFrom(f, e, true); }
+Status Previous(File* f, Entry* e) { return StepFrom(f, e, false); }
+
+Status Refind(File* f, Entry* e) {
+  std::string padded;
+  Status st = CheckEntry(f, *e, &padded);
+  if (st == Status::kDone) st = BeginRead(f);
+  if (st != Status::kDone) return st;
+  fmt::EntryKey(f->probe, e->key_number, padded, e->position);
+  MDB_val k;
+  const int rc = SeekAtOrAfter(f, f->probe, &k);
+  if (rc == 0 && EqualsProbe(k, f->probe)) {
+    ToEntry(k, padded.size(), e);
+    f->cursor_on = true;
+    f->at = k;
+    return Status::kDone;
+  }
+  f->cursor_on = false;
+  if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
+  return Status::kEndOfIndex;
+}
+
+Status KeyOperation(File* f, int op_code, Entry* e) {
+  switch (static_cast<KeyOp>(op_code)) {
+    case KeyOp::kFirst: return First(f, e);
+    case KeyOp::kAtOrAfter: return FindAtOrAfter(f, e);
+    case KeyOp::kNext:
+    case KeyOp::kNextAlt: return Next(f, e);
+    case KeyOp::kRefind: return Refind(f, e);
+    case KeyOp::kPrevious:
+    case KeyOp::kPreviousAlt: return Previous(f, e);
+    case KeyOp::kLast: return Last(f, e);
+  }
+  return Fail(Status::kBadArgument, "unknown key operation " + std::to_string(op_code));
+}
+
+Status AddKey(File* f, const Entry& e) {
+  std::string padded;
+  Status st = CheckEntry(f, e, &padded);
+  if (st != Status::kDone) return st;
+  if (e.position == 0) return Fail(Status::kBadArgument, "position 0 names no record");
+  Writer w(f);
+  st = w.Begin();
+  if (st != Status::kDone) return st;
+  if (!f->def.keys[e.key_number - 1].duplicates) {
+    bool exists = false;
+    const int rc = KeyValueExists(w.txn, f->shared->dbi, e.key_number, padded, &exists);
+    if (rc != 0) return FromLmdb(rc, "reading index");
+    if (exists) return Fail(Status::kDuplicate, "duplicate key");
+  }
+  fmt::EntryKey(f->probe, e.key_number, padded, e.position);
+  MDB_val k{f->probe.size(), f->probe.data()}, v{0, nullptr};
+  const int rc = mdb_put(w.txn, f->shared->dbi, &k, &v, 0);
+  return rc == 0 ? w.Commit() : FromLmdb(rc, "updating index");
+}
+
+Status RemoveKey(File* f, const Entry& e) {
+  std::string padded;
+  Status st = CheckEntry(f, e, &padded);
+  if (st != Status::kDone) return st;
+  Writer w(f);
+  st = w.Begin();
+  if (st != Status::kDone) return st;
+  fmt::EntryKey(f->probe, e.key_number, padded, e.position);
+  MDB_val k{f->probe.size(), f->probe.data()};
+  const int rc = mdb_del(w.txn, f->shared->dbi, &k, nullptr);
+  if (rc == MDB_NOTFOUND) return Fail(Status::kEndOfIndex, "no such key entry");
+  return rc == 0 ? w.Commit() : FromLmdb(rc, "updating index");
+}
+
+Status RemoveKeyAndNext(File* f, Entry* e) {
+  std::string padded;
+  Status st = CheckEntry(f, *e, &padded);
+  if (st != Status::kDone) return st;
+  Writer w(f);
+  st = w.Begin();
+  if (st != Status::kDone) return st;
+  fmt::EntryKey(f->probe, e->key_number, padded, e->position);
+  MDB_val k{f->probe.size(), f->probe.data()}, v;
+  int rc = mdb_del(w.txn, f->shared->dbi, &k, nullptr);
+  if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "updating index");
+  MDB_cursor* c = nullptr;
+  rc = mdb_cursor_open(w.txn, f->shared->dbi, &c);
+  if (rc != 0) return FromLmdb(rc, "reading index");
+  k = MDB_val{f->probe.size(), f->probe.data()};
+  rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+  const int key_number = e->key_number;
+  Status result;
+  if (rc == 0 && InKey(k, key_number, padded.size())) {
+    const bool same = SameKeyBytes(k, padded);
+    ToEntry(k, padded.size(), e);
+    result = same ? Status::kDone : Status::kKeyChanged;
+  } else if (rc == 0 || rc == MDB_NOTFOUND) {
+    result = Status::kEndOfIndex;
+  } else {
+    mdb_cursor_close(c);
+    return FromLmdb(rc, "reading index");
+  }
+  mdb_cursor_close(c);
+  st = w.Commit();
+  return st == Status::kDone ? result : st;
+}
+
+// ---- Record locks --------------------------------------------------------------------
+
+Status LockRecord(File* f, uint32_t pos, int group, bool release_on_rewrite) {
+  if (pos % f->length != 0 || (!f->relative && (pos == 0 || pos < f->control)))
+    return Fail(Status::kBadArgument, "position " + std::to_string(pos) + " names no record");
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> hold(r.mu);
+  auto& holders = f->shared->locks[pos];
+  if (holders.empty() && !SetLock(f->shared->lock_fd, F_WRLCK, pos, f->length, false)) {
+    const int err = errno;
+    f->shared->locks.erase(pos);
+    if (err == EAGAIN || err == EACCES) return Fail(Status::kInUse, "record in use by another program");
+    if (err == EBADF) return Fail(Status::kReadOnly, f->data_path + " cannot be locked: read-only file");
+    return FromErrno(err, "locking a record of " + f->data_path);
+  }
+  holders.push_back({f, group, release_on_rewrite});
+  return Status::kDone;
+}
+
+Status TestRecordLock(File* f, uint32_t pos) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = pos;
+  fl.l_len = f->length;
+  if (::fcntl(f->shared->lock_fd, F_OFD_GETLK, &fl) != 0) return FromErrno(errno, f->data_path);
+  return fl.l_type == F_UNLCK ? Status::kDone : Status::kInUse;
+}
+
+void ReleaseLockGroup(int group) {
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> hold(r.mu);
+  ForgetParentState(r);
+  for (Shared* sh : r.list) {
+    if (sh->locks.empty() || sh->files.empty()) continue;
+    DropHolders(sh, sh->files.front()->length,
+                [](const LockHolder& h, const void* arg) { return h.group == *static_cast<const int*>(arg); },
+                &group);
+  }
+}
+
+// ---- Relative files --------------------------------------------------------------------
+
+Status OpenRelative(const std::string& path, uint32_t record_length, OpenMode mode, bool create, File** out) {
+  *out = nullptr;
+  if (record_length < 1 || record_length > kMaxRecordLength)
+    return Fail(Status::kBadArgument, "bad record length " + std::to_string(record_length));
+  if (create && FindIgnoringCase(path).empty()) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0664);
+    if (fd < 0) return FromErrno(errno, "creating " + path);
+    ::close(fd);
+  }
+  File* f = new File;
+  f->relative = true;
+  f->length = record_length;
+  f->def.record_length = record_length;
+  Status st = OpenCommon(path, mode, f);
+  if (st == Status::kDone) st = JoinShared(f, false, std::string());
+  if (st != Status::kDone) {
+    CloseFile(f);
+    return st;
+  }
+  *out = f;
+  return Status::kDone;
+}
+
+Status ReadNumbered(File* f, uint32_t number, std::string* record) {
+  if (number == 0) return Fail(Status::kBadArgument, "record numbers start at 1");
+  const uint64_t at = uint64_t{number - 1} * f->length;
+  record->resize(f->length);
+  size_t got = 0;
+  if (!ReadFully(f->fd, record->data(), f->length, static_cast<off_t>(at), &got)) return FromErrno(errno, f->data_path);
+  if (got < f->length) return Fail(Status::kEndOfIndex, "record " + std::to_string(number) + " is past the end");
+  return Status::kDone;
+}
+
+uint32_t NumberedCount(File* f) {
+  uint64_t size = 0;
+  if (FileSize(f, &size) != Status::kDone) return 0;
+  return static_cast<uint32_t>(size / f->length);
+}
+
+Status WriteNumbered(File* f, uint32_t number, const std::string& record) {
+  Status st = CheckRecord(f, record);
+  if (st != Status::kDone) return st;
+  if (!f->writable) return Fail(Status::kReadOnly, f->data_path + " is open for reading only");
+  if (number == 0) return Fail(Status::kBadArgument, "record numbers start at 1");
+  if (number > NumberedCount(f) + 1)
+    return Fail(Status::kEndOfIndex, "record " + std::to_string(number) + " is past the end");
+  return WriteSlot(f, (number - 1) * f->length, record);
+}
+
+Status AppendNumbered(File* f, const std::string& record, uint32_t* number) {
+  Status st = CheckRecord(f, record);
+  if (st != Status::kDone) return st;
+  if (!f->writable) return Fail(Status::kReadOnly, f->data_path + " is open for reading only");
+  if (!SetLock(f->fd, F_WRLCK, kAppendLockOffset, 1, true)) return FromErrno(errno, f->data_path);
+  const uint32_t n = NumberedCount(f) + 1;
+  st = WriteSlot(f, (n - 1) * f->length, record);
+  SetLock(f->fd, F_UNLCK, kAppendLockOffset, 1, false);
+  if (st == Status::kDone) *number = n;
+  return st;
+}
+
+Status DeleteNumbered(File* f, uint32_t number) {
+  if (!f->writable) return Fail(Status::kReadOnly, f->data_path + " is open for reading only");
+  if (number == 0 || number > NumberedCount(f)) return Fail(Status::kEndOfIndex, "no record " + std::to_string(number));
+  const unsigned char mark = kDeletedByte;
+  if (!WriteFully(f->fd, &mark, 1, uint64_t{number - 1} * f->length)) return FromErrno(errno, f->data_path);
+  return Status::kDone;
+}
+
+}  // namespace keyfile

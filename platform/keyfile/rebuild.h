@@ -1,0 +1,35 @@
+// Rebuilding an index from its data file.
+//
+// Every live record (first byte not 255), the control record included, gets
+// an entry under every key that has record segments, built from the header's
+// definitions (a control slot never written, all zeros, holds no record);
+// every deleted slot other than the control slot becomes a
+// free slot. The new index is written beside the old one and renamed into
+// place, so a failed rebuild leaves the old index as it was. The data file
+// is opened exclusively for the whole rebuild.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/keyfile/status.h"
+
+namespace keyfile {
+
+struct RebuildReport {
+  std::string data_path;
+  std::string index_path;
+  uint32_t record_length = 0;
+  int keys = 0;
+  uint64_t records = 0;             // live records indexed, the control record included
+  uint64_t entries = 0;             // index entries written
+  uint64_t free_slots = 0;          // deleted slots offered for reuse
+  uint64_t duplicates_dropped = 0;  // entries of a unique key whose value was taken
+  bool torn_tail = false;           // the file ends inside a slot (left as it is)
+};
+
+// kNotFound, kInUse, kDamaged (header), kDiskFull or kIoError on failure,
+// with LastErrorDetail() saying more.
+Status RebuildIndex(const std::string& data_path, RebuildReport* report);
+
+}  // namespace keyfile
