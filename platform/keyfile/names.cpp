@@ -1,5 +1,7 @@
 #include "platform/keyfile/names.h"
 
+#include "platform/dos/path_map.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -33,14 +35,6 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 template <typename Pred>
 std::vector<std::string> ListDirectory(const std::string& path, Pred keep) {
   const size_t start = NameStart(path);
@@ -71,9 +65,11 @@ std::string DataNameFor(const std::string& index_path) {
 std::string FindIgnoringCase(const std::string& path) {
   if (path.empty()) return {};
   if (Exists(path)) return path;
-  const std::string name = path.substr(NameStart(path));
-  const auto found = ListDirectory(path, [&](const std::string& n) { return EqualIgnoringCase(n, name); });
-  return found.empty() ? std::string() : found.front();
+  const size_t start = NameStart(path);
+  const std::string dir = start == 0 ? "." : path.substr(0, start);
+  std::string on_disk;
+  if (!dos::FindEntryIgnoringCase(dir, path.substr(start), &on_disk)) return {};
+  return path.substr(0, start) + on_disk;
 }
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
