@@ -15,14 +15,10 @@ all: deps
 deps:
 	@sh tools/install-deps.sh
 
-# Builds the suite, makes the demo company when it is not there yet, and starts
-# the launcher on it.
+# Builds the suite, makes the demo companies when they are not there yet
+# (in demo/ of the working tree) and starts the launcher on them.
 run: all
-	@if [ -x $(RUN_BUILD)/bin/hta ]; then \
-	  HTA_HOME=$(DEMO_DIR) $(RUN_BUILD)/bin/hta --make-demo-if-absent; \
-	else \
-	  $(RUN_BUILD)/bin/consoledemo; \
-	fi
+	HTA_HOME=$(DEMO_DIR) $(RUN_BUILD)/bin/hta --make-demo-if-absent
 
 test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE_WERROR=ON

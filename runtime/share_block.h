@@ -24,6 +24,8 @@
 #include "runtime/error_trap.h"
 #include "runtime/file_table.h"
 #include "runtime/hand_over.h"
+#include "runtime/installation.h"
+#include "runtime/screen_state.h"
 #include "runtime/session.h"
 
 namespace runtime {
@@ -74,6 +76,11 @@ struct RunTimeShareBlock {
   std::string PrintDestination;  // "S" screen, "D" disk, or a printer number
   std::string NotFoundText;
   std::string InUseText;
+  // The four standard prompt tails of the message box (CommonStrings).
+  std::string EnterPrompt;
+  std::string YesNoPrompt;
+  std::string EnterPromptOpen;
+  std::string YesNoPromptOpen;
 
   std::array<std::int16_t, kKeyCodeTableSize> KeyCodeTable{};
   HandOverBlock HandOver;
@@ -82,10 +89,12 @@ struct RunTimeShareBlock {
 
   // The run-time's own state.
   SessionPaths session;  // where the hand-over block and the programs are
+  Installation installation;  // directories, drive map, terminal (installation.h)
   HelpFiles help_files;
   ErrorTrapState error_trap;
   DataTableReader data;  // the program's constant tables and read position
   ChainHooks chain_hooks;
+  ScreenState screen;  // windows, script cursor, menu on show (screen_state.h)
 };
 
 // Fills KeyCodeTable: entries 2-10 = 314 + i (F2-F10), 13-22 = 327 + i

@@ -1,0 +1,214 @@
+// hta: the launcher a user types to start the suite.
+//
+//   hta [--settings FILE] [--make-demo-if-absent] [--keep-session]
+//
+// It reads the settings file (doc/settings.md): FILE, else $HTA_SETTINGS,
+// else hta.cfg in $HTA_HOME, else ~/hta/hta.cfg; a missing file means the
+// defaults, with the home directory as system and data directory. It then
+//   1. checks the installation (the system directory, the company file, the
+//      printer settings), making the demo companies first when asked to;
+//   2. makes the session directory (private, under $TMPDIR or /tmp) and
+//      writes the resolved settings into it (SETTINGS), which every program
+//      of the session reads;
+//   3. starts MENU.RTM in the system directory with HTA_SESSION_DIR,
+//      HTA_PROGRAM_DIR and HTA_SEM_DIR (the semaphore directory under the
+//      system directory) set, and waits while the session's programs chain
+//      from one to the next;
+//   4. removes the session directory when the last of them ends (kept with
+//      --keep-session, for looking into a session afterwards).
+// Its exit status is that of the last program (2 when the session could not
+// be started).
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/dos/settings_text.h"
+#include "platform/printer/printer_settings.h"
+#include "runtime/chaining.h"
+#include "runtime/installation.h"
+#include "runtime/session.h"
+#include "runtime/share_block.h"
+#include "tools/demo/demo_company.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSemaphoreDirName = "SEM";
+
+struct Options {
+  std::string settings_file;
+  bool make_demo = false;
+  bool keep_session = false;
+};
+
+[[noreturn]] void Fail(const std::string& text) {
+  std::fprintf(stderr, "hta: %s\n", text.c_str());
+  std::exit(2);
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+Options ParseArguments(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--settings" && i + 1 < argc) {
+      o.settings_file = argv[++i];
+    } else if (a == "--make-demo-if-absent") {
+      o.make_demo = true;
+    } else if (a == "--keep-session") {
+      o.keep_session = true;
+    } else {
+      Fail("usage: hta [--settings FILE] [--make-demo-if-absent] [--keep-session]");
+    }
+  }
+  return o;
+}
+
+// The settings file to read and the directory its relative paths (and the
+// defaults) count from.
+void LocateSettings(Options& o, std::string* base_dir) {
+  if (o.settings_file.empty()) o.settings_file = Env("HTA_SETTINGS");
+  std::string home = Env("HTA_HOME");
+  if (home.empty()) {
+    const std::string user_home = Env("HOME");
+    if (user_home.empty()) Fail("neither HTA_HOME nor HOME is set; give the settings with --settings FILE");
+    home = user_home + "/hta";
+  }
+  if (o.settings_file.empty()) o.settings_file = home + "/hta.cfg";
+  o.settings_file = fs::absolute(o.settings_file).lexically_normal().string();
+  *base_dir = fs::path(o.settings_file).parent_path().string();
+}
+
+runtime::Installation LoadSettings(const Options& o, const std::string& base_dir) {
+  std::string text;
+  std::error_code ec;
+  if (fs::exists(o.settings_file, ec)) {
+    std::string why;
+    if (!dos::ReadWholeFile(o.settings_file, &text, &why)) Fail(o.settings_file + ": " + why);
+  }
+  runtime::InstallationResult r = runtime::ParseInstallation(text, base_dir);
+  if (!r.ok) Fail(o.settings_file + ": " + r.error);
+  runtime::Installation inst = r.installation;
+  if (inst.path_map.settings.program_dir.empty()) {
+    // The programs are installed beside hta unless the settings say otherwise.
+    dos::DosSettings s = inst.path_map.settings;
+    s.program_dir = runtime::ExecutableDirectory();
+    dos::PathMapResult map = dos::MakeDosPathMap(s);
+    if (!map.ok) Fail(map.error);
+    inst.path_map = map.map;
+  }
+  inst.settings_file = o.settings_file;
+  return inst;
+}
+
+void CheckInstallation(const runtime::Installation& inst, const Options& o) {
+  const dos::DosSettings& s = inst.path_map.settings;
+  std::error_code ec;
+  if (o.make_demo && !demo::HasCompanyFile(inst)) {
+    fs::create_directories(s.system_dir, ec);
+    for (const auto& [letter, dir] : s.drives) fs::create_directories(dir, ec);
+    std::string why;
+    if (!demo::BuildDemo(inst, &why)) Fail("making the demo companies: " + why);
+    std::fprintf(stderr, "hta: made the demo companies in %s\n", s.system_dir.c_str());
+  }
+  if (!fs::is_directory(s.system_dir, ec)) {
+    Fail("the system directory " + s.system_dir + " does not exist (settings: " + o.settings_file +
+         "); run hta --make-demo-if-absent for a demo installation");
+  }
+  if (!demo::HasCompanyFile(inst)) {
+    Fail("there is no company file COMP.D@@ in " + s.system_dir +
+         "; run hta --make-demo-if-absent for a demo installation");
+  }
+  const printer::PrinterSettingsResult printers = printer::LoadPrinterSettings(s.system_dir);
+  if (!printers.ok) Fail(printers.error);
+  if (!runtime::ProgramExists(runtime::SessionPaths{"", s.program_dir, ""}, "MENU.RTM")) {
+    Fail("MENU.RTM is not in the program directory " + s.program_dir);
+  }
+}
+
+std::string MakeSessionDir(const runtime::Installation& inst) {
+  std::string parent = Env("TMPDIR");
+  if (parent.empty() || parent[0] != '/') parent = "/tmp";
+  std::string pattern = parent + "/hta-session-" + inst.terminal_id + "-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a session directory under " + parent);
+  std::ofstream out(pattern + "/" + std::string(runtime::kSessionSettingsFile));
+  out << runtime::InstallationText(inst);
+  out.close();
+  if (!out) Fail("cannot write the session settings in " + pattern);
+  return pattern;
+}
+
+pid_t g_child = 0;
+
+void ForwardSignal(int sig) {
+  if (g_child > 0) kill(g_child, sig);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ParseArguments(argc, argv);
+  std::string base_dir;
+  LocateSettings(options, &base_dir);
+  const runtime::Installation inst = LoadSettings(options, base_dir);
+  CheckInstallation(inst, options);
+
+  const std::string session_dir = MakeSessionDir(inst);
+  const std::string sem_dir = inst.path_map.settings.system_dir + "/" + kSemaphoreDirName;
+  std::error_code ec;
+  fs::create_directories(sem_dir, ec);
+
+  setenv(std::string(runtime::kSessionDirVariable).c_str(), session_dir.c_str(), 1);
+  setenv(std::string(runtime::kProgramDirVariable).c_str(), inst.path_map.settings.program_dir.c_str(), 1);
+  setenv("HTA_SEM_DIR", sem_dir.c_str(), 1);
+
+  // The terminal belongs to the session's programs; hta only waits. Signals
+  // that end a session (the terminal closed, a kill) go on to them.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  struct sigaction forward {};
+  forward.sa_handler = ForwardSignal;
+  sigaction(SIGTERM, &forward, nullptr);
+  sigaction(SIGHUP, &forward, nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) Fail("cannot start MENU.RTM (fork failed)");
+  if (child == 0) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    if (chdir(inst.path_map.settings.system_dir.c_str()) != 0) _exit(2);
+    static runtime::RunTimeShareBlock rt;
+    rt.session = runtime::SessionFromEnvironment();
+    const runtime::ChainResult r = runtime::RunProgram(rt, "MENU.RTM");
+    std::fprintf(stderr, "hta: %s\n", r.message.c_str());
+    _exit(2);
+  }
+  g_child = child;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (options.keep_session) {
+    std::fprintf(stderr, "hta: session directory kept: %s\n", session_dir.c_str());
+  } else {
+    fs::remove_all(session_dir, ec);
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}

@@ -1,0 +1,81 @@
+#include "programs/menu/menu_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/console/console.h"
+#include "runtime/chaining.h"
+#include "runtime/file_services.h"
+#include "runtime/file_table.h"
+#include "runtime/installation.h"
+#include "runtime/message_box.h"
+#include "runtime/screen_script.h"
+
+namespace menu {
+
+namespace {
+
+void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
+  rt.ScreenScriptVar.fill("");
+  rt.ScreenScriptVar[0] = std::string(script);
+  rt.ScreenOption = 0;
+  runtime::ShowScreenScript(rt);
+}
+
+}  // namespace
+
+void StartProgram(runtime::RunTimeShareBlock& rt, std::string_view help_name, std::string_view error_name) {
+  runtime::FillKeyCodeTable(rt);
+  rt.session = runtime::SessionFromEnvironment();
+  std::string problem;
+  if (!runtime::LoadSessionInstallation(rt, &problem)) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    std::exit(2);
+  }
+  runtime::SetHelpFiles(rt, help_name, error_name);
+  rt.chain_hooks.before_exec = [] { console::shutdown(console::Leave::kClearScreen); };
+  rt.chain_hooks.after_failed_exec = [&rt] { runtime::ScreenInit(rt); };
+  runtime::CommonStrings(rt);
+  runtime::ScreenInit(rt);
+}
+
+void ShowMessage(runtime::RunTimeShareBlock& rt, std::string_view text) {
+  rt.MessageCode.clear();
+  rt.MessageText = std::string(text);
+  rt.MessagePrompt = rt.EnterPrompt;
+  runtime::ShowMessageBox(rt);
+}
+
+void ChainToProgram(runtime::RunTimeShareBlock& rt, std::string name) {
+  for (;;) {
+    runtime::CloseFiles(rt);
+    ShowScript(rt, "[CLM0201]Program Loading...Please Wait<>");
+    std::int16_t present = 0;
+    runtime::FileExists(rt, name, present);
+    const bool is_menu = runtime::CanonicalProgramName(name) == "MENU.RTM";
+    std::string problem;
+    if (present == runtime::kFilePresent) {
+      const runtime::ChainResult result = runtime::RunProgram(rt, name);
+      problem = result.message;  // RunProgram returned: it could not start the program
+    } else if (!runtime::IsProgramName(name)) {
+      problem = "Program " + name + " is not a program of this system.";
+    } else {
+      problem = "Program " + name + " not found.";
+    }
+    if (is_menu) {
+      ShowMessage(rt, problem + "  System returning to DOS.");
+      return;
+    }
+    ShowMessage(rt, problem + "  Returning to Main Menu.");
+    name = "MENU.RTM";
+  }
+}
+
+void EndOfProgram(runtime::RunTimeShareBlock& rt, int status) {
+  runtime::CloseFiles(rt);
+  console::shutdown(status == 0 ? console::Leave::kClearScreen : console::Leave::kKeepScreen);
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+}  // namespace menu

@@ -1,0 +1,179 @@
+#include "runtime/file_services.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/keyfile/keyfile.h"
+#include "runtime/file_table.h"
+#include "runtime/installation.h"
+#include "runtime/scratch_dir_test_util.h"
+#include "runtime/share_block.h"
+
+namespace runtime {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchDir;
+using testing::WriteFile;
+
+class FileServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "SYS");
+    std::filesystem::create_directories(dir_ / "AP");
+    std::filesystem::create_directories(dir_ / "BIN");
+    InstallationResult inst = ParseInstallation("program_dir = BIN\nsystem_dir = SYS\ndrive.C = .\n", dir_.path());
+    ASSERT_TRUE(inst.ok) << inst.error;
+    rt_.installation = inst.installation;
+    rt_.session.program_dir = dir_ / "BIN";
+  }
+  ScratchDir dir_;
+  RunTimeShareBlock rt_;
+};
+
+TEST_F(FileServicesTest, FileExistsAnswersWithTheSenseItsCallersTest) {
+  WriteFile(dir_ / "AP/APCOMP.D03", "x");
+  WriteFile(dir_ / "BIN/APDUTY2.RTM", "#!\n");
+  chmod((dir_ / "BIN/APDUTY2.RTM").c_str(), 0755);
+  WriteFile(dir_ / "SYS/QRYX.EXE", "not the program directory");
+  struct Case {
+    const char* name;
+    std::int16_t result;
+  } cases[] = {
+      {"C:\\AP\\apcomp.d03", kFilePresent},
+      {"C:\\AP\\APCOMP.D04", kFileMissing},
+      {"C:\\NOSUCH\\APCOMP.D03", kPathUnreachable},
+      {"Q:\\APCOMP.D03", kPathUnreachable},          // a drive that is not configured
+      {"C:\\..\\..\\etc\\passwd", kPathUnreachable},  // outside the installation
+      {"APDUTY2.rtm", kFilePresent},                  // a program: its executable
+      {"QRYX.EXE", kFileMissing},                     // a file of that name elsewhere does not count
+  };
+  for (const Case& c : cases) {
+    std::int16_t result = -5;
+    FileExists(rt_, c.name, result);
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(rt_.StatusWord, c.result) << c.name;
+  }
+  rt_.FieldText = "C:\\AP\\APCOMP.D03";
+  FileExistsShared(rt_);
+  EXPECT_NE(rt_.StatusWord, 0);
+  rt_.FieldText = "C:\\AP\\APCOMP.K03";
+  FileExistsShared(rt_);
+  EXPECT_EQ(rt_.StatusWord, 0);
+}
+
+TEST_F(FileServicesTest, SizesAreWholeBlocksAndFreeSpaceIsTheDrivesFileSystem) {
+  WriteFile(dir_ / "AP/TEN.D03", std::string(1025, 'x'));
+  std::int32_t blocks = 0;
+  std::int16_t status = -1;
+  FileSizeQuery(rt_, "C:\\AP\\TEN.D03", 512, blocks, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(blocks, 3);
+  FileSizeQuery(rt_, "C:\\AP\\NONE.D03", 512, blocks, status);
+  EXPECT_EQ(status, kFileMissing);
+
+  std::int32_t free_blocks = 0;
+  std::int32_t block_size = 1024;
+  DiskFreeQuery(rt_, 3, free_blocks, block_size, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(block_size, 1024);
+  EXPECT_GT(free_blocks, 0);
+  DiskFreeQuery(rt_, 27, free_blocks, block_size, status);
+  EXPECT_EQ(status, 15);
+}
+
+TEST_F(FileServicesTest, CreatesFromTheCatalogueAndLeavesAFileInUseAlone) {
+  rt_.Files.NewFile.name = "C:\\AP\\APCOMP.D03";  // record length 0: the catalogue's definition
+  CreateDataFile(rt_);
+  ASSERT_EQ(rt_.StatusWord, 0) << LastFileProblem(rt_);
+  rt_.Files.slots[1].SlotFileName = "C:\\AP\\APCOMP.D03";
+  rt_.Files.slots[1].SlotOpenMode = open_mode::kKeyed;
+  ASSERT_EQ(OpenNamedFile(rt_).status, 0);
+  EXPECT_EQ(RecordLengthQuery(rt_, rt_.Files.slots[1].SlotHandle), 218);
+  rt_.Files.FileSlot = 1;
+  rt_.Files.slots[1].SlotKey = "AP";
+  rt_.Files.slots[1].SlotRecord = "AP";
+  RecordAdd(rt_);
+  ASSERT_EQ(rt_.StatusWord, 0);
+
+  // Another program (this one's open counts as one) may not have it replaced.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    RunTimeShareBlock other;
+    other.installation = rt_.installation;
+    other.Files.NewFile.name = "C:\\AP\\APCOMP.D03";
+    CreateFileShared(other);
+    _exit(other.StatusWord);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  rt_.Files.IsamOpCode = 1;
+  rt_.Files.slots[1].SlotKey = "AP";
+  IsamOperation(rt_);
+  EXPECT_EQ(rt_.StatusWord, 0) << "the record is still there";
+
+  CloseFiles(rt_);
+  rt_.Files.NewFile.name = "C:\\AP\\NOTLISTED.D03";
+  CreateDataFile(rt_);
+  EXPECT_EQ(rt_.StatusWord, 106) << "no definition given and none in the catalogue";
+  rt_.Files.NewFile.name = "C:\\NODIR\\APCOMP.D03";
+  CreateDataFile(rt_);
+  EXPECT_EQ(rt_.StatusWord, 2);
+}
+
+TEST_F(FileServicesTest, CloseFileListClosesTheListedNumberedFilesOrAllOfThem) {
+  for (int n : {1, 2, 6}) {
+    OpenNumberedFile(rt_, n, "C:\\AP\\PRINT" + std::to_string(n) + ".TXT", 'O');
+    ASSERT_EQ(rt_.StatusWord, 0);
+    std::fputs("line\r\n", NumberedFile(rt_, n));
+  }
+  OpenNumberedFile(rt_, 2, "C:\\AP\\OTHER.TXT", 'O');
+  EXPECT_EQ(rt_.StatusWord, 55) << "number in use";
+  OpenNumberedFile(rt_, 3, "C:\\AP\\NONE.TXT", 'I');
+  EXPECT_EQ(rt_.StatusWord, 53);
+
+  const int print_file[] = {1};
+  CloseFileList(rt_, print_file);
+  EXPECT_EQ(NumberedFile(rt_, 1), nullptr);
+  EXPECT_NE(NumberedFile(rt_, 2), nullptr);
+  EXPECT_EQ(ReadFile(dir_ / "AP/PRINT1.TXT"), "line\r\n");
+  CloseFileList(rt_, {});
+  EXPECT_EQ(NumberedFile(rt_, 2), nullptr);
+  EXPECT_EQ(NumberedFile(rt_, 6), nullptr);
+  EXPECT_EQ(ReadFile(dir_ / "AP/PRINT6.TXT"), "line\r\n");
+}
+
+TEST(InstallationTest, SettingsParseWithDefaultsAndRoundTripThroughTheSessionFile) {
+  InstallationResult r = ParseInstallation("terminal = 7\n", "/srv/hta");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.installation.terminal_id, "07");
+  EXPECT_TRUE(r.installation.multi_user);
+  EXPECT_EQ(r.installation.path_map.settings.system_dir, "/srv/hta");
+  EXPECT_EQ(r.installation.path_map.settings.drives.at('C'), "/srv/hta");
+
+  r = ParseInstallation("system_dir = sys\ndata_dir = /data\ndrive.C = .\ndrive.D = /mnt/d\nmulti_user = no\nterminal = T3\n",
+                        "/srv/hta");
+  ASSERT_TRUE(r.ok) << r.error;
+  const InstallationResult again = ParseInstallation(InstallationText(r.installation), "/elsewhere");
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.installation.path_map.settings.system_dir, "/srv/hta/sys");
+  EXPECT_EQ(again.installation.path_map.settings.data_dir, "/data");
+  EXPECT_EQ(again.installation.path_map.settings.drives.at('D'), "/mnt/d");
+  EXPECT_EQ(again.installation.terminal_id, "T3");
+  EXPECT_FALSE(again.installation.multi_user);
+
+  for (const char* bad : {"terminal = 123\n", "terminal = 1 2\n", "multi_user = maybe\n", "printer = 1\n",
+                          "terminal = 1\nterminal = 2\n", "no equals sign\n"}) {
+    EXPECT_FALSE(ParseInstallation(bad, "/srv/hta").ok) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace runtime

@@ -1,0 +1,141 @@
+#include "runtime/installation.h"
+
+#include <cctype>
+#include <vector>
+
+#include "platform/dos/dos_settings.h"
+#include "platform/dos/settings_text.h"
+#include "runtime/share_block.h"
+
+namespace runtime {
+
+namespace {
+
+bool ParseYesNo(std::string_view value, bool* out) {
+  std::string v;
+  for (char c : value) v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (v == "yes" || v == "y" || v == "1" || v == "true") {
+    *out = true;
+    return true;
+  }
+  if (v == "no" || v == "n" || v == "0" || v == "false") {
+    *out = false;
+    return true;
+  }
+  return false;
+}
+
+// "1" -> "01", "07" stays; anything but one or two printable characters
+// (no blank) is refused, because the id becomes part of a record key.
+bool ParseTerminal(std::string_view value, std::string* out) {
+  if (value.empty() || value.size() > 2) return false;
+  for (char c : value) {
+    if (c <= ' ' || c > '~') return false;
+  }
+  *out = value.size() == 1 ? "0" + std::string(value) : std::string(value);
+  return true;
+}
+
+}  // namespace
+
+InstallationResult ParseInstallation(std::string_view text, std::string_view base_dir) {
+  InstallationResult result;
+  dos::SettingsText parsed = dos::ParseSettingsText(text);
+  if (!parsed.ok) {
+    result.error = parsed.error;
+    return result;
+  }
+  Installation& inst = result.installation;
+  dos::SettingsText path_lines;
+  path_lines.ok = true;
+  bool seen_terminal = false;
+  bool seen_multi_user = false;
+  for (const dos::SettingsLine& line : parsed.lines) {
+    const std::string where = "line " + std::to_string(line.line) + ": ";
+    if (line.key == "terminal") {
+      if (seen_terminal) {
+        result.error = where + "\"terminal\" is given twice";
+        return result;
+      }
+      seen_terminal = true;
+      if (!ParseTerminal(line.value, &inst.terminal_id)) {
+        result.error = where + "the terminal id \"" + line.value + "\" is not one or two characters";
+        return result;
+      }
+    } else if (line.key == "multi_user") {
+      if (seen_multi_user) {
+        result.error = where + "\"multi_user\" is given twice";
+        return result;
+      }
+      seen_multi_user = true;
+      if (!ParseYesNo(line.value, &inst.multi_user)) {
+        result.error = where + "multi_user must be yes or no, not \"" + line.value + "\"";
+        return result;
+      }
+    } else {
+      path_lines.lines.push_back(line);
+    }
+  }
+  dos::DosSettingsResult dirs = dos::DosSettingsFromText(path_lines, base_dir);
+  if (!dirs.ok) {
+    result.error = dirs.error;
+    return result;
+  }
+  if (!dirs.ignored_keys.empty()) {
+    for (const dos::SettingsLine& line : path_lines.lines) {
+      if (line.key == dirs.ignored_keys.front()) {
+        result.error = "line " + std::to_string(line.line) + ": unknown setting \"" + line.key + "\"";
+        return result;
+      }
+    }
+  }
+  if (dirs.settings.system_dir.empty() && dirs.settings.data_dir.empty()) {
+    dirs.settings.system_dir = dos::LexicallyNormal(base_dir);
+  }
+  dos::PathMapResult map = dos::MakeDosPathMap(dirs.settings);
+  if (!map.ok) {
+    result.error = map.error;
+    return result;
+  }
+  inst.path_map = map.map;
+  inst.loaded = true;
+  result.ok = true;
+  return result;
+}
+
+std::string InstallationText(const Installation& installation) {
+  const dos::DosSettings& s = installation.path_map.settings;
+  std::string text = "# The settings of this session, as the launcher resolved them.\n";
+  if (!s.program_dir.empty()) text += "program_dir = " + s.program_dir + "\n";
+  text += "system_dir = " + s.system_dir + "\n";
+  text += "data_dir = " + s.data_dir + "\n";
+  for (const auto& [letter, dir] : s.drives) text += std::string("drive.") + letter + " = " + dir + "\n";
+  text += "terminal = " + installation.terminal_id + "\n";
+  text += std::string("multi_user = ") + (installation.multi_user ? "yes" : "no") + "\n";
+  return text;
+}
+
+bool LoadSessionInstallation(RunTimeShareBlock& rt, std::string* error) {
+  rt.installation = Installation{};
+  if (rt.session.session_dir.empty()) {
+    *error = "This program was not started through hta (no session directory, HTA_SESSION_DIR).";
+    return false;
+  }
+  const std::string path = rt.session.session_dir + "/" + std::string(kSessionSettingsFile);
+  std::string text;
+  std::string why;
+  if (!dos::ReadWholeFile(path, &text, &why)) {
+    *error = "The session settings " + path + " cannot be read: " + why;
+    return false;
+  }
+  InstallationResult parsed = ParseInstallation(text, rt.session.session_dir);
+  if (!parsed.ok) {
+    *error = "The session settings " + path + " are not usable: " + parsed.error;
+    return false;
+  }
+  rt.installation = parsed.installation;
+  rt.installation.settings_file = path;
+  return true;
+}
+
+}  // namespace runtime

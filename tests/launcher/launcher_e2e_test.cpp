@@ -1,0 +1,266 @@
+// The launcher end to end: hta starts MENU.RTM on a demo installation made
+// by the demo builder, a key script picks company, date, module and task,
+// the chosen program (the hand-over probe in the task's place) receives the
+// block and chains back, and a stand-in hands back to MENU.RTM. Screens are
+// compared with golden snapshots (SUITE_UPDATE_GOLDEN=1 rewrites them from
+// the run instead of comparing). Bad input reaching the programs (a block of
+// the wrong length, a task number that is no number, a missing program, a
+// data path outside the installation) must end in a message and MENU.RTM.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/keyfile/keyfile.h"
+#include "programs/menu/menu_entries.h"
+#include "runtime/chaining.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The programs of the suite this test puts in its own program directory:
+// MENU.RTM and the stand-ins as built, the task under test replaced by the
+// probe.
+const char* const kProgramNames[] = {
+    "APKEEP.RTM",  "APDUTY1.RTM", "APDUTY2.RTM", "APSUMS.RTM",  "ARKEEP1.RTM", "ARKEEP2.RTM", "ARDUTY.RTM",
+    "ARSUMS.RTM",  "SIKEEP.RTM",  "SIDUTY1.RTM", "SIDUTY2.RTM", "SISUMS.RTM",  "POKEEP.RTM",  "PODUTY1.RTM",
+    "PODUTY2.RTM", "POSUMS.RTM",  "PRKEEP.RTM",  "PRDUTY1.RTM", "PRDUTY2.RTM", "PRSUMS1.RTM", "PRSUMS2.RTM",
+    "FAKEEP.RTM",  "FADUTY.RTM",  "FASUMS1.RTM", "FASUMS2.RTM", "JCKEEP.RTM",  "JCDUTY1.RTM", "JCDUTY2.RTM",
+    "JCSUMS1.RTM", "JCSUMS2.RTM", "JCROLL.RTM",  "UTTASK2.RTM", "IMPORT.RTM"};
+
+class LauncherE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(SUITE_TEST_TMP);
+    std::string pattern = std::string(SUITE_TEST_TMP) + "/launcher.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    const fs::path bin = SUITE_BIN_DIR;
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "tmp");
+    fs::create_symlink(bin / "MENU.RTM", dir_ / "bin/MENU.RTM");
+    for (const char* name : kProgramNames) {
+      fs::create_symlink(std::string(name) == "APDUTY2.RTM" ? bin / "handoverprobe" : bin / "STANDIN",
+                         dir_ / "bin" / name);
+    }
+    WriteFile(dir_ / "hta.cfg", "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
+    ASSERT_EQ(Hta({"--make-demo-if-absent"}, "{F10}"), 0) << stderr_;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs hta headless with `keys`; returns its exit status.
+  int Hta(std::vector<std::string> args, const std::string& keys) {
+    WriteFile(dir_ / "keys", keys);
+    fs::remove(dir_ / "snap");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("HTA_KEYSCRIPT", (dir_ / "keys").c_str(), 1);
+      setenv("HTA_SNAPSHOT", (dir_ / "snap").c_str(), 1);
+      setenv("HTA_PROBE_NEXT", "MENU.RTM", 1);
+      setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+      unsetenv("HTA_KEYSCRIPT_FD");
+      unsetenv("HTA_KEYSCRIPT_SPENT");
+      unsetenv("HTA_CONSOLE");
+      const std::string err = (dir_ / "stderr").string();
+      if (!freopen(err.c_str(), "w", stderr)) _exit(98);
+      std::vector<std::string> all = {std::string(SUITE_BIN_DIR) + "/hta", "--settings", (dir_ / "hta.cfg").string()};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(99);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    stderr_ = ReadFile(dir_ / "stderr");
+    snapshots_ = ReadFile(dir_ / "snap");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  }
+
+  // The session directory hta kept (it says so on stderr).
+  fs::path KeptSession() const {
+    const std::string mark = "session directory kept: ";
+    const std::size_t at = stderr_.rfind(mark);
+    if (at == std::string::npos) return {};
+    std::string path = stderr_.substr(at + mark.size());
+    return path.substr(0, path.find('\n'));
+  }
+
+  void CompareGolden(const std::string& name) {
+    const fs::path golden = fs::path(SUITE_SOURCE_DIR) / "tests/golden/launcher" / name;
+    if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string(u) == "1") {
+      WriteFile(golden, snapshots_);
+      return;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << "no golden file; run with SUITE_UPDATE_GOLDEN=1 to make it";
+    EXPECT_EQ(snapshots_, ReadFile(golden)) << "snapshots differ from " << golden;
+  }
+
+  fs::path dir_;
+  std::string stderr_;
+  std::string snapshots_;
+};
+
+TEST_F(LauncherE2E, PicksCompanyAndTaskChainsToTheTaskAndBackToTheMenu) {
+  // Company 01, run date 03/15/26, module AP, "K - Print Check Register"
+  // (the probe, which chains back to MENU.RTM); then "M - Maintain Vendors",
+  // a stand-in, whose message box the script leaves open: the console then
+  // gives Escape (the box closes, the stand-in hands back) and F10 (MENU.RTM
+  // leaves the suite).
+  const std::string keys =
+      "{Enter}{C-End}03/15/26{Enter}"
+      "{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}"
+      "{Enter}{Home}{Enter}";
+  ASSERT_EQ(Hta({"--keep-session"}, keys), 0) << stderr_;
+  const fs::path session = KeptSession();
+  ASSERT_FALSE(session.empty()) << stderr_;
+
+  std::string expected(128, ' ');
+  auto put = [&](int position, const std::string& text) { expected.replace(position - 1, text.size(), text); };
+  put(1, "1");
+  put(2, "03/15/26");
+  put(10, "01");
+  put(12, "AP");
+  put(14, "0208");
+  put(18, "N");
+  put(19, "        Print Check Register        ");
+  put(56, "07");
+  put(58, "M");
+  put(61, "C:\\CO01\\AP\\");
+  put(128, "0");
+  EXPECT_EQ(ReadFile(session / "received.1"), expected) << "the block the task received, every position";
+  EXPECT_FALSE(fs::exists(session / "received.2"));
+
+  // The stand-in handed back as the module menus do.
+  const std::string last = ReadFile(session / "HANDOVER.BLK");
+  ASSERT_EQ(last.size(), 128u);
+  EXPECT_EQ(last.substr(0, 1), "0");
+  EXPECT_EQ(last.substr(13, 4), "0100") << "group 01, task 00";
+  EXPECT_EQ(last.substr(9, 4), "01AP");
+
+  EXPECT_EQ(CountOf(snapshots_, "=== APKEEP.RTM: waiting for a key, none left ==="), 1u);
+  EXPECT_NE(snapshots_.find("Program APKEEP.RTM is not part of this system."), std::string::npos);
+  CompareGolden("chain.snap");
+}
+
+TEST_F(LauncherE2E, TheSessionDirectoryIsRemovedWhenTheSessionEnds) {
+  ASSERT_EQ(Hta({}, "{Enter}{Enter}{F10}"), 0) << stderr_;  // company 01, today's date, F10
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "no session directory left behind";
+  EXPECT_NE(snapshots_.find("=== MENU.RTM: end ==="), std::string::npos);
+}
+
+TEST_F(LauncherE2E, BadInputEndsInAMessageAndTheMenu) {
+  // A data path that leaves the installation: company 02's AP path.
+  {
+    keyfile::File* file = nullptr;
+    ASSERT_EQ(keyfile::Open((dir_ / "sys/COMP.D@@").string(), {}, &file), keyfile::Status::kDone);
+    keyfile::Entry entry{1, "02", 0};
+    ASSERT_EQ(keyfile::FindEqual(file, &entry), keyfile::Status::kDone);
+    std::string record;
+    ASSERT_EQ(keyfile::ReadRecord(file, entry.position, &record), keyfile::Status::kDone);
+    record.replace(159, 30, std::string("C:\\..\\..\\ETC\\") + std::string(17, ' '));
+    ASSERT_EQ(keyfile::WriteRecord(file, entry.position, record), keyfile::Status::kDone);
+    keyfile::Close(file);
+  }
+  fs::remove(dir_ / "bin/APSUMS.RTM");  // a program that is not installed
+
+  // Each script ends where the message is on show; the console then gives
+  // Escape (the box closes) and F10s (MENU.RTM leaves the suite).
+  struct Case {
+    std::string keys;
+    std::string said;
+  } cases[] = {
+      // company 02, AP, "Q - Query Vendors": its AP path leaves drive C:
+      {"{Down}{Enter}{C-End}03/15/26{Enter}{Enter}{Down}{Down}{Down}{Enter}", "leaves the directory of drive C:"},
+      // company 01, AP, "* - Other Group and Task", task "AB"
+      {"{Enter}{C-End}03/15/26{Enter}{Enter}{End}{Enter}02{Enter}AB{Enter}", "The task number \"AB\" is not a number."},
+      // company 01, AP, group 3 task 1: APSUMS.RTM, not installed
+      {"{Enter}{C-End}03/15/26{Enter}{Enter}{End}{Enter}03{Enter}01{Enter}", "Program APSUMS.RTM not found.  Returning to Main Menu."},
+  };
+  std::string all_snapshots;
+  for (const Case& c : cases) {
+    ASSERT_EQ(Hta({"--keep-session"}, c.keys), 0) << c.said << "\n" << stderr_;
+    EXPECT_NE(snapshots_.find(c.said), std::string::npos) << c.said << "\n" << snapshots_;
+    EXPECT_NE(snapshots_.find("=== MENU.RTM: end ==="), std::string::npos) << "back in MENU.RTM: " << c.said;
+    all_snapshots += snapshots_;
+  }
+  snapshots_ = all_snapshots;
+  CompareGolden("bad_input.snap");
+
+  // A block of the wrong length and a task number that is no number, as a
+  // stand-in receives them: each said in its box, then MENU.RTM.
+  const fs::path session = KeptSession();
+  ASSERT_FALSE(session.empty());
+  const Case blocks[] = {
+      // (the box breaks its lines between words: the texts are parts of a line)
+      {std::string(100, ' '), "100 bytes"},
+      {" 03/15/2601AP01AB" + std::string(111, ' '), "(\"AB\") is not a number."},
+  };
+  for (const Case& c : blocks) {
+    const std::string& block = c.keys;
+    WriteFile(session / "HANDOVER.BLK", block);
+    fs::remove(dir_ / "snap");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("HTA_SESSION_DIR", session.c_str(), 1);
+      setenv("HTA_PROGRAM_DIR", (dir_ / "bin").c_str(), 1);
+      setenv("HTA_KEYSCRIPT", (dir_ / "keys").c_str(), 1);
+      setenv("HTA_SNAPSHOT", (dir_ / "snap").c_str(), 1);
+      unsetenv("HTA_KEYSCRIPT_FD");
+      unsetenv("HTA_KEYSCRIPT_SPENT");
+      WriteFile(dir_ / "keys", "");  // the box stays on show: Escape closes it
+      if (chdir((dir_ / "sys").c_str()) != 0) _exit(97);
+      const std::string program = (dir_ / "bin/APKEEP.RTM").string();
+      execl(program.c_str(), "APKEEP.RTM", static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.said;
+    const std::string snaps = ReadFile(dir_ / "snap");
+    EXPECT_NE(snaps.find(c.said), std::string::npos) << c.said << "\n" << snaps;
+    EXPECT_NE(snaps.find("=== MENU.RTM: end ==="), std::string::npos) << "handed back to MENU.RTM";
+  }
+}
+
+TEST(MenuEntriesTest, EveryEntryStartsAProgramOfTheSuiteAndNamesItsTaskOnce) {
+  for (const menu::MenuEntry& e : menu::Entries()) {
+    const std::string what = std::string(e.module) + " " + std::to_string(e.group) + "/" + std::to_string(e.task);
+    EXPECT_TRUE(runtime::IsProgramName(e.program)) << what << ": " << e.program;
+    EXPECT_NE(menu::FindModule(e.module), nullptr) << what;
+    EXPECT_EQ(menu::FindEntry(e.module, e.group, e.task), &e) << what << " is listed twice";
+    EXPECT_GT(e.title.size(), 5u) << what;
+    EXPECT_EQ(e.title[2], ' ') << what << ": the hot key stands second, then \" - \"";
+  }
+  for (const menu::ModuleInfo& m : menu::Modules()) {
+    EXPECT_NE(menu::FindEntry(m.prefix, 1, m.prefix == "UT" ? 5 : 1), nullptr) << m.prefix << " has no first task";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The demo companies: one source of sample data for `make run` and for the
+// end-to-end tests' fixtures.
+//
+// BuildDemo writes, through the run-time's file services and the keyed-file
+// engine's catalogue, the system files of an installation (the company file
+// COMP.D@@ with the demo companies, the printer assignments MODPTR.D@@ for
+// the terminal) and makes each company's module data directories. Every file
+// set is one step of a table (demo_company.cpp), so a module that needs its
+// own demo files adds a step there.
+//
+// A caller may assume: BuildDemo replaces the files it writes and leaves
+// every other file alone; the result is the same on every run.
+
+#ifndef HTA_TOOLS_DEMO_DEMO_COMPANY_H_
+#define HTA_TOOLS_DEMO_DEMO_COMPANY_H_
+
+#include <string>
+
+#include "runtime/installation.h"
+
+namespace demo {
+
+// The demo companies' codes and names, as COMP.D@@ holds them.
+struct DemoCompany {
+  const char* code;
+  const char* name;
+  const char* address[3];
+  const char* installed;  // module status, one character per module 1-9 (GL AP AR SI IN PR FA JC PO)
+};
+
+// REQUIRES: installation.loaded; its system directory and drive C exist.
+// False with the reason in *error when a file cannot be written.
+bool BuildDemo(const runtime::Installation& installation, std::string* error);
+
+// True when the installation's system directory holds a company file.
+bool HasCompanyFile(const runtime::Installation& installation);
+
+}  // namespace demo
+
+#endif  // HTA_TOOLS_DEMO_DEMO_COMPANY_H_
