@@ -25,6 +25,7 @@
 #include "runtime/file_table.h"
 #include "runtime/hand_over.h"
 #include "runtime/installation.h"
+#include "runtime/report_state.h"
 #include "runtime/screen_state.h"
 #include "runtime/session.h"
 
@@ -95,6 +96,7 @@ struct RunTimeShareBlock {
   DataTableReader data;  // the program's constant tables and read position
   ChainHooks chain_hooks;
   ScreenState screen;  // windows, script cursor, menu on show (screen_state.h)
+  ReportState report;  // printer table and the report being produced (report_state.h)
 };
 
 // Fills KeyCodeTable: entries 2-10 = 314 + i (F2-F10), 13-22 = 327 + i
