@@ -73,3 +73,27 @@ function(suite_program name)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT} SUFFIX "")
   endif()
 endfunction()
+
+# suite_e2e_test(NAME SOURCES file... [LIBS target...] [NEEDS target...] [DEFINES def...])
+#   A GoogleTest program in <build>/tests that drives programs or libraries end
+#   to end. NEEDS names the programs it runs, so that they are built first.
+function(suite_e2e_test name)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;NEEDS;DEFINES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SUITE_BIN_DIR="${SUITE_BIN_DIR}"
+    SUITE_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp"
+    ${ARG_DEFINES})
+  if(ARG_NEEDS)
+    add_dependencies(${name} ${ARG_NEEDS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR}")
+endfunction()

@@ -19,6 +19,7 @@
 #include "runtime/message_box.h"
 #include "runtime/screen_test_util.h"
 #include "runtime/screen_window.h"
+#include "tests/support/golden.h"
 
 namespace runtime {
 namespace {
@@ -39,17 +40,7 @@ class Golden : public testing::ScreenTest {
     const std::size_t second = snap.find("\n===", 1);
     ASSERT_NE(second, std::string::npos) << "the screen did not wait for a key:\n" << snap;
     snap.resize(second + 1);
-    const fs::path golden = fs::path(SUITE_SOURCE_DIR) / "tests/golden/screens" / (name + ".snap");
-    if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string_view(u) == "1") {
-      fs::create_directories(golden.parent_path());
-      testing::WriteFile(golden.string(), snap);
-      return;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << "no golden file " << golden << "; run with SUITE_UPDATE_GOLDEN=1 to make it";
-    std::ifstream in(golden, std::ios::binary);
-    std::ostringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(snap, expected.str()) << "differs from " << golden;
+    suite_test::ExpectMatchesGolden(fs::path("screens") / (name + ".snap"), snap);
   }
 
   void Script(const std::string& script) {

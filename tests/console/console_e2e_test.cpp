@@ -26,6 +26,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "tests/support/golden.h"
 
 extern char** environ;
 
@@ -122,13 +123,7 @@ TEST_F(ConsoleE2E, DemoSnapshotMatchesGolden) {
                           dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string actual = read_file(snap);
-  const fs::path golden = kSource / "tests/golden/console/consoledemo.snap";
-  if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string_view(u) == "1") {
-    write_file(golden, actual);
-    GTEST_SKIP() << "golden file rewritten: " << golden;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << "no golden file; run with SUITE_UPDATE_GOLDEN=1 to make it";
-  EXPECT_EQ(actual, read_file(golden)) << "snapshot differs from " << golden << "; actual in " << snap;
+  suite_test::ExpectMatchesGolden("console/consoledemo.snap", actual, snap.string());
   // The run took every scripted key, waited once with none left, got Escape
   // and left: two snapshots.
   EXPECT_EQ(count_of(actual, "=== consoledemo: waiting for a key, none left ===\n"), 1u);

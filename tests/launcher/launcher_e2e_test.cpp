@@ -22,6 +22,7 @@
 #include "platform/keyfile/keyfile.h"
 #include "programs/menu/menu_entries.h"
 #include "runtime/chaining.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -113,13 +114,7 @@ class LauncherE2E : public ::testing::Test {
   }
 
   void CompareGolden(const std::string& name) {
-    const fs::path golden = fs::path(SUITE_SOURCE_DIR) / "tests/golden/launcher" / name;
-    if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string(u) == "1") {
-      WriteFile(golden, snapshots_);
-      return;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << "no golden file; run with SUITE_UPDATE_GOLDEN=1 to make it";
-    EXPECT_EQ(snapshots_, ReadFile(golden)) << "snapshots differ from " << golden;
+    suite_test::ExpectMatchesGolden(fs::path("launcher") / name, snapshots_);
   }
 
   fs::path dir_;

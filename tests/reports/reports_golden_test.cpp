@@ -14,6 +14,7 @@
 
 #include "runtime/report_output.h"
 #include "runtime/report_test_util.h"
+#include "tests/support/golden.h"
 
 namespace runtime {
 namespace {
@@ -21,14 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void CompareGolden(const std::string& name, const std::string& actual) {
-  const fs::path golden = fs::path(SUITE_SOURCE_DIR) / "tests/golden/reports" / name;
-  if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string_view(u) == "1") {
-    fs::create_directories(golden.parent_path());
-    testing::WriteFile(golden.string(), actual);
-    return;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << "no golden file " << golden << "; run with SUITE_UPDATE_GOLDEN=1 to make it";
-  EXPECT_EQ(actual, testing::ReadFile(golden.string())) << "differs from " << golden;
+  suite_test::ExpectMatchesGolden(fs::path("reports") / name, actual);
 }
 
 // Printer 1 has 20 lines a page, Epson-style normal (DC2) and wide (SI)

@@ -25,6 +25,7 @@
 #include "reportwriter/foundation/rwconsole.h"
 #include "reportwriter/foundation/screen_test_support.h"
 #include "reportwriter/foundation/screenlib.h"
+#include "tests/support/golden.h"
 
 extern char** environ;
 
@@ -46,13 +47,6 @@ int run(const std::vector<std::string>& argv) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class NumberedScreens : public HeadlessScreenTest {
@@ -91,14 +85,7 @@ class NumberedScreens : public HeadlessScreenTest {
   }
 
   void expect_golden(const std::string& name) {
-    const fs::path golden = kSource / "tests/golden/rwscreens" / (name + ".snap");
-    const std::string got = snapshots();
-    if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string(u) == "1") {
-      std::ofstream(golden, std::ios::binary) << got;
-      return;
-    }
-    EXPECT_EQ(got, read_file(golden)) << "compare with " << golden
-                                      << " (SUITE_UPDATE_GOLDEN=1 rewrites it from this run)";
+    suite_test::ExpectMatchesGolden(fs::path("rwscreens") / (name + ".snap"), snapshots());
   }
 
   dos_file_layer dos_;

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/golden.h"
 
 extern char** environ;
 
@@ -89,13 +90,7 @@ TEST(ScreensDemo, MenuFieldListAndMessageBoxesAsTyped) {
             "input_key_code=324\n");
 
   const std::string actual = ReadFile(snap);
-  const fs::path golden = source / "tests/golden/screens/screensdemo.snap";
-  if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string_view(u) == "1") {
-    std::ofstream(golden, std::ios::binary) << actual;
-    GTEST_SKIP() << "golden file rewritten: " << golden;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << "no golden file; run with SUITE_UPDATE_GOLDEN=1 to make it";
-  EXPECT_EQ(actual, ReadFile(golden)) << "snapshot differs from " << golden << "; actual in " << snap;
+  suite_test::ExpectMatchesGolden("screens/screensdemo.snap", actual, snap.string());
   // The numbered message of APERROR was found and shown with the Y/N prompt.
   EXPECT_NE(actual.find("There are no invoices selected for payment."), std::string::npos);
   EXPECT_NE(actual.find("CONTINUE - Y/N: N"), std::string::npos);

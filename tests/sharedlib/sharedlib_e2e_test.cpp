@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/support/golden.h"
 
 extern char** environ;
 
@@ -86,14 +87,7 @@ class SharedLibProbe : public ::testing::Test {
   }
 
   void ExpectGolden(const std::string& name, const std::string& actual) {
-    const fs::path golden = fs::path(SUITE_SOURCE_DIR) / "tests/golden/sharedlib" / (name + ".snap");
-    if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string_view(u) == "1") {
-      fs::create_directories(golden.parent_path());
-      std::ofstream(golden, std::ios::binary) << actual;
-      return;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << "no golden file " << golden << "; run with SUITE_UPDATE_GOLDEN=1 to make it";
-    EXPECT_EQ(actual, ReadFile(golden)) << "snapshots differ from " << golden << "; actual in " << dir_ / "snap";
+    suite_test::ExpectMatchesGolden(fs::path("sharedlib") / (name + ".snap"), actual, (dir_ / "snap").string());
   }
 
   fs::path dir_;

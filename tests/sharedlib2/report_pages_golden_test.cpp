@@ -14,6 +14,7 @@
 #include "runtime/report_output.h"
 #include "runtime/report_test_util.h"
 #include "shared/aplib_report.h"
+#include "tests/support/golden.h"
 
 namespace shared {
 namespace {
@@ -21,14 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void CompareGolden(const std::string& name, const std::string& actual) {
-  const fs::path golden = fs::path(SUITE_SOURCE_DIR) / "tests/golden/sharedlib2" / name;
-  if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string_view(u) == "1") {
-    fs::create_directories(golden.parent_path());
-    runtime::testing::WriteFile(golden.string(), actual);
-    return;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << "no golden file " << golden << "; run with SUITE_UPDATE_GOLDEN=1 to make it";
-  EXPECT_EQ(actual, runtime::testing::ReadFile(golden.string())) << "differs from " << golden;
+  suite_test::ExpectMatchesGolden(fs::path("sharedlib2") / name, actual);
 }
 
 // Printer 1 and disk reports have 20 lines a page.
