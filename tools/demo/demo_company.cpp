@@ -10,6 +10,7 @@
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/share_block.h"
+#include "tools/demo/demo_payables.h"
 
 namespace demo {
 
@@ -125,6 +126,16 @@ bool DataDirectories(Context& ctx) {
   return true;
 }
 
+bool PayablesFiles(Context& ctx) {
+  for (const DemoCompany& c : kCompanies) {
+    if (!BuildPayablesDemo(ctx.rt, c, &ctx.error)) {
+      ctx.error = "company " + std::string(c.code) + ": " + ctx.error;
+      return false;
+    }
+  }
+  return true;
+}
+
 // The steps, in order. A module that brings its own demo files adds its
 // step here.
 struct Step {
@@ -135,6 +146,7 @@ constexpr Step kSteps[] = {
     {"company data directories", DataDirectories},
     {"company file COMP.D@@", CompanyFile},
     {"printer assignments MODPTR.D@@", PrinterAssignments},
+    {"accounts payable files", PayablesFiles},
 };
 
 }  // namespace

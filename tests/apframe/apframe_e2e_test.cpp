@@ -1,0 +1,297 @@
+// APDUTY2.RTM end to end: hta starts MENU.RTM on the demo company, the key
+// script picks an AP processing task, APDUTY2.RTM opens the AP file set and
+// (its task modules not being here yet) says "Program not implemented",
+// then shows the AP program-selection menu, from which the user goes on to
+// another task or back to MENU.RTM. Screens are compared with golden
+// snapshots (SUITE_UPDATE_GOLDEN=1 rewrites them from the run instead).
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/keyfile/keyfile.h"
+#include "runtime/chaining.h"
+#include "runtime/value_codec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Company 01, run date 03/15/26, module AP; then the AP entry `downs` below
+// the first in MENU.RTM's task menu.
+std::string ToAPTask(int downs) {
+  std::string keys = "{Enter}{C-End}03/15/26{Enter}{Enter}";
+  for (int i = 0; i < downs; ++i) keys += "{Down}";
+  return keys + "{Enter}";
+}
+
+class APFrameE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(SUITE_TEST_TMP);
+    std::string pattern = std::string(SUITE_TEST_TMP) + "/apframe.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    const fs::path bin = SUITE_BIN_DIR;
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "tmp");
+    // MENU.RTM and APDUTY2.RTM as built, a stand-in for every other program
+    // (no report writer, so the AP menu has its 24 entries).
+    for (std::string_view name : runtime::ProgramNameTable()) {
+      const std::string n(name);
+      if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
+      const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
+      fs::create_symlink(real ? bin / n : bin / "STANDIN", dir_ / "bin" / n);
+    }
+    WriteFile(dir_ / "hta.cfg", "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
+    ASSERT_EQ(Hta({"--make-demo-if-absent"}, "{F10}"), 0) << stderr_;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  int Hta(std::vector<std::string> args, const std::string& keys) {
+    WriteFile(dir_ / "keys", keys);
+    fs::remove(dir_ / "snap");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("HTA_KEYSCRIPT", (dir_ / "keys").c_str(), 1);
+      setenv("HTA_SNAPSHOT", (dir_ / "snap").c_str(), 1);
+      setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+      unsetenv("HTA_KEYSCRIPT_FD");
+      unsetenv("HTA_KEYSCRIPT_SPENT");
+      unsetenv("HTA_CONSOLE");
+      const std::string err = (dir_ / "stderr").string();
+      if (!freopen(err.c_str(), "w", stderr)) _exit(98);
+      std::vector<std::string> all = {std::string(SUITE_BIN_DIR) + "/hta", "--settings", (dir_ / "hta.cfg").string()};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(99);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    stderr_ = ReadFile(dir_ / "stderr");
+    snapshots_ = ReadFile(dir_ / "snap");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  }
+
+  fs::path KeptSession() const {
+    const std::string mark = "session directory kept: ";
+    const std::size_t at = stderr_.rfind(mark);
+    if (at == std::string::npos) return {};
+    std::string path = stderr_.substr(at + mark.size());
+    return path.substr(0, path.find('\n'));
+  }
+
+  void CompareGolden(const std::string& name) {
+    const fs::path golden = fs::path(SUITE_SOURCE_DIR) / "tests/golden/apframe" / name;
+    if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string(u) == "1") {
+      WriteFile(golden, snapshots_);
+      return;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << "no golden file; run with SUITE_UPDATE_GOLDEN=1 to make it";
+    EXPECT_EQ(snapshots_, ReadFile(golden)) << "snapshots differ from " << golden;
+  }
+
+  // The first snapshot `program` took waiting for a key with none left, or
+  // empty.
+  std::string FirstWait(const std::string& program) const {
+    const std::size_t at = snapshots_.find("=== " + program + ": waiting for a key, none left ===");
+    if (at == std::string::npos) return {};
+    const std::size_t end = snapshots_.find("=== ", at + 4);
+    return snapshots_.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+
+  fs::path dir_;
+  std::string stderr_;
+  std::string snapshots_;
+};
+
+// The key scripts below end on the screen under test: the console then
+// snapshots it and types Escape, then F10s (doc/console.md). A script that
+// ends in a message box of APDUTY2 whose next screen is the AP menu (which
+// takes no F10) stops after the F10s; those runs are checked for the
+// screen only, and a second run goes on past the box.
+
+TEST_F(APFrameE2E, TaskWithoutModuleSaysSoThenShowsTheMenuAndEscapeGoesBack) {
+  // "S - Select Invoices For Payment".
+  Hta({}, ToAPTask(7));
+  EXPECT_TRUE(FirstWait("APDUTY2.RTM").find("Program not implemented") != std::string::npos) << snapshots_;
+
+  // Enter closes the message; the AP menu is on show; Escape leaves it for
+  // MENU.RTM, which F10 leaves.
+  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
+  const std::string menu = FirstWait("APDUTY2.RTM");
+  EXPECT_NE(menu.find("Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_NE(menu.find("Halvorick Tessera Accounting"), std::string::npos);
+  EXPECT_NE(menu.find("U - Update A/P Checks"), std::string::npos);
+  EXPECT_EQ(menu.find("Run QRYX Procedures"), std::string::npos) << "no report writer installed";
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "MENU.RTM started again after the AP menu";
+  const std::string block = ReadFile(KeptSession() / "HANDOVER.BLK");
+  ASSERT_EQ(block.size(), 128u);
+  EXPECT_EQ(block.substr(0, 1), "0") << "MenuLevel of the hand-back";
+  EXPECT_EQ(block.substr(9, 4), "01  ") << "company kept, module prefix blank";
+  EXPECT_EQ(block.substr(13, 4), "0205") << "group and task of the task that ran";
+  CompareGolden("menu_and_back.snap");
+}
+
+TEST_F(APFrameE2E, MenuChoiceChainsToTheChosenTask) {
+  // From task 5's menu the hot key K (Print Check Register) starts
+  // APDUTY2.rtm again, with group 02 task 08 in the block.
+  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}K{Enter}"), 0) << stderr_;
+  EXPECT_EQ(CountOf(snapshots_, "=== APDUTY2.RTM: end ==="), 2u) << "a freshly started APDUTY2.RTM";
+  const std::string title = "APDUTY2                      Print Check Register";
+  EXPECT_NE(snapshots_.find(title), std::string::npos) << snapshots_;
+  const std::string block = ReadFile(KeptSession() / "HANDOVER.BLK");
+  ASSERT_EQ(block.size(), 128u);
+  EXPECT_EQ(block.substr(13, 4), "0208");
+  CompareGolden("chain_to_task.snap");
+}
+
+TEST_F(APFrameE2E, MissingProgramReturnsToMainMenu) {
+  fs::remove(dir_ / "bin/APSUMS.RTM");
+  // Hot key I (Open Invoices Report) names APSUMS.rtm, which is not there;
+  // Escape closes the message, MENU.RTM starts, F10 leaves it.
+  ASSERT_EQ(Hta({}, ToAPTask(7) + "{Enter}I"), 0) << stderr_;
+  EXPECT_NE(FirstWait("APDUTY2.RTM").find("Program APSUMS.rtm not found.  Returning to Main Menu."),
+            std::string::npos)
+      << snapshots_;
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);
+  CompareGolden("missing_program.snap");
+}
+
+TEST_F(APFrameE2E, MissingAPFilesSayNotFoundAndTheTaskDoesNotRun) {
+  fs::remove(dir_ / "CO01/AP/AP01VEND.D01");
+  Hta({}, ToAPTask(7));
+  EXPECT_NE(FirstWait("APDUTY2.RTM").find("Accounts Payable Vendor File For 01 not found."), std::string::npos)
+      << snapshots_;
+
+  ASSERT_EQ(Hta({}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
+  EXPECT_NE(FirstWait("APDUTY2.RTM").find("Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_EQ(snapshots_.find("Program not implemented"), std::string::npos) << "the task must not run";
+  CompareGolden("missing_files.snap");
+}
+
+TEST_F(APFrameE2E, MissingOptionsFileHandsBackToMainMenu) {
+  // Without its options file neither the task nor the AP menu can start:
+  // two messages, then MENU.RTM with the module prefix blank.
+  fs::remove(dir_ / "CO01/AP/APCOMP.D01");
+  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
+  EXPECT_NE(FirstWait("APDUTY2.RTM").find("Accounts Payable Options file for 01 not found."), std::string::npos)
+      << snapshots_;
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);
+  const std::string block = ReadFile(KeptSession() / "HANDOVER.BLK");
+  ASSERT_EQ(block.size(), 128u);
+  EXPECT_EQ(block.substr(0, 1), "0");
+  EXPECT_EQ(block.substr(11, 2), "  ");
+}
+
+
+TEST_F(APFrameE2E, DemoCompanyHoldsAPDataTheTasksCanFind) {
+  // The records the payment cycle starts from, read back through the engine:
+  // the vendor control record, an invoice by key 1 carrying its own
+  // position, and a payment line pointing at its invoice.
+  keyfile::File* vendors = nullptr;
+  ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/AP01VEND.D01").string(), {}, &vendors), keyfile::Status::kDone);
+  std::string control;
+  ASSERT_EQ(keyfile::ReadRecord(vendors, 277, &control), keyfile::Status::kDone);
+  EXPECT_EQ(runtime::CVI(control.substr(0, 2)), 0);
+  EXPECT_DOUBLE_EQ(runtime::CVD(control.substr(2, 8)), -150.0) << "available open credit";
+  EXPECT_DOUBLE_EQ(runtime::CVD(control.substr(34, 8)), 1001.0) << "last check number";
+  keyfile::Close(vendors);
+
+  keyfile::File* invoices = nullptr;
+  ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/AP01INV.D01").string(), {}, &invoices), keyfile::Status::kDone);
+  keyfile::Entry memo{1, "BRIGHT3CM-0012" + std::string(16, ' '), 0};
+  ASSERT_EQ(keyfile::FindEqual(invoices, &memo), keyfile::Status::kDone);
+  std::string record;
+  ASSERT_EQ(keyfile::ReadRecord(invoices, memo.position, &record), keyfile::Status::kDone);
+  ASSERT_EQ(record.size(), 237u);
+  EXPECT_EQ(static_cast<std::uint32_t>(runtime::CVL(record.substr(223, 4))), memo.position);
+  EXPECT_DOUBLE_EQ(runtime::CVD(record.substr(32, 8)), -150.0) << "a credit memo's gross is negative";
+  keyfile::Entry freight{1, "CENTRL1CIF-880213" + std::string(13, ' '), 0};
+  ASSERT_EQ(keyfile::FindEqual(invoices, &freight), keyfile::Status::kDone);
+  keyfile::Entry selected{4, "", 0};
+  EXPECT_NE(keyfile::KeyOperation(invoices, 0, &selected), keyfile::Status::kDone) << "nothing selected yet";
+  keyfile::Close(invoices);
+
+  keyfile::File* detail = nullptr;
+  ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/AP01DTL.D01").string(), {}, &detail), keyfile::Status::kDone);
+  keyfile::Entry payment{2, "CENTRL4" "00001001" "1", 0};
+  ASSERT_EQ(keyfile::FindEqual(detail, &payment), keyfile::Status::kDone);
+  ASSERT_EQ(keyfile::ReadRecord(detail, payment.position, &record), keyfile::Status::kDone);
+  EXPECT_EQ(static_cast<std::uint32_t>(runtime::CVL(record.substr(29, 4))), freight.position);
+  EXPECT_DOUBLE_EQ(runtime::CVD(record.substr(45, 8)), -400.0) << "a payment is stored negative";
+  keyfile::Close(detail);
+}
+
+
+TEST_F(APFrameE2E, WithoutTheMenuAfterTasksTheTaskEndGoesStraightToMainMenu) {
+  // AP options field 4 "Y": no AP menu after a task; MENU.rtm is started
+  // without the block being written again, so it still holds what MENU.RTM
+  // wrote for the task.
+  {
+    keyfile::File* file = nullptr;
+    ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/APCOMP.D01").string(), {}, &file), keyfile::Status::kDone);
+    keyfile::Entry entry{1, "AP", 0};
+    ASSERT_EQ(keyfile::FindEqual(file, &entry), keyfile::Status::kDone);
+    std::string record;
+    ASSERT_EQ(keyfile::ReadRecord(file, entry.position, &record), keyfile::Status::kDone);
+    record[18] = 'Y';
+    ASSERT_EQ(keyfile::WriteRecord(file, entry.position, record), keyfile::Status::kDone);
+    keyfile::Close(file);
+  }
+  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
+  EXPECT_EQ(snapshots_.find("Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);
+  const std::string block = ReadFile(KeptSession() / "HANDOVER.BLK");
+  ASSERT_EQ(block.size(), 128u);
+  EXPECT_EQ(block.substr(0, 1), "1") << "MenuLevel as MENU.RTM wrote it";
+  EXPECT_EQ(block.substr(9, 8), "01AP0205");
+}
+
+
+TEST_F(APFrameE2E, AFileInUseByAnotherProgramIsSaidAndTheTaskDoesNotRun) {
+  keyfile::File* held = nullptr;
+  keyfile::OpenOptions exclusive;
+  exclusive.mode = keyfile::OpenMode::kExclusive;
+  ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/AP01INV.D01").string(), exclusive, &held), keyfile::Status::kDone);
+  ASSERT_EQ(Hta({}, ToAPTask(7) + "{Enter}"), 0) << stderr_;  // past the message to the menu, Escape, F10
+  keyfile::Close(held);
+  EXPECT_EQ(snapshots_.find("Program not implemented"), std::string::npos) << "the task must not run";
+  EXPECT_NE(FirstWait("APDUTY2.RTM").find("Program Selections"), std::string::npos) << snapshots_;
+
+  ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/AP01INV.D01").string(), exclusive, &held), keyfile::Status::kDone);
+  Hta({}, ToAPTask(7));  // ends on the message
+  keyfile::Close(held);
+  const std::string box = FirstWait("APDUTY2.RTM");
+  EXPECT_NE(box.find("in use by another program"), std::string::npos) << snapshots_;
+  EXPECT_NE(box.find("Invoice File For 01"), std::string::npos) << snapshots_;
+}
+
+}  // namespace
