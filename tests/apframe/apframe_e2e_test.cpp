@@ -20,6 +20,7 @@
 #include "platform/keyfile/keyfile.h"
 #include "runtime/chaining.h"
 #include "runtime/value_codec.h"
+#include "tests/support/golden.h"
 
 namespace {
 
@@ -109,13 +110,7 @@ class APFrameE2E : public ::testing::Test {
   }
 
   void CompareGolden(const std::string& name) {
-    const fs::path golden = fs::path(SUITE_SOURCE_DIR) / "tests/golden/apframe" / name;
-    if (const char* u = std::getenv("SUITE_UPDATE_GOLDEN"); u && std::string(u) == "1") {
-      WriteFile(golden, snapshots_);
-      return;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << "no golden file; run with SUITE_UPDATE_GOLDEN=1 to make it";
-    EXPECT_EQ(snapshots_, ReadFile(golden)) << "snapshots differ from " << golden;
+    suite_test::ExpectMatchesGolden(fs::path("apframe") / name, snapshots_);
   }
 
   // The first snapshot `program` took waiting for a key with none left, or
