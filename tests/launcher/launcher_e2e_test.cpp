@@ -23,23 +23,16 @@
 #include "programs/menu/menu_entries.h"
 #include "runtime/chaining.h"
 #include "tests/support/golden.h"
+#include "tests/support/hta_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using suite_test::CountOf;
 
-void WriteFile(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
-
-std::size_t CountOf(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+std::string ReadFile(const fs::path& p) { return suite_test::ReadWholeFile(p); }
+void WriteFile(const fs::path& p, const std::string& s) { suite_test::WriteWholeFile(p, s); }
 
 // The programs of the suite this test puts in its own program directory:
 // MENU.RTM and the stand-ins as built, the task under test replaced by the
@@ -76,42 +69,14 @@ class LauncherE2E : public ::testing::Test {
 
   // Runs hta headless with `keys`; returns its exit status.
   int Hta(std::vector<std::string> args, const std::string& keys) {
-    WriteFile(dir_ / "keys", keys);
-    fs::remove(dir_ / "snap");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("HTA_KEYSCRIPT", (dir_ / "keys").c_str(), 1);
-      setenv("HTA_SNAPSHOT", (dir_ / "snap").c_str(), 1);
-      setenv("HTA_PROBE_NEXT", "MENU.RTM", 1);
-      setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-      unsetenv("HTA_KEYSCRIPT_FD");
-      unsetenv("HTA_KEYSCRIPT_SPENT");
-      unsetenv("HTA_CONSOLE");
-      const std::string err = (dir_ / "stderr").string();
-      if (!freopen(err.c_str(), "w", stderr)) _exit(98);
-      std::vector<std::string> all = {std::string(SUITE_BIN_DIR) + "/hta", "--settings", (dir_ / "hta.cfg").string()};
-      all.insert(all.end(), args.begin(), args.end());
-      std::vector<char*> argv;
-      for (std::string& a : all) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(99);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    stderr_ = ReadFile(dir_ / "stderr");
-    snapshots_ = ReadFile(dir_ / "snap");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    const suite_test::HtaRun run = suite_test::RunHta(dir_, args, keys, {{"HTA_PROBE_NEXT", "MENU.RTM"}});
+    stderr_ = run.errors;
+    snapshots_ = run.snapshots;
+    return run.status;
   }
 
   // The session directory hta kept (it says so on stderr).
-  fs::path KeptSession() const {
-    const std::string mark = "session directory kept: ";
-    const std::size_t at = stderr_.rfind(mark);
-    if (at == std::string::npos) return {};
-    std::string path = stderr_.substr(at + mark.size());
-    return path.substr(0, path.find('\n'));
-  }
+  fs::path KeptSession() const { return suite_test::KeptSession(stderr_); }
 
   void CompareGolden(const std::string& name) {
     suite_test::ExpectMatchesGolden(fs::path("launcher") / name, snapshots_);

@@ -1,0 +1,86 @@
+// Running a whole terminal session for the end-to-end tests: hta started
+// headless in a scratch installation, with a key script, its snapshots and
+// its error output collected when the session ends.
+//
+// REQUIRES: SUITE_BIN_DIR is defined (the test targets define it); `dir`
+// holds hta.cfg and a tmp/ folder for the session directory.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/golden.h"
+
+namespace suite_test {
+
+inline void WriteWholeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct HtaRun {
+  int status = -1;        // exit status, or 100 + the signal that ended it
+  std::string errors;     // what the session wrote on stderr
+  std::string snapshots;  // every snapshot the session's programs took
+};
+
+// Runs `hta --settings dir/hta.cfg args...` with `keys` as its key script and
+// `env` added to this process's environment (less the console's own
+// variables), and waits for the session to end.
+inline HtaRun RunHta(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     const std::string& keys,
+                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  WriteWholeFile(dir / "keys", keys);
+  std::filesystem::remove(dir / "snap");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("HTA_KEYSCRIPT", (dir / "keys").c_str(), 1);
+    setenv("HTA_SNAPSHOT", (dir / "snap").c_str(), 1);
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    unsetenv("HTA_KEYSCRIPT_FD");
+    unsetenv("HTA_KEYSCRIPT_SPENT");
+    unsetenv("HTA_CONSOLE");
+    const std::string err = (dir / "stderr").string();
+    if (!freopen(err.c_str(), "w", stderr)) _exit(98);
+    std::vector<std::string> all = {std::string(SUITE_BIN_DIR) + "/hta", "--settings",
+                                    (dir / "hta.cfg").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(99);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  HtaRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  run.errors = ReadWholeFile(dir / "stderr");
+  run.snapshots = ReadWholeFile(dir / "snap");
+  return run;
+}
+
+// The session directory hta kept under --keep-session (it names it on
+// stderr), or empty.
+inline std::filesystem::path KeptSession(const std::string& errors) {
+  const std::string mark = "session directory kept: ";
+  const std::size_t at = errors.rfind(mark);
+  if (at == std::string::npos) return {};
+  std::string path = errors.substr(at + mark.size());
+  return path.substr(0, path.find('\n'));
+}
+
+}  // namespace suite_test
