@@ -102,6 +102,20 @@ std::vector<Company> ReadCompanies(runtime::RunTimeShareBlock& rt) {
   return companies;
 }
 
+// The first letters of the items as the menu's hot keys ("S - Select
+// Invoices ..." is chosen with S), when they tell every item apart; none
+// otherwise (the module codes AP and AR share their first letter).
+std::string HotKeys(const std::vector<std::string>& items) {
+  std::string keys;
+  for (const std::string& item : items) {
+    const std::size_t first = item.find_first_not_of(' ');
+    const char key = first == std::string::npos ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(item[first])));
+    if (key == ' ' || key == '<' || keys.find(key) != std::string::npos) return {};
+    keys += key;
+  }
+  return keys;
+}
+
 // Shows a menu of `items` (built as the suite's pop-up menus are) and returns
 // the choice: 1..n, kMenuLeft for Escape, or the F10 code.
 int ChooseFrom(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& items, int highlight,
@@ -116,7 +130,7 @@ int ChooseFrom(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& i
   const int top = 2;
   std::string spec = "{ 0}01Y" + TwoDigits(std::clamp(highlight, 1, n)) + "021" + TwoDigits(top) + TwoDigits(left) +
                      TwoDigits(top + rows + 1) + TwoDigits(left + width - 1) + TwoDigits(columns) + TwoDigits(n) +
-                     "<<" + std::string(title) + ">";
+                     HotKeys(items) + "<<" + std::string(title) + ">";
   rt.MenuLines.fill("");
   rt.MenuLines[0] = spec;
   for (int i = 0; i < n; ++i) rt.MenuLines[static_cast<std::size_t>(i + 1)] = items[static_cast<std::size_t>(i)];
