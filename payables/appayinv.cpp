@@ -17,6 +17,10 @@ namespace payables {
 
 namespace {
 
+using runtime::kKeyChanged;
+using runtime::kEndOfIndex;
+using runtime::kNotExact;
+
 using shared::FieldTable;
 using shared::GetField;
 using shared::kDetailSlot;
@@ -49,10 +53,6 @@ constexpr int kDtlStatus = 5;
 constexpr int kDtlDiscount = 11;
 constexpr int kDtlShareDate = 12;
 
-// Keyed-file statuses (doc/keyfile.md).
-constexpr std::int16_t kKeyChanged = 101;
-constexpr std::int16_t kEndOfIndex = 103;
-constexpr std::int16_t kNotExact = 105;
 
 constexpr double kCent = 0.01;
 

@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "platform/keyfile/definition.h"
+#include "platform/keyfile/status.h"
 
 namespace runtime {
 
@@ -80,6 +81,13 @@ struct FileTable {
 struct RunTimeShareBlock;
 
 // The open modes the programs use.
+// The statuses the keyed operations leave in StatusWord that scans test for,
+// as the engine numbers them (doc/keyfile.md).
+inline constexpr std::int16_t kKeyChanged = static_cast<std::int16_t>(keyfile::Status::kKeyChanged);
+inline constexpr std::int16_t kStartOfIndex = static_cast<std::int16_t>(keyfile::Status::kStartOfIndex);
+inline constexpr std::int16_t kEndOfIndex = static_cast<std::int16_t>(keyfile::Status::kEndOfIndex);
+inline constexpr std::int16_t kNotExact = static_cast<std::int16_t>(keyfile::Status::kNotExact);
+
 namespace open_mode {
 inline constexpr std::int16_t kPositional = 0;
 inline constexpr std::int16_t kPlain = 1;

@@ -10,6 +10,11 @@
 namespace shared {
 namespace {
 
+using runtime::kKeyChanged;
+using runtime::kStartOfIndex;
+using runtime::kEndOfIndex;
+using runtime::kNotExact;
+
 // Fields of an invoice detail line (slot 7).
 constexpr int kDtlInvoice = 2;
 constexpr int kDtlKind = 4;
@@ -24,11 +29,6 @@ constexpr int kDtlGeneration = 13;
 
 constexpr int kFirstDistributionAmount = 17;
 
-// Keyed-file statuses (doc/keyfile.md).
-constexpr std::int16_t kKeyChanged = 101;
-constexpr std::int16_t kStartOfIndex = 102;
-constexpr std::int16_t kEndOfIndex = 103;
-constexpr std::int16_t kNotExact = 105;
 
 double Amount(const FieldTable& table, int field, std::string_view record) {
   return runtime::CVD(GetField(table, kDetailSlot, field, record));

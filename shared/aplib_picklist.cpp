@@ -13,9 +13,10 @@
 namespace shared {
 namespace {
 
-constexpr std::int16_t kStartOfIndex = 102;
-constexpr std::int16_t kNotExact = 105;
-constexpr std::int16_t kWorstExpected = 105;  // statuses above are failures of the file
+using runtime::kStartOfIndex;
+using runtime::kNotExact;
+
+constexpr std::int16_t kWorstExpected = kNotExact;  // statuses above are failures of the file
 constexpr std::int16_t kEscape = 27;
 constexpr std::int16_t kFirstPage = 388;  // Ctrl-PgUp
 
