@@ -55,6 +55,16 @@ class ReportTest : public ScreenTest {
 
 // Bytes made readable for golden files and messages: a line feed stays a
 // line break, every other control byte shows as <n>.
+// A printer table for golden pages: printer 1 has 20 lines a page,
+// Epson-style normal (DC2) and wide (SI) codes and an initialisation string
+// (ESC @); disk pages have 20 lines.
+inline constexpr const char* kTwentyLinePrinterTable =
+    "disk_page_length = 20\n"
+    "printer.1.page_length = 20\n"
+    "printer.1.normal = 18\n"
+    "printer.1.wide = 15\n"
+    "printer.1.init = 27 64\n";
+
 inline std::string Visible(const std::string& bytes) {
   std::string out;
   for (char c : bytes) {

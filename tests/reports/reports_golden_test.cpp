@@ -25,15 +25,6 @@ void CompareGolden(const std::string& name, const std::string& actual) {
   suite_test::ExpectMatchesGolden(fs::path("reports") / name, actual);
 }
 
-// Printer 1 has 20 lines a page, Epson-style normal (DC2) and wide (SI)
-// codes and an initialisation string (ESC @); disk pages have 20 lines.
-constexpr const char* kTable =
-    "disk_page_length = 20\n"
-    "printer.1.page_length = 20\n"
-    "printer.1.normal = 18\n"
-    "printer.1.wide = 15\n"
-    "printer.1.init = 27 64\n";
-
 class ReportGolden : public testing::ReportTest {
  protected:
   // The first snapshot of the run (the screen as it waited for a key with
@@ -47,7 +38,7 @@ class ReportGolden : public testing::ReportTest {
 };
 
 TEST_F(ReportGolden, WideReportToTheSpoolFileOfTheAssignedPrinter) {
-  Settings("printer.1 = spool\n", kTable);
+  Settings("printer.1 = spool\n", testing::kTwentyLinePrinterTable);
   Start("{Enter}");
   ReportStart(rt, 3, "1");
   ASSERT_EQ(rt.InputKeyCode, 0);
@@ -66,7 +57,7 @@ TEST_F(ReportGolden, WideReportToTheSpoolFileOfTheAssignedPrinter) {
 }
 
 TEST_F(ReportGolden, ReportSentToDiskUnderItsModuleName) {
-  Settings("", kTable);
+  Settings("", testing::kTwentyLinePrinterTable);
   fs::create_directories(dir_ / "data/AP");
   rt.report.disk_dir = "C:\\AP\\";
   Start("D{Enter}VENLST{Enter}");
@@ -85,7 +76,7 @@ TEST_F(ReportGolden, ReportSentToDiskUnderItsModuleName) {
 }
 
 TEST_F(ReportGolden, ReportOnTheScreenPagedByTheUser) {
-  Settings("", kTable);
+  Settings("", testing::kTwentyLinePrinterTable);
   // Run 1 stops at the first page (the typed keys end there); run 2 pages on
   // to the last one. 18 body lines fill screen page 1 below the heading.
   const struct {

@@ -25,14 +25,6 @@ void CompareGolden(const std::string& name, const std::string& actual) {
   suite_test::ExpectMatchesGolden(fs::path("sharedlib2") / name, actual);
 }
 
-// Printer 1 and disk reports have 20 lines a page.
-constexpr const char* kTable =
-    "disk_page_length = 20\n"
-    "printer.1.page_length = 20\n"
-    "printer.1.normal = 18\n"
-    "printer.1.wide = 15\n"
-    "printer.1.init = 27 64\n";
-
 class ReportPages : public runtime::testing::ReportTest {
  protected:
   // A vendor list as the report tasks print one: a heading on each page,
@@ -73,7 +65,7 @@ class ReportPages : public runtime::testing::ReportTest {
 };
 
 TEST_F(ReportPages, WidePagesToTheAssignedPrinter) {
-  Settings("printer.1 = spool\n", kTable);
+  Settings("printer.1 = spool\n", runtime::testing::kTwentyLinePrinterTable);
   Start("{Enter}");
   EXPECT_EQ(StartReport(rt, "1", 3), 1);
   ASSERT_EQ(rt.InputKeyCode, 0);
@@ -87,7 +79,7 @@ TEST_F(ReportPages, WidePagesToTheAssignedPrinter) {
 }
 
 TEST_F(ReportPages, NormalPagesSentToDisk) {
-  Settings("", kTable);
+  Settings("", runtime::testing::kTwentyLinePrinterTable);
   fs::create_directories(dir_ / "data/AP");
   rt.report.disk_dir = "C:\\AP\\";
   Start("D{Enter}VENLST{Enter}");
