@@ -22,6 +22,7 @@
 #include "runtime/value_codec.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
+#include "tests/support/keyed_record.h"
 
 namespace {
 
@@ -216,17 +217,7 @@ TEST_F(APFrameE2E, WithoutTheMenuAfterTasksTheTaskEndGoesStraightToMainMenu) {
   // AP options field 4 "Y": no AP menu after a task; MENU.rtm is started
   // without the block being written again, so it still holds what MENU.RTM
   // wrote for the task.
-  {
-    keyfile::File* file = nullptr;
-    ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/APCOMP.D01").string(), {}, &file), keyfile::Status::kDone);
-    keyfile::Entry entry{1, "AP", 0};
-    ASSERT_EQ(keyfile::FindEqual(file, &entry), keyfile::Status::kDone);
-    std::string record;
-    ASSERT_EQ(keyfile::ReadRecord(file, entry.position, &record), keyfile::Status::kDone);
-    record[18] = 'Y';
-    ASSERT_EQ(keyfile::WriteRecord(file, entry.position, record), keyfile::Status::kDone);
-    keyfile::Close(file);
-  }
+  suite_test::EditKeyedRecord(dir_ / "CO01/AP/APCOMP.D01", "AP", [](std::string& record) { record[18] = 'Y'; });
   ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
   EXPECT_EQ(snapshots_.find("Program Selections"), std::string::npos) << snapshots_;
   EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);

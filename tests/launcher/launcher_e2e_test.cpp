@@ -24,6 +24,7 @@
 #include "runtime/chaining.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
+#include "tests/support/keyed_record.h"
 
 namespace {
 
@@ -137,17 +138,9 @@ TEST_F(LauncherE2E, TheSessionDirectoryIsRemovedWhenTheSessionEnds) {
 
 TEST_F(LauncherE2E, BadInputEndsInAMessageAndTheMenu) {
   // A data path that leaves the installation: company 02's AP path.
-  {
-    keyfile::File* file = nullptr;
-    ASSERT_EQ(keyfile::Open((dir_ / "sys/COMP.D@@").string(), {}, &file), keyfile::Status::kDone);
-    keyfile::Entry entry{1, "02", 0};
-    ASSERT_EQ(keyfile::FindEqual(file, &entry), keyfile::Status::kDone);
-    std::string record;
-    ASSERT_EQ(keyfile::ReadRecord(file, entry.position, &record), keyfile::Status::kDone);
+  suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "02", [](std::string& record) {
     record.replace(159, 30, std::string("C:\\..\\..\\ETC\\") + std::string(17, ' '));
-    ASSERT_EQ(keyfile::WriteRecord(file, entry.position, record), keyfile::Status::kDone);
-    keyfile::Close(file);
-  }
+  });
   fs::remove(dir_ / "bin/APSUMS.RTM");  // a program that is not installed
 
   // Each script ends where the message is on show; the console then gives
