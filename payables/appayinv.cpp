@@ -104,6 +104,22 @@ void Rewrite(runtime::RunTimeShareBlock& rt, int slot_number) {
   shared::ErrorReport(rt);
 }
 
+// Takes an invoice out of any selection: no selection date, nothing to pay,
+// no discount taken (the cash code is the caller's to set).
+void ClearSelectionFields(const FieldTable& table, std::string& record) {
+  SetField(table, kInvoiceSlot, kInvSelectionDate, runtime::MKI(0), record);
+  SetField(table, kInvoiceSlot, kInvAmountToPay, runtime::MKD(0), record);
+  SetField(table, kInvoiceSlot, kInvDiscountTaken, "N", record);
+}
+
+// Writes `record` back over the invoice at `position`.
+void RewriteInvoice(runtime::RunTimeShareBlock& rt, std::int32_t position, const std::string& record) {
+  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
+  slot.SlotRecordPos = position;
+  slot.SlotRecord = record;
+  Rewrite(rt, kInvoiceSlot);
+}
+
 std::string InvoiceKey(std::string_view id, char type, std::string_view number) {
   return Padded(id, 6) + type + Padded(number, 23);
 }
@@ -234,13 +250,8 @@ void UnselectInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, Pa
     }
   }
   SetField(table, kInvoiceSlot, kInvCashCode, "0", record);
-  SetField(table, kInvoiceSlot, kInvSelectionDate, runtime::MKI(0), record);
-  SetField(table, kInvoiceSlot, kInvAmountToPay, runtime::MKD(0), record);
-  SetField(table, kInvoiceSlot, kInvDiscountTaken, "N", record);
-  Select(rt, kInvoiceSlot);
-  slot.SlotRecordPos = position;
-  slot.SlotRecord = record;
-  Rewrite(rt, kInvoiceSlot);
+  ClearSelectionFields(table, record);
+  RewriteInvoice(rt, position, record);
   if (selected) {
     const std::string key = SelectionKey(date_field, cash_code, id, number);
     Select(rt, kInvoiceSlot);
@@ -296,13 +307,8 @@ void ClearEarlierSelection(runtime::RunTimeShareBlock& rt, const FieldTable& tab
       previous_vendor = vendor;
       first = false;
     }
-    SetField(table, kInvoiceSlot, kInvSelectionDate, runtime::MKI(0), record);
-    SetField(table, kInvoiceSlot, kInvAmountToPay, runtime::MKD(0), record);
-    SetField(table, kInvoiceSlot, kInvDiscountTaken, "N", record);
-    Select(rt, kInvoiceSlot);
-    slot.SlotRecordPos = position;
-    slot.SlotRecord = record;
-    Rewrite(rt, kInvoiceSlot);
+    ClearSelectionFields(table, record);
+    RewriteInvoice(rt, position, record);
     runtime::KeyEntryRemove(rt, kSelectionKey, key, position);
     shared::ErrorReport(rt);
   }
