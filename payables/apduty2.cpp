@@ -17,8 +17,14 @@ namespace {
 // The payment cycle's task modules arrive with their own deliveries; until
 // then a task without a module answers "Program not implemented".
 constexpr APTaskEntry kTasks[] = {
-    {5, "APPAYINV", nullptr}, {6, "APCSHRPT", nullptr}, {7, "APCHKPRN", nullptr},  {8, "APCHKREG", nullptr},
-    {9, "APCHKUPD", nullptr}, {10, "APVOIDCK", nullptr}, {11, "APJOURN", nullptr}, {12, "APENDPRD", nullptr},
+    {5, "APPAYINV", nullptr},
+    {6, "APCSHRPT", nullptr},
+    {7, "APCHKPRN", nullptr},
+    {8, "APCHKREG", nullptr},
+    {9, "APCHKUPD", nullptr},
+    {10, "APVOIDCK", nullptr},
+    {11, "APJOURN", nullptr},
+    {12, "APENDPRD", nullptr},
 };
 
 void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {

@@ -12,6 +12,7 @@
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
 #include "shared/aplib_detail.h"
+#include "payables/ap_records.h"
 
 namespace payables {
 
@@ -27,89 +28,17 @@ using shared::kDetailSlot;
 using shared::kInvoiceSlot;
 using shared::kVendorSlot;
 using shared::SetField;
+namespace dtl = shared::dtl;
+namespace inv = shared::inv;
+namespace vend = shared::vend;
 
-constexpr std::int16_t kSelectionKey = 4;
-
-// Invoice fields.
-constexpr int kInvVendor = 1;
-constexpr int kInvNumber = 2;
-constexpr int kInvType = 4;
-constexpr int kInvDueDate = 6;
-constexpr int kInvDiscount = 7;
-constexpr int kInvDiscountDate = 8;
-constexpr int kInvCashCode = 26;
-constexpr int kInvSelectionDate = 27;
-constexpr int kInvAmountToPay = 28;
-constexpr int kInvDiscountTaken = 29;
-
-// Vendor fields.
-constexpr int kVendSelectionDiscounts = 15;
-constexpr int kVendMarked = 16;
-constexpr int kVendCreditApplied = 17;
-
-// Detail fields.
-constexpr int kDtlKind = 4;
-constexpr int kDtlStatus = 5;
-constexpr int kDtlDiscount = 11;
-constexpr int kDtlShareDate = 12;
-
-
-constexpr double kCent = 0.01;
-
-runtime::FileSlotEntry& Select(runtime::RunTimeShareBlock& rt, int slot) {
-  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
-  return rt.Files.slots[slot];
-}
-
-void Operate(runtime::RunTimeShareBlock& rt, std::int16_t op) {
-  rt.Files.IsamOpCode = op;
-  runtime::IsamOperation(rt);
-}
-
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string s(text.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
-
-double AmountField(const FieldTable& table, int slot, int field, std::string_view record) {
-  return runtime::CVD(GetField(table, slot, field, record));
-}
-
-std::int16_t DateField(const FieldTable& table, int slot, int field, std::string_view record) {
-  return runtime::CVI(GetField(table, slot, field, record));
-}
-
-// Finds the record whose key `key_number` equals `key` exactly and reads it
-// into the slot. False when there is none; any other failure goes to
-// ErrorReport.
-bool ReadByKey(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key_number, const std::string& key) {
-  runtime::FileSlotEntry& slot = Select(rt, slot_number);
-  slot.SlotKeyNumber = key_number;
-  slot.SlotKey = key;
-  Operate(rt, 1);
-  if (rt.StatusWord == kNotExact || rt.StatusWord == kEndOfIndex) {
-    rt.StatusWord = 0;
-    return false;
-  }
-  shared::ErrorReport(rt);
-  runtime::RecordRead(rt);
-  shared::ErrorReport(rt);
-  return true;
-}
-
-void Rewrite(runtime::RunTimeShareBlock& rt, int slot_number) {
-  Select(rt, slot_number);
-  runtime::RecordRewrite(rt);
-  shared::ErrorReport(rt);
-}
 
 // Takes an invoice out of any selection: no selection date, nothing to pay,
 // no discount taken (the cash code is the caller's to set).
 void ClearSelectionFields(const FieldTable& table, std::string& record) {
-  SetField(table, kInvoiceSlot, kInvSelectionDate, runtime::MKI(0), record);
-  SetField(table, kInvoiceSlot, kInvAmountToPay, runtime::MKD(0), record);
-  SetField(table, kInvoiceSlot, kInvDiscountTaken, "N", record);
+  SetField(table, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(0), record);
+  SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(0), record);
+  SetField(table, kInvoiceSlot, inv::kDiscountTaken, "N", record);
 }
 
 // Writes `record` back over the invoice at `position`.
@@ -120,24 +49,15 @@ void RewriteInvoice(runtime::RunTimeShareBlock& rt, std::int32_t position, const
   Rewrite(rt, kInvoiceSlot);
 }
 
-std::string InvoiceKey(std::string_view id, char type, std::string_view number) {
-  return Padded(id, 6) + type + Padded(number, 23);
-}
-
-std::string SelectionKey(std::string_view date_field, std::string_view cash_code, std::string_view id,
-                         std::string_view number) {
-  return shared::DateKey(date_field) + std::string(cash_code) + Padded(id, 6) + Padded(number, 23);
-}
-
 // Writes a vendor's selection totals into its record; a vendor that is not on
 // file has no record to carry them.
 void WriteVendorTotals(runtime::RunTimeShareBlock& rt, const FieldTable& table, std::string_view id,
                        const VendorAccumulators& vendor) {
   if (!ReadByKey(rt, kVendorSlot, 1, Padded(id, 6))) return;
   std::string& record = rt.Files.slots[kVendorSlot].SlotRecord;
-  SetField(table, kVendorSlot, kVendMarked, runtime::MKD(vendor.marked), record);
-  SetField(table, kVendorSlot, kVendSelectionDiscounts, runtime::MKD(vendor.discounts), record);
-  SetField(table, kVendorSlot, kVendCreditApplied, runtime::MKD(vendor.credit_applied), record);
+  SetField(table, kVendorSlot, vend::kMarked, runtime::MKD(vendor.marked), record);
+  SetField(table, kVendorSlot, vend::kSelectionDiscounts, runtime::MKD(vendor.discounts), record);
+  SetField(table, kVendorSlot, vend::kCreditApplied, runtime::MKD(vendor.credit_applied), record);
   Rewrite(rt, kVendorSlot);
 }
 
@@ -173,7 +93,7 @@ OpenDocument ScanOpenDocument(runtime::RunTimeShareBlock& rt, const FieldTable& 
   const double detail = shared::ScanInvoiceDetail(rt, table, position, generation, totals, std::span<double>(), 0);
   doc.gross = shared::SumAmountFields(table, record);
   doc.open = shared::FnRound2(doc.gross + detail);
-  doc.discount_available = AmountField(table, kInvoiceSlot, kInvDiscount, record) + totals.credit_discounts;
+  doc.discount_available = AmountField(table, kInvoiceSlot, inv::kDiscount, record) + totals.credit_discounts;
   doc.payment_discounts = totals.payment_discounts;
   return doc;
 }
@@ -207,14 +127,14 @@ void CreditDiscountShares(runtime::RunTimeShareBlock& rt, const FieldTable& tabl
     runtime::RecordRead(rt);
     shared::ErrorReport(rt);
     std::string& line = slot.SlotRecord;
-    if (GetField(table, kDetailSlot, kDtlStatus, line) == "A" && GetField(table, kDetailSlot, kDtlKind, line) == "5") {
+    if (GetField(table, kDetailSlot, dtl::kStatus, line) == "A" && GetField(table, kDetailSlot, dtl::kKind, line) == "5") {
       if (mode == 1) {
-        SetField(table, kDetailSlot, kDtlDiscount, runtime::MKD(amount), line);
-        SetField(table, kDetailSlot, kDtlShareDate, runtime::MKI(0), line);
+        SetField(table, kDetailSlot, dtl::kDiscount, runtime::MKD(amount), line);
+        SetField(table, kDetailSlot, dtl::kDate12, runtime::MKI(0), line);
         runtime::RecordRewrite(rt);
         shared::ErrorReport(rt);
       } else {
-        amount += AmountField(table, kDetailSlot, kDtlDiscount, line);
+        amount += AmountField(table, kDetailSlot, dtl::kDiscount, line);
       }
     }
     Operate(rt, 2);
@@ -229,12 +149,12 @@ void UnselectInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, Pa
   runtime::FileSlotEntry& slot = rt.Files.slots[kInvoiceSlot];
   const std::int32_t position = slot.SlotRecordPos;
   std::string record = slot.SlotRecord;
-  const std::string date_field = GetField(table, kInvoiceSlot, kInvSelectionDate, record);
-  const std::string cash_code = GetField(table, kInvoiceSlot, kInvCashCode, record);
-  const double amount = AmountField(table, kInvoiceSlot, kInvAmountToPay, record);
+  const std::string date_field = GetField(table, kInvoiceSlot, inv::kSelectionDate, record);
+  const std::string cash_code = GetField(table, kInvoiceSlot, inv::kCashCode, record);
+  const double amount = AmountField(table, kInvoiceSlot, inv::kAmountToPay, record);
   double discount = 0;
-  if (GetField(table, kInvoiceSlot, kInvDiscountTaken, record) == "Y" || type == '2') {
-    discount = AmountField(table, kInvoiceSlot, kInvDiscount, record);
+  if (GetField(table, kInvoiceSlot, inv::kDiscountTaken, record) == "Y" || type == '2') {
+    discount = AmountField(table, kInvoiceSlot, inv::kDiscount, record);
     CreditDiscountShares(rt, table, position, discount, 2);
   }
   const bool selected = runtime::CVI(date_field) != 0;
@@ -249,7 +169,7 @@ void UnselectInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, Pa
       run.control.discounts -= discount;
     }
   }
-  SetField(table, kInvoiceSlot, kInvCashCode, "0", record);
+  SetField(table, kInvoiceSlot, inv::kCashCode, "0", record);
   ClearSelectionFields(table, record);
   RewriteInvoice(rt, position, record);
   if (selected) {
@@ -271,7 +191,7 @@ void UnselectInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, Pa
 void WriteSelection(runtime::RunTimeShareBlock& rt, const FieldTable& table, PaymentRun& run,
                     VendorAccumulators& vendor, std::string_view id, std::string_view number,
                     const std::string& record) {
-  const char type = GetField(table, kInvoiceSlot, kInvType, record).front();
+  const char type = GetField(table, kInvoiceSlot, inv::kType, record).front();
   const std::string key = SelectionKey(runtime::MKI(run.selection_date), std::to_string(run.cash_code), id, number);
   if (ReadByKey(rt, kInvoiceSlot, kSelectionKey, key)) UnselectInvoice(rt, table, run, vendor, id, number, type);
   if (!ReadByKey(rt, kInvoiceSlot, 1, InvoiceKey(id, type, number))) {
@@ -301,7 +221,7 @@ void ClearEarlierSelection(runtime::RunTimeShareBlock& rt, const FieldTable& tab
     runtime::RecordRead(rt);
     shared::ErrorReport(rt);
     std::string record = slot.SlotRecord;
-    const std::string vendor = GetField(table, kInvoiceSlot, kInvVendor, record);
+    const std::string vendor = GetField(table, kInvoiceSlot, inv::kVendor, record);
     if (first || vendor != previous_vendor) {
       WriteVendorTotals(rt, table, vendor, VendorAccumulators{});
       previous_vendor = vendor;
@@ -331,11 +251,11 @@ void AutoSelectInvoices(runtime::RunTimeShareBlock& rt, const FieldTable& table,
     runtime::RecordRead(rt);
     shared::ErrorReport(rt);
     std::string record = slot.SlotRecord;
-    const std::string id = GetField(table, kInvoiceSlot, kInvVendor, record);
-    const std::string number = GetField(table, kInvoiceSlot, kInvNumber, record);
-    const char type = GetField(table, kInvoiceSlot, kInvType, record).front();
-    const std::int16_t discount_date = DateField(table, kInvoiceSlot, kInvDiscountDate, record);
-    const std::int16_t due_date = DateField(table, kInvoiceSlot, kInvDueDate, record);
+    const std::string id = GetField(table, kInvoiceSlot, inv::kVendor, record);
+    const std::string number = GetField(table, kInvoiceSlot, inv::kNumber, record);
+    const char type = GetField(table, kInvoiceSlot, inv::kType, record).front();
+    const std::int16_t discount_date = DateField(table, kInvoiceSlot, inv::kDiscountDate, record);
+    const std::int16_t due_date = DateField(table, kInvoiceSlot, inv::kDueDate, record);
 
     if (QualifiesForAutoSelection(type, discount_date, due_date, run)) {
       const OpenDocument doc = ScanOpenDocument(rt, table, record, position, run.generation);
@@ -361,10 +281,10 @@ void AutoSelectInvoices(runtime::RunTimeShareBlock& rt, const FieldTable& table,
         run.control.applied_credit -= amount;
       }
       if (std::fabs(amount) >= kCent) {
-        SetField(table, kInvoiceSlot, kInvCashCode, std::to_string(run.cash_code), record);
-        SetField(table, kInvoiceSlot, kInvSelectionDate, runtime::MKI(run.selection_date), record);
-        SetField(table, kInvoiceSlot, kInvAmountToPay, runtime::MKD(amount), record);
-        SetField(table, kInvoiceSlot, kInvDiscountTaken, taken ? "Y" : "N", record);
+        SetField(table, kInvoiceSlot, inv::kCashCode, std::to_string(run.cash_code), record);
+        SetField(table, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(run.selection_date), record);
+        SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(amount), record);
+        SetField(table, kInvoiceSlot, inv::kDiscountTaken, taken ? "Y" : "N", record);
         WriteSelection(rt, table, run, vendor, id, number, record);
       }
     }
@@ -414,7 +334,7 @@ SelectionRefusal SelectionStartCheck(runtime::RunTimeShareBlock& rt, const Field
   while (rt.StatusWord == 0 || rt.StatusWord == kKeyChanged) {
     runtime::RecordRead(rt);
     shared::ErrorReport(rt);
-    if (GetField(table, kDetailSlot, kDtlStatus, checks.SlotRecord) == "A") {
+    if (GetField(table, kDetailSlot, dtl::kStatus, checks.SlotRecord) == "A") {
       rt.StatusWord = 0;
       return SelectionRefusal::kChecksWaiting;
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "payables/ap_records.h"
 #include "shared/aplib_fields.h"
 
 namespace runtime {
@@ -115,7 +116,6 @@ void AutoSelectInvoices(runtime::RunTimeShareBlock& rt, const shared::FieldTable
 
 // ---- Task entry and run set-up ---------------------------------------------------
 
-inline constexpr int kCheckSlot = 9;  // printed checks waiting for the update
 
 // Why the selection cannot start: no document on file (message "041"), or
 // printed checks that the check update has not yet applied (message "025":

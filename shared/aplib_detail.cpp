@@ -1,5 +1,6 @@
 #include "shared/aplib_detail.h"
 
+#include "shared/ap_field_numbers.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_table.h"
 #include "runtime/numbers.h"
@@ -10,22 +11,14 @@
 namespace shared {
 namespace {
 
+namespace dtl = shared::dtl;
+
 using runtime::kKeyChanged;
 using runtime::kStartOfIndex;
 using runtime::kEndOfIndex;
 using runtime::kNotExact;
 
 // Fields of an invoice detail line (slot 7).
-constexpr int kDtlInvoice = 2;
-constexpr int kDtlKind = 4;
-constexpr int kDtlStatus = 5;
-constexpr int kDtlCheck = 6;
-constexpr int kDtlDate = 7;
-constexpr int kDtlAmount = 8;
-constexpr int kDtlAccount = 9;
-constexpr int kDtlCode = 10;
-constexpr int kDtlDiscount = 11;
-constexpr int kDtlGeneration = 13;
 
 constexpr int kFirstDistributionAmount = 17;
 
@@ -83,12 +76,12 @@ double ScanInvoiceDetail(runtime::RunTimeShareBlock& rt, const FieldTable& table
     runtime::RecordRead(rt);
     ErrorReport(rt);
     const std::string& line = slot.SlotRecord;
-    const std::string kind = GetField(table, kDetailSlot, kDtlKind, line);
-    const std::string check = GetField(table, kDetailSlot, kDtlCheck, line);
-    const bool earlier = GetField(table, kDetailSlot, kDtlGeneration, line) != generation;
-    const double amount = Amount(table, kDtlAmount, line);
-    const double discount = Amount(table, kDtlDiscount, line);
-    if (GetField(table, kDetailSlot, kDtlStatus, line) == "A" && (kind == "4" || kind == "5")) {
+    const std::string kind = GetField(table, kDetailSlot, dtl::kKind, line);
+    const std::string check = GetField(table, kDetailSlot, dtl::kReference, line);
+    const bool earlier = GetField(table, kDetailSlot, dtl::kGeneration, line) != generation;
+    const double amount = Amount(table, dtl::kAmount, line);
+    const double discount = Amount(table, dtl::kDiscount, line);
+    if (GetField(table, kDetailSlot, dtl::kStatus, line) == "A" && (kind == "4" || kind == "5")) {
       total += amount;
       if (kind == "4") {
         total -= discount;
@@ -101,7 +94,7 @@ double ScanInvoiceDetail(runtime::RunTimeShareBlock& rt, const FieldTable& table
         }
       } else {
         if (table_row != 0) {
-          const double account = runtime::NumberValue(GetField(table, kDetailSlot, kDtlAccount, line));
+          const double account = runtime::NumberValue(GetField(table, kDetailSlot, dtl::kAPAccount, line));
           for (int i = 0; i < 8; ++i) {
             if (distribution[table_row + 2 * i] == account) {
               distribution[table_row + 2 * i + 1] += amount;
@@ -144,19 +137,19 @@ std::string ScanDetailByDate(runtime::RunTimeShareBlock& rt, const FieldTable& t
     runtime::RecordRead(rt);
     ErrorReport(rt);
     const std::string& line = slot.SlotRecord;
-    detail.voided = GetField(table, kDetailSlot, kDtlStatus, line) == "D";
-    kind = GetField(table, kDetailSlot, kDtlKind, line);
-    detail.invoice = GetField(table, kDetailSlot, kDtlInvoice, line);
-    detail.check = GetField(table, kDetailSlot, kDtlCheck, line);
-    detail.date = runtime::CVI(GetField(table, kDetailSlot, kDtlDate, line));
-    detail.code = GetField(table, kDetailSlot, kDtlCode, line);
-    detail.generation = GetField(table, kDetailSlot, kDtlGeneration, line);
-    const double amount = Amount(table, kDtlAmount, line);
-    const double discount = Amount(table, kDtlDiscount, line);
+    detail.voided = GetField(table, kDetailSlot, dtl::kStatus, line) == "D";
+    kind = GetField(table, kDetailSlot, dtl::kKind, line);
+    detail.invoice = GetField(table, kDetailSlot, dtl::kInvoice, line);
+    detail.check = GetField(table, kDetailSlot, dtl::kReference, line);
+    detail.date = runtime::CVI(GetField(table, kDetailSlot, dtl::kDate, line));
+    detail.code = GetField(table, kDetailSlot, dtl::kCashCode, line);
+    detail.generation = GetField(table, kDetailSlot, dtl::kGeneration, line);
+    const double amount = Amount(table, dtl::kAmount, line);
+    const double discount = Amount(table, dtl::kDiscount, line);
     detail.net += amount - discount;
     detail.discount += discount;
     ++detail.count;
-    const double account = runtime::NumberValue(GetField(table, kDetailSlot, kDtlAccount, line));
+    const double account = runtime::NumberValue(GetField(table, kDetailSlot, dtl::kAPAccount, line));
     for (int i = 0; i < 8; ++i) {
       if (detail.accounts[i] == account || detail.accounts[i] == 0) {
         detail.accounts[i] = account;

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/ap_field_numbers.h"
 #include "shared/aplib_fields.h"
 
 namespace runtime {
@@ -30,13 +31,6 @@ struct RunTimeShareBlock;
 }
 
 namespace shared {
-
-// File slots of the accounts payable file set the scans and writers use.
-inline constexpr int kVendorSlot = 3;
-inline constexpr int kInvoiceSlot = 6;
-inline constexpr int kDetailSlot = 7;
-inline constexpr int kJobCostTransferSlot = 8;
-inline constexpr int kGLTransferSlot = 10;
 
 // The sum of the eight distribution amounts (fields 17 to 24) of an invoice
 // record.

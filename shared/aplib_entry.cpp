@@ -1,5 +1,6 @@
 #include "shared/aplib_entry.h"
 
+#include "shared/ap_field_numbers.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/message_box.h"
@@ -15,6 +16,8 @@
 namespace shared {
 namespace {
 
+namespace vend = shared::vend;
+
 constexpr std::int16_t kEscape = 27;
 constexpr std::int16_t kShiftTab = 271;
 constexpr std::int16_t kUp = 328;
@@ -23,7 +26,6 @@ constexpr std::int16_t kF2 = 316;
 constexpr std::int16_t kF10 = 324;
 constexpr std::int16_t kShiftF10 = 349;
 constexpr int kWideVendorListField = 36;
-constexpr int kVendorName = 2;
 
 std::string TwoDigits(int n) { return runtime::ZeroPad(static_cast<std::int16_t>(n), 2); }
 
@@ -66,7 +68,7 @@ bool BackedOut(std::int16_t key, bool down_instead_of_up) {
 void ShowName(runtime::RunTimeShareBlock& rt, const FieldTable& table, int row) {
   runtime::RecordRead(rt);
   ErrorReport(rt);
-  const std::string name = GetField(table, kVendorSlot, kVendorName, rt.Files.slots[kVendorSlot].SlotRecord);
+  const std::string name = GetField(table, kVendorSlot, vend::kName, rt.Files.slots[kVendorSlot].SlotRecord);
   runtime::FieldListInput(rt, "[M" + TwoDigits(row) + "27KL]- " + name + "<>", {});
 }
 

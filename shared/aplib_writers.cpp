@@ -1,5 +1,6 @@
 #include "shared/aplib_writers.h"
 
+#include "shared/ap_field_numbers.h"
 #include "runtime/file_table.h"
 #include "runtime/numbers.h"
 #include "runtime/share_block.h"
@@ -10,11 +11,8 @@
 namespace shared {
 namespace {
 
-constexpr int kDtlLink = 3;
-constexpr int kDtlKind = 4;
-constexpr int kDtlStatus = 5;
-constexpr int kDtlDate = 7;
-constexpr int kDtlCode = 10;
+namespace dtl = shared::dtl;
+
 
 // text cut or blank-padded to exactly `width` characters.
 std::string Fit(std::string_view text, std::size_t width) {
@@ -45,9 +43,9 @@ void WriteDetailRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, 
   const std::string day = DateKey(runtime::MKI(date));
   const std::string v = Fit(vendor, 6);
   const std::string c = Fit(check, 8);
-  const std::string kind = GetField(table, kDetailSlot, kDtlKind, record);
-  const std::string code = GetField(table, kDetailSlot, kDtlCode, record);
-  AddRecord(rt, file, GetField(table, kDetailSlot, kDtlLink, record) + day, record);
+  const std::string kind = GetField(table, kDetailSlot, dtl::kKind, record);
+  const std::string code = GetField(table, kDetailSlot, dtl::kCashCode, record);
+  AddRecord(rt, file, GetField(table, kDetailSlot, dtl::kLink, record) + day, record);
 
   runtime::FileSlotEntry& slot = rt.Files.slots[file];
   auto add_key = [&](std::int16_t number, std::string key) {
@@ -59,8 +57,8 @@ void WriteDetailRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, 
   add_key(2, v + kind + c + code);
   add_key(3, v + day + kind + c);
   if (kind == "4") {
-    const std::string own_day = DateKey(GetField(table, kDetailSlot, kDtlDate, record));
-    add_key(4, code + c + GetField(table, kDetailSlot, kDtlStatus, record) + own_day + v);
+    const std::string own_day = DateKey(GetField(table, kDetailSlot, dtl::kDate, record));
+    add_key(4, code + c + GetField(table, kDetailSlot, dtl::kStatus, record) + own_day + v);
   }
 }
 
