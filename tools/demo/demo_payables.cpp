@@ -125,7 +125,7 @@ constexpr Vendor kVendorList[] = {
      "Y"},
     {"CENTRL", "Central Illinois Freight", {"PO Box 775", "", "Champaign, IL 61820"}, "217-555-0113", 640.25, 0.0,
      "Y"},
-    {"DELTAP", "Delta Paper Products", {"9 Mill Road", "Suite 300", "Peoria, IL 61602"}, "309-555-0170", 0.0, 0.0,
+    {"DELTAP", "Delta Paper Products", {"9 Mill Road", "Suite 300", "Peoria, IL 61602"}, "309-555-0170", 940.00, 0.0,
      "N"},
 };
 
@@ -159,6 +159,27 @@ constexpr Invoice kInvoiceList[] = {
     {"CENTRL", "CIF-880377-SUPPLEMENTAL", "2", "03/10/26", "04/09/26", 200.00, 4.00, "03/20/26", {"630000", ""},
      {200.00, 0.0}, ""},
 };
+
+// Delta Paper bills every delivery of paper stock on its own invoice: more
+// invoices than one check stub holds, due in April.
+constexpr int kPaperDeliveries = 16;
+
+std::vector<Invoice> DemoInvoices() {
+  static std::vector<std::string> numbers, comments;
+  std::vector<Invoice> list(std::begin(kInvoiceList), std::end(kInvoiceList));
+  if (numbers.empty()) {
+    for (int i = 0; i < kPaperDeliveries; ++i) {
+      numbers.push_back("DP-" + std::to_string(5001 + i));
+      comments.push_back("Paper stock lot " + std::to_string(i + 1));
+    }
+  }
+  for (int i = 0; i < kPaperDeliveries; ++i) {
+    const double gross = 40.00 + 2.50 * i;
+    list.push_back({"DELTAP", numbers[static_cast<std::size_t>(i)].c_str(), "1", "03/16/26", "04/15/26", gross, 0.0,
+                    "", {"610000", ""}, {gross, 0.0}, comments[static_cast<std::size_t>(i)].c_str()});
+  }
+  return list;
+}
 
 // The detail lines: a partial payment of the January freight and the
 // credit memo applied to a Bright Electric invoice.
@@ -278,7 +299,7 @@ bool InvoiceFiles(Writer& w, const DemoCompany& c, const std::string& ap) {
   const std::string prefix = ap + "AP" + kGeneration;
   std::vector<std::int32_t> positions;
   if (!w.Create(prefix + "INV.D" + c.code)) return false;
-  for (const Invoice& v : kInvoiceList) {
+  for (const Invoice& v : DemoInvoices()) {
     std::string r = w.New(kInvoices);
     w.Text(r, kInvoices, 1, v.vendor);
     w.Text(r, kInvoices, 2, v.number);
