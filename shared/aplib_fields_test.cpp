@@ -202,5 +202,14 @@ TEST(DateKeys, SortAsYearMonthDay) {
   EXPECT_EQ(DateKey(runtime::MKI(runtime::kNoDate)), "      ");
 }
 
+// The keyed-file engine builds the same date keys when it rebuilds an index
+// from the records: every day number gives the programs' key.
+TEST(DateKeys, TheRebuildsDateKeysAreTheProgramsOwn) {
+  for (int d = -32768; d <= 32767; ++d) {
+    const auto day = static_cast<std::int16_t>(d);
+    ASSERT_EQ(keyfile::DateKeyText(day), DateKey(runtime::MKI(day))) << d;
+  }
+}
+
 }  // namespace
 }  // namespace shared

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/keyfile/rebuild.h"
+#include "runtime/file_table.h"
 #include "runtime/value_codec.h"
 #include "shared/ap_files_test_util.h"
 #include "shared/aplib_detail.h"
@@ -42,6 +44,70 @@ TEST_F(WritersTest, DetailLineGetsItsKeysAndAPaymentAlsoKeyFour) {
   EXPECT_EQ(Search(kDetailSlot, 4, "2"), 103) << "a credit has no key 4 entry";
   EXPECT_EQ(Search(kDetailSlot, 4, "1"), 105);
   EXPECT_EQ(rt.Files.slots[kDetailSlot].SlotRecordPos, paid_at);
+}
+
+// A rebuilt index must hold the entries the writers made, date keys
+// included, or every scan by invoice, vendor and date or check goes wrong
+// after a recovery.
+TEST_F(WritersTest, RebuiltDetailIndexHoldsTheWritersEntries) {
+  const std::int16_t paid = 27467;  // 03/15/25: year, month and day all differ in the key
+  const Line payment{"V001", "INV-1", 0x0500, '4', 'A', "1001", paid, -100.0, "400000", '1', 0, "01"};
+  const Line credit{"V002", "INV-9", 0x0600, '5', 'A', "CM-7", paid, 20.0, "510000", '2', 0, "01"};
+  WriteDetailRecord(rt, table, kDetailSlot, DetailRecord(payment), "V001", paid, "1001");
+  WriteDetailRecord(rt, table, kDetailSlot, DetailRecord(credit), "V002", paid, "CM-7");
+  const std::string day = DateKey(runtime::MKI(paid));
+  ASSERT_EQ(day, "250315");
+  const struct {
+    std::int16_t key;
+    std::string value;
+  } keys[] = {
+      {1, runtime::MKL(0x0500) + day},
+      {1, runtime::MKL(0x0600) + day},
+      {2, "V001  4" + Pad("1001", 8) + "1"},
+      {3, "V001  " + day + "4" + Pad("1001", 8)},
+      {3, "V002  " + day + "5" + Pad("CM-7", 8)},
+      {4, "1" + Pad("1001", 8) + "A" + day + "V001  "},
+  };
+  runtime::CloseFiles(rt);
+  keyfile::RebuildReport report;
+  ASSERT_EQ(keyfile::RebuildIndex(dir_ / "AP/AP01DTL.D01", &report), keyfile::Status::kDone);
+  ASSERT_EQ(runtime::OpenNamedFile(rt).status, 0);
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    EXPECT_EQ(Search(kDetailSlot, k.key, k.value), 0);
+  }
+  EXPECT_EQ(Search(kDetailSlot, 4, "2"), 103) << "a credit has no key 4 entry";
+}
+
+// The selection key holds exactly the selected invoices, after a rebuild too.
+TEST_F(WritersTest, RebuiltInvoiceIndexKeepsTheSelectionToTheSelected) {
+  const std::int16_t due = 27480, dated = 27450, selected_on = 27467;
+  auto invoice = [&](const std::string& number, std::int16_t selection_date) {
+    std::string r;
+    InitRecord(table, kInvoiceSlot, r);
+    SetField(table, kInvoiceSlot, 1, Pad("V001", 6), r);
+    SetField(table, kInvoiceSlot, 2, Pad(number, 23), r);
+    SetField(table, kInvoiceSlot, 3, runtime::MKI(dated), r);
+    SetField(table, kInvoiceSlot, 4, "1", r);
+    SetField(table, kInvoiceSlot, 6, runtime::MKI(due), r);
+    SetField(table, kInvoiceSlot, 26, selection_date != 0 ? "2" : "0", r);
+    SetField(table, kInvoiceSlot, 27, runtime::MKI(selection_date), r);
+    return r;
+  };
+  Add(kInvoiceSlot, Pad("V001", 6) + "1" + Pad("PAID-BY-RUN", 23), invoice("PAID-BY-RUN", selected_on));
+  Add(kInvoiceSlot, Pad("V001", 6) + "1" + Pad("LATER", 23), invoice("LATER", 0));
+  runtime::CloseFiles(rt);
+  keyfile::RebuildReport report;
+  ASSERT_EQ(keyfile::RebuildIndex(dir_ / "AP/AP01INV.D01", &report), keyfile::Status::kDone);
+  ASSERT_EQ(runtime::OpenNamedFile(rt).status, 0);
+  EXPECT_EQ(Search(kInvoiceSlot, 2, "1" + DateKey(runtime::MKI(due)) + "V001  "), 0);
+  EXPECT_EQ(Search(kInvoiceSlot, 3, "V001  " + DateKey(runtime::MKI(dated))), 0);
+  EXPECT_EQ(Search(kInvoiceSlot, 4, ""), 105);  // the first entry, greater than the empty key
+  EXPECT_EQ(rt.Files.slots[kInvoiceSlot].SlotKey,
+            DateKey(runtime::MKI(selected_on)) + "2V001  " + Pad("PAID-BY-RUN", 23));
+  rt.Files.IsamOpCode = 2;
+  runtime::IsamOperation(rt);
+  EXPECT_GE(rt.StatusWord, 102) << "the unselected invoice has no selection entry";
 }
 
 TEST_F(WritersTest, GLTransferRecordRightAlignsTheAccount) {

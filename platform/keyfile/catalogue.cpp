@@ -23,11 +23,28 @@ bool ParseSegments(const std::string& text, std::vector<KeySegment>* out) {
   std::stringstream in(text);
   std::string part;
   while (std::getline(in, part, '+')) {
+    const size_t equals = part.find('=');
+    if (equals != std::string::npos) {
+      // start=c: only records holding the character c at start get the key.
+      unsigned long at = 0;
+      if (!ToNumber(part.substr(0, equals), 65535, &at) || part.size() != equals + 2) return false;
+      out->push_back({static_cast<uint16_t>(at), 1, SegmentForm::kOnlyIf, static_cast<uint8_t>(part[equals + 1])});
+      continue;
+    }
     const size_t dot = part.find('.');
     unsigned long start = 0, length = 0;
-    if (dot == std::string::npos || !ToNumber(part.substr(0, dot), 65535, &start) ||
-        !ToNumber(part.substr(dot + 1), 65535, &length))
-      return false;
+    if (dot == std::string::npos || !ToNumber(part.substr(0, dot), 65535, &start)) return false;
+    if (part.substr(dot + 1) == "D") {
+      out->push_back({static_cast<uint16_t>(start), 2, SegmentForm::kDateKey});
+      continue;
+    }
+    if (part.back() == '!') {
+      // start.length!: only records whose bytes there are not all zero.
+      if (!ToNumber(part.substr(dot + 1, part.size() - dot - 2), 255, &length)) return false;
+      out->push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(length), SegmentForm::kOnlyIfSet});
+      continue;
+    }
+    if (!ToNumber(part.substr(dot + 1), 255, &length)) return false;
     out->push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(length)});
   }
   return !out->empty();

@@ -7,7 +7,11 @@
 // PATTERN is the name before ".D" with "?" for the generation code
 // ("AP??VEND" for AP01VEND.D03); a KEY is "LENGTH Y|N SEGMENTS" with
 // SEGMENTS as start.length joined by "+" (1-based record positions), or "-"
-// when the key is not made of record bytes. Lines starting with "#" are
+// when the key is not made of record bytes; "start.D" takes the 2-byte day
+// number at start as the six digits year, month, day that the programs put
+// in their date keys, and "start=c" (no key characters) gives the key an
+// entry only for records that hold the character c at start, "start.n!"
+// only for records whose n bytes at start are not all zero. Lines starting with "#" are
 // comments. Creation writes the definitions into the file's header; the
 // rebuild uses the header, not this table.
 #pragma once

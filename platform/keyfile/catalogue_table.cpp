@@ -1,8 +1,12 @@
 // The catalogue of the suite's data files (format: catalogue.h).
 //
-// Keys whose record form differs from their key form (the six-digit dates
-// built from day numbers) list the record bytes they come from; the
-// verification passes of the utilities rebuild those keys after a rebuild.
+// Date keys ("start.D") turn a record's 2-byte day number into the six
+// digits year, month, day the programs build their keys with, so a rebuilt
+// index orders and finds records as the programs' own entries do; a
+// condition ("34=4") limits a key to the records the programs give it to
+// (the check key of the invoice detail: payments only), "167.2!" to the
+// records whose bytes there are set (the selection key: selected invoices,
+// whose selection date is not 0).
 // To add a file: add its line here, with its record length and keys.
 #include "platform/keyfile/catalogue.h"
 
@@ -17,8 +21,8 @@ APCOMP       218    0          2 N 1.2
 AP??VEND     277  102          6 N 1.6
 AP??ADDR      91  103          6 N 1.6
 AP??AUTO     295  108          8 N 1.8
-AP??INV      237  104         30 N 1.6+32.1+7.23 | 13 Y 32.1+41.2+1.6 | 12 Y 1.6+30.2 | 36 Y 167.2+166.1+1.6+7.23
-AP??DTL       75  106         10 Y 30.4+44.2 | 16 Y 1.6+34.1+36.8+60.1 | 21 Y 1.6+44.2+34.1+36.8 | 22 Y 60.1+36.8+35.1+44.2+1.6
+AP??INV      237  104         30 N 1.6+32.1+7.23 | 13 Y 32.1+41.D+1.6 | 12 Y 1.6+30.D | 36 Y 167.D+166.1+1.6+7.23+167.2!
+AP??DTL       75  106         10 Y 30.4+44.D | 16 Y 1.6+34.1+36.8+60.1 | 21 Y 1.6+44.D+34.1+36.8 | 22 Y 60.1+36.8+35.1+44.D+1.6+34=4
 AP??CHKS      75  110         29 Y 1.6+7.23 | 14 Y 36.8+1.6
 AP??JOBC      67  112         38 Y 1.29+59.1+60.8 | 20 Y -
 AP??TGLT      50    0          6 Y 1.6

@@ -78,10 +78,45 @@ TEST(CatalogueTest, CreationWritesTheDefinitionsIntoTheHeader) {
   EXPECT_EQ(def.file_value, 106);
   ASSERT_EQ(def.keys.size(), 4u);
   EXPECT_EQ(def.keys[3].length, 22);
-  EXPECT_EQ(def.keys[3].segments.size(), 5u);
+  EXPECT_EQ(def.keys[3].segments.size(), 6u);  // five parts and "payments only"
   Close(f);
   EXPECT_EQ(CreateFromCatalogue(dir + "/NOSUCH.D03"), Status::kBadArgument);
   std::filesystem::remove_all(dir);
+}
+
+TEST(CatalogueTest, DateAndConditionSegmentsSurviveTheHeader) {
+  std::vector<CatalogueEntry> out;
+  std::string why;
+  ASSERT_TRUE(ParseCatalogue("X 10 0 10 Y 3.D+1.2+5.2+2=B+7.2!", &out, &why)) << why;
+  const KeyDefinition& key = out[0].definition.keys[0];
+  ASSERT_EQ(key.segments.size(), 5u);
+  EXPECT_EQ(key.segments[0].form, SegmentForm::kDateKey);
+  FileDefinition back;
+  ASSERT_TRUE(DecodeHeader(EncodeHeader(out[0].definition), &back, &why)) << why;
+  EXPECT_EQ(back.keys[0].segments[0].form, SegmentForm::kDateKey);
+  EXPECT_EQ(back.keys[0].segments[0].length, 2);
+  EXPECT_EQ(back.keys[0].segments[1].form, SegmentForm::kBytes);
+  EXPECT_EQ(back.keys[0].segments[3].form, SegmentForm::kOnlyIf);
+  EXPECT_EQ(back.keys[0].segments[3].value, 'B');
+  EXPECT_EQ(back.keys[0].segments[4].form, SegmentForm::kOnlyIfSet);
+  EXPECT_EQ(back.keys[0].segments[4].length, 2);
+  // Day 27467 is 15 March 2025, stored little-endian; the key's date comes
+  // first although the bytes lie after the ones that follow it in the key.
+  std::string record = "AB";
+  record += static_cast<char>(27467 & 0xFF);
+  record += static_cast<char>(27467 >> 8);
+  record += "CDEFGH";
+  EXPECT_EQ(KeyFromRecord(back.keys[0], record), "250315ABCD");
+  EXPECT_TRUE(KeyApplies(back.keys[0], record));
+  record[6] = record[7] = '\0';
+  EXPECT_FALSE(KeyApplies(back.keys[0], record)) << "only records whose bytes 7-8 are set get the key";
+  record[7] = '\1';
+  EXPECT_TRUE(KeyApplies(back.keys[0], record));
+  record[1] = 'b';
+  EXPECT_FALSE(KeyApplies(back.keys[0], record)) << "only records with B at 2 get the key";
+  record[2] = 0;
+  record[3] = static_cast<char>(0x80);  // the empty date
+  EXPECT_EQ(KeyFromRecord(back.keys[0], record), "      AbCD");
 }
 
 TEST(CatalogueTest, MalformedLinesAreReportedWithTheirNumber) {
@@ -96,6 +131,8 @@ TEST(CatalogueTest, MalformedLinesAreReportedWithTheirNumber) {
       {"X 20 0 4 N 1.2+3.3", "longer than the key"},
       {"X 0 0 4 N 1.4", "record length"},
       {"X 20 0 4 N 1,4", "segments"},
+      {"X 20 0 4 N 1.D", "longer than the key"},
+      {"X 20 0 8 N 20.D", "outside the record"},
   };
   for (const auto& c : cases) {
     std::vector<CatalogueEntry> out;

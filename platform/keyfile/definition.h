@@ -18,10 +18,38 @@ inline constexpr int kMaxKeys = 8;
 inline constexpr int kMaxKeyLength = 255;
 inline constexpr uint32_t kMaxRecordLength = 65535;
 
+// How a segment's record bytes appear in the key.
+enum class SegmentForm : uint8_t {
+  kBytes = 0,    // the bytes as stored
+  kDateKey = 1,  // a 2-byte day number (day 0 = 1 January 1950) as six
+                 // digits year, month, day; blanks before day 0
+  kOnlyIf = 2,   // no key characters: the record gets an entry under the
+                 // key only when its byte at `start` is `value`
+  kOnlyIfSet = 3,  // no key characters: only when its `length` bytes at
+                   // `start` are not all zero (a date or amount that is set)
+};
+
 struct KeySegment {
   uint16_t start = 1;   // 1-based position in the record
-  uint16_t length = 0;
+  uint16_t length = 0;  // record bytes taken (2 for a date key)
+  SegmentForm form = SegmentForm::kBytes;
+  uint8_t value = 0;    // kOnlyIf: the byte the record must hold
 };
+
+// The characters a segment gives the key: its length, or 6 for a date key.
+inline unsigned KeyWidth(const KeySegment& seg) {
+  switch (seg.form) {
+    case SegmentForm::kDateKey: return 6;
+    case SegmentForm::kOnlyIf:
+    case SegmentForm::kOnlyIfSet: return 0;
+    default: return seg.length;
+  }
+}
+
+// The six characters year, month, day (two digits each) of a day number
+// counted from day 0 = 1 January 1950; six blanks for a day before day 0,
+// which has no two-digit year of its own (the empty date among them).
+std::string DateKeyText(int16_t day_number);
 
 struct KeyDefinition {
   uint8_t length = 0;
@@ -51,5 +79,9 @@ std::string CheckDefinition(const FileDefinition& def);
 // length. REQUIRES: the definition passed CheckDefinition and the record has
 // the record length.
 std::string KeyFromRecord(const KeyDefinition& key, const std::string& record);
+
+// Whether the record gets an entry under the key: the key has segments and
+// the record meets every kOnlyIf condition.
+bool KeyApplies(const KeyDefinition& key, const std::string& record);
 
 }  // namespace keyfile

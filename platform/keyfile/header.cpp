@@ -59,8 +59,16 @@ std::string EncodeHeader(const FileDefinition& def) {
     h.push_back(static_cast<char>(key.type));
     h.push_back(static_cast<char>(key.segments.size()));
     for (const KeySegment& seg : key.segments) {
+      // The form rides in the top bits of the length, which stays below 256:
+      // 0x8000 a date key, 0x4000 a condition with its byte in the low bits,
+      // 0x2000 a "bytes set" condition with its length in the low bits.
       Put16(h, seg.start);
-      Put16(h, seg.length);
+      switch (seg.form) {
+        case SegmentForm::kDateKey: Put16(h, static_cast<uint16_t>(0x8000 | seg.length)); break;
+        case SegmentForm::kOnlyIf: Put16(h, static_cast<uint16_t>(0x4000 | seg.value)); break;
+        case SegmentForm::kOnlyIfSet: Put16(h, static_cast<uint16_t>(0x2000 | seg.length)); break;
+        default: Put16(h, seg.length); break;
+      }
     }
   }
   Put32(h, Crc32(h.data(), h.size()));
@@ -98,8 +106,17 @@ bool DecodeHeader(const std::string& bytes, FileDefinition* def, std::string* wh
     at += 4;
     if (at + 4 * segs > bytes.size()) return fail("header cut short");
     for (size_t s = 0; s < segs; ++s) {
-      key.segments.push_back({static_cast<uint16_t>(Get16(bytes, at)),
-                              static_cast<uint16_t>(Get16(bytes, at + 2))});
+      const auto start = static_cast<uint16_t>(Get16(bytes, at));
+      const auto length = static_cast<uint16_t>(Get16(bytes, at + 2));
+      if ((length & 0x8000) != 0) {
+        key.segments.push_back({start, static_cast<uint16_t>(length & 0x3FFF), SegmentForm::kDateKey});
+      } else if ((length & 0x4000) != 0) {
+        key.segments.push_back({start, 1, SegmentForm::kOnlyIf, static_cast<uint8_t>(length & 0xFF)});
+      } else if ((length & 0x2000) != 0) {
+        key.segments.push_back({start, static_cast<uint16_t>(length & 0xFF), SegmentForm::kOnlyIfSet});
+      } else {
+        key.segments.push_back({start, length});
+      }
       at += 4;
     }
     d.keys.push_back(std::move(key));

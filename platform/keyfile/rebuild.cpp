@@ -165,7 +165,7 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
       report->records++;
       record.assign(rec, L);
       for (size_t k = 0; k < def.keys.size(); ++k) {
-        if (def.keys[k].segments.empty()) continue;
+        if (!KeyApplies(def.keys[k], record)) continue;
         const std::string key = KeyFromRecord(def.keys[k], record);
         KeyRows& kr = rows[k];
         const size_t row = kr.bytes.size() / kr.width;
