@@ -194,7 +194,7 @@ int UnpackRecordFields(const FieldTable& table, int file, std::string_view recor
       case 'D': {
         const std::int16_t day = runtime::CVI(value);
         element(integers, f) = day;
-        element(texts, f) = runtime::DateToText(day);
+        element(texts, f) = FieldDateText(day);
         break;
       }
       case 'N':
@@ -213,6 +213,10 @@ int UnpackRecordFields(const FieldTable& table, int file, std::string_view recor
 }
 
 std::int32_t SwapSingleLong(float x) { return std::bit_cast<std::int32_t>(x); }
+
+std::string FieldDateText(std::int16_t day_number) {
+  return day_number == 0 ? std::string(8, ' ') : runtime::DateToText(day_number);
+}
 
 std::string DateKey(std::string_view d) {
   const std::string text = runtime::DateToText(runtime::CVI(d));

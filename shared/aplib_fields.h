@@ -119,6 +119,11 @@ std::int32_t SwapSingleLong(float x);
 using runtime::ZeroPad;
 using runtime::ZeroPadNumber;
 
+// The date text of a D field as the screens and reports show it: "MM/DD/YY",
+// except that day 0, the empty date of the accounts payable records, shows
+// as 8 blanks (as do the day numbers that have no date text).
+std::string FieldDateText(std::int16_t day_number);
+
 // The sortable form of a 2-byte date field used in keys: year, month and
 // day, two digits each, from its "MM/DD/YY" text. A day number that has no
 // date text (the empty date) gives 6 blanks.

@@ -161,6 +161,8 @@ TEST_F(FieldTableTest, UnpackSpreadsFieldsByTypeLetter) {
   EXPECT_EQ(texts[1], "V100  ");
   EXPECT_EQ(integers[3], day);
   EXPECT_EQ(texts[3], "03/15/26");
+  EXPECT_EQ(integers[27], 0);
+  EXPECT_EQ(texts[27], "        ") << "day 0 is no date: an unselected invoice shows no selection date";
   EXPECT_EQ(numbers[5], 1234.5);
   EXPECT_EQ(numbers[9], 12345) << "six digits go to the numbers";
   EXPECT_EQ(integers[9], -9);

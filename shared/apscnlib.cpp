@@ -63,7 +63,7 @@ void RecordToScreen(runtime::RunTimeShareBlock& rt, const FieldTable& table, con
       case 'D': {
         const std::int16_t day = runtime::CVI(value);
         Element(arrays.integers, i) = day;
-        Element(arrays.texts, i) = runtime::DateToText(day);
+        Element(arrays.texts, i) = FieldDateText(day);
         break;
       }
       case 'N':
