@@ -1,5 +1,7 @@
 #include "payables/apduty2.h"
 
+#include "payables/appayinv_task.h"
+
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_table.h"
@@ -17,7 +19,7 @@ namespace {
 // The payment cycle's task modules arrive with their own deliveries; until
 // then a task without a module answers "Program not implemented".
 constexpr APTaskEntry kTasks[] = {
-    {5, "APPAYINV", nullptr},
+    {5, "APPAYINV", SelectInvoicesForPayment},
     {6, "APCSHRPT", nullptr},
     {7, "APCHKPRN", nullptr},
     {8, "APCHKREG", nullptr},

@@ -41,6 +41,10 @@ std::string ToAPTask(int downs) {
   return keys + "{Enter}";
 }
 
+// "H - Print Pre-Check Register", a task whose module is not in the
+// program yet ("S - Select Invoices For Payment" has its module now).
+constexpr int kTaskWithoutModule = 8;
+
 class APFrameE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,13 +105,12 @@ class APFrameE2E : public ::testing::Test {
 // screen only, and a second run goes on past the box.
 
 TEST_F(APFrameE2E, TaskWithoutModuleSaysSoThenShowsTheMenuAndEscapeGoesBack) {
-  // "S - Select Invoices For Payment".
-  Hta({}, ToAPTask(7));
+  Hta({}, ToAPTask(kTaskWithoutModule));
   EXPECT_TRUE(FirstWait("APDUTY2.RTM").find("Program not implemented") != std::string::npos) << snapshots_;
 
   // Enter closes the message; the AP menu is on show; Escape leaves it for
   // MENU.RTM, which F10 leaves.
-  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
+  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(kTaskWithoutModule) + "{Enter}"), 0) << stderr_;
   const std::string menu = FirstWait("APDUTY2.RTM");
   EXPECT_NE(menu.find("Program Selections"), std::string::npos) << snapshots_;
   EXPECT_NE(menu.find("Halvorick Tessera Accounting"), std::string::npos);
@@ -118,14 +121,14 @@ TEST_F(APFrameE2E, TaskWithoutModuleSaysSoThenShowsTheMenuAndEscapeGoesBack) {
   ASSERT_EQ(block.size(), 128u);
   EXPECT_EQ(block.substr(0, 1), "0") << "MenuLevel of the hand-back";
   EXPECT_EQ(block.substr(9, 4), "01  ") << "company kept, module prefix blank";
-  EXPECT_EQ(block.substr(13, 4), "0205") << "group and task of the task that ran";
+  EXPECT_EQ(block.substr(13, 4), "0206") << "group and task of the task that ran";
   CompareGolden("menu_and_back.snap");
 }
 
 TEST_F(APFrameE2E, MenuChoiceChainsToTheChosenTask) {
-  // From task 5's menu the hot key K (Print Check Register) starts
+  // From task 6's menu the hot key K (Print Check Register) starts
   // APDUTY2.rtm again, with group 02 task 08 in the block.
-  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}K{Enter}"), 0) << stderr_;
+  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(kTaskWithoutModule) + "{Enter}K{Enter}"), 0) << stderr_;
   EXPECT_EQ(CountOf(snapshots_, "=== APDUTY2.RTM: end ==="), 2u) << "a freshly started APDUTY2.RTM";
   const std::string title = "APDUTY2                      Print Check Register";
   EXPECT_NE(snapshots_.find(title), std::string::npos) << snapshots_;
@@ -139,7 +142,7 @@ TEST_F(APFrameE2E, MissingProgramReturnsToMainMenu) {
   fs::remove(dir_ / "bin/APSUMS.RTM");
   // Hot key I (Open Invoices Report) names APSUMS.rtm, which is not there;
   // Escape closes the message, MENU.RTM starts, F10 leaves it.
-  ASSERT_EQ(Hta({}, ToAPTask(7) + "{Enter}I"), 0) << stderr_;
+  ASSERT_EQ(Hta({}, ToAPTask(kTaskWithoutModule) + "{Enter}I"), 0) << stderr_;
   EXPECT_NE(FirstWait("APDUTY2.RTM").find("Program APSUMS.rtm not found.  Returning to Main Menu."),
             std::string::npos)
       << snapshots_;
