@@ -186,7 +186,7 @@ TEST_F(APFrameE2E, DemoCompanyHoldsAPDataTheTasksCanFind) {
   std::string control;
   ASSERT_EQ(keyfile::ReadRecord(vendors, 277, &control), keyfile::Status::kDone);
   EXPECT_EQ(runtime::CVI(control.substr(0, 2)), 0);
-  EXPECT_DOUBLE_EQ(runtime::CVD(control.substr(2, 8)), -150.0) << "available open credit";
+  EXPECT_DOUBLE_EQ(runtime::CVD(control.substr(2, 8)), 150.0) << "available open credit";
   EXPECT_DOUBLE_EQ(runtime::CVD(control.substr(34, 8)), 1001.0) << "last check number";
   keyfile::Close(vendors);
 

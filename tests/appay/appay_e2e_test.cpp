@@ -143,7 +143,7 @@ TEST_F(AppayE2E, AutomaticSelectionTakesExactlyTheDueDocumentsAndShowsTheirTotal
     double amount;
     std::string discount_taken;
   } const want[] = {
-      {"A-10455", 1245.80, "N"},    {"A-10502", 1638.17, "Y"}, {"BE-2026-0031", 1130.00, "N"},
+      {"A-10455", 1245.80, "N"},    {"A-10502", 1638.17, "Y"}, {"BE-2026-0031", 980.00, "N"},
       {"BE-2026-0047", 486.00, "N"}, {"CM-0012", -150.00, "N"}, {"CIF-880213", 440.25, "N"},
   };
   const auto invoices = Records(dir_ / "CO01/AP/AP01INV.D01", 1);
@@ -188,8 +188,8 @@ TEST_F(AppayE2E, APartialPaymentAndAHoldChangeTheRunTotals) {
   Hta(kAutoSelection + "SACME01{Enter}I{Enter}P500{Enter}{Enter}{Esc}{Esc}{Enter}N{Esc}{Esc}");
   const std::string screen = FirstWait();
   ASSERT_NE(screen.find("Select Vendors"), std::string::npos) << snapshots_;
-  // Before: marked 4973.65, discounts 33.43, credits 150.00.
-  const double marked = 4973.65 - 1245.80 + 500.00 - 1130.00 - 486.00;
+  // Before: marked 4823.65, discounts 33.43, credits 150.00.
+  const double marked = 4823.65 - 1245.80 + 500.00 - 980.00 - 486.00;
   EXPECT_NEAR(ShownAmount(screen, "Invoices Marked To Pay:"), marked, 0.005) << screen;
   EXPECT_NEAR(ShownAmount(screen, "Discounts Taken.......:"), 33.43, 0.005);
   EXPECT_NEAR(ShownAmount(screen, "Applied Open Credits..:"), 0.00, 0.005);
@@ -281,8 +281,8 @@ TEST_F(AppayE2E, ALaterRunOffersToWorkFromTheEarlierSelection) {
   Hta(kToSelection + "Y{Enter}{F10}{Enter}");
   const std::string screen = FirstWait();
   ASSERT_NE(screen.find("Select Vendors"), std::string::npos) << snapshots_;
-  EXPECT_NEAR(ShownAmount(screen, "Invoices Marked To Pay:"), 4973.65, 0.005) << screen;
-  EXPECT_NEAR(ShownAmount(screen, "Cash Requirements.....:"), 4790.22, 0.005);
+  EXPECT_NEAR(ShownAmount(screen, "Invoices Marked To Pay:"), 4823.65, 0.005) << screen;
+  EXPECT_NEAR(ShownAmount(screen, "Cash Requirements.....:"), 4640.22, 0.005);
   EXPECT_EQ(Records(dir_ / "CO01/AP/AP01INV.D01", 4).size(), 6u);
 }
 

@@ -181,8 +181,8 @@ std::vector<Invoice> DemoInvoices() {
   return list;
 }
 
-// The detail lines: a partial payment of the January freight and the
-// credit memo applied to a Bright Electric invoice.
+// The detail lines: a partial payment of the January freight. Bright
+// Electric's credit memo is still open: its vendor's open credit.
 struct Detail {
   int invoice;  // index into kInvoiceList
   const char* kind;
@@ -194,7 +194,6 @@ struct Detail {
 
 constexpr Detail kDetailList[] = {
     {5, "4", "00001001", "02/27/26", -400.00, 0.0},
-    {2, "5", "CM-0012", "03/01/26", 150.00, 0.0},
 };
 
 bool OptionsFiles(Writer& w, const DemoCompany& c, const std::string& ap, const std::string& gl) {
@@ -252,7 +251,7 @@ bool VendorFiles(Writer& w, const DemoCompany& c, const std::string& ap) {
     w.Amount(r, kVendors, 10, v.balance);
     w.Amount(r, kVendors, 18, v.open_credit);
     w.Text(r, kVendors, 27, v.carry);
-    available_credit += v.open_credit;
+    available_credit -= v.open_credit;  // the vendors' credits (negative) as an amount available
     if (!w.Add(r, {v.id})) return false;
   }
   // The AP control record in the vendor file's control slot: available open
