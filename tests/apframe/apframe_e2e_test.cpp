@@ -20,6 +20,7 @@
 #include "platform/keyfile/keyfile.h"
 #include "runtime/chaining.h"
 #include "runtime/value_codec.h"
+#include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
@@ -29,73 +30,19 @@ namespace {
 namespace fs = std::filesystem;
 
 using suite_test::CountOf;
+using suite_test::ToAPTask;
 
 std::string ReadFile(const fs::path& p) { return suite_test::ReadWholeFile(p); }
-void WriteFile(const fs::path& p, const std::string& s) { suite_test::WriteWholeFile(p, s); }
-
-// Company 01, run date 03/15/26, module AP; then the AP entry `downs` below
-// the first in MENU.RTM's task menu.
-std::string ToAPTask(int downs) {
-  std::string keys = "{Enter}{C-End}03/15/26{Enter}{Enter}";
-  for (int i = 0; i < downs; ++i) keys += "{Down}";
-  return keys + "{Enter}";
-}
 
 // "H - Print Pre-Check Register", a task whose module is not in the
 // program yet ("S - Select Invoices For Payment" has its module now).
 constexpr int kTaskWithoutModule = 8;
 
-class APFrameE2E : public ::testing::Test {
+class APFrameE2E : public suite_test::APDemoTest {
  protected:
-  void SetUp() override {
-    fs::create_directories(SUITE_TEST_TMP);
-    std::string pattern = std::string(SUITE_TEST_TMP) + "/apframe.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const fs::path bin = SUITE_BIN_DIR;
-    fs::create_directories(dir_ / "bin");
-    fs::create_directories(dir_ / "tmp");
-    // MENU.RTM and APDUTY2.RTM as built, a stand-in for every other program
-    // (no report writer, so the AP menu has its 24 entries).
-    for (std::string_view name : runtime::ProgramNameTable()) {
-      const std::string n(name);
-      if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
-      const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
-      fs::create_symlink(real ? bin / n : bin / "STANDIN", dir_ / "bin" / n);
-    }
-    WriteFile(dir_ / "hta.cfg", "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
-    ASSERT_EQ(Hta({"--make-demo-if-absent"}, "{F10}"), 0) << stderr_;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  int Hta(std::vector<std::string> args, const std::string& keys) {
-    const suite_test::HtaRun run = suite_test::RunHta(dir_, args, keys);
-    stderr_ = run.errors;
-    snapshots_ = run.snapshots;
-    return run.status;
-  }
-
-  fs::path KeptSession() const { return suite_test::KeptSession(stderr_); }
-
   void CompareGolden(const std::string& name) {
     suite_test::ExpectMatchesGolden(fs::path("apframe") / name, snapshots_);
   }
-
-  // The first snapshot `program` took waiting for a key with none left, or
-  // empty.
-  std::string FirstWait(const std::string& program) const {
-    const std::size_t at = snapshots_.find("=== " + program + ": waiting for a key, none left ===");
-    if (at == std::string::npos) return {};
-    const std::size_t end = snapshots_.find("=== ", at + 4);
-    return snapshots_.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  }
-
-  fs::path dir_;
-  std::string stderr_;
-  std::string snapshots_;
 };
 
 // The key scripts below end on the screen under test: the console then
@@ -105,12 +52,12 @@ class APFrameE2E : public ::testing::Test {
 // screen only, and a second run goes on past the box.
 
 TEST_F(APFrameE2E, TaskWithoutModuleSaysSoThenShowsTheMenuAndEscapeGoesBack) {
-  Hta({}, ToAPTask(kTaskWithoutModule));
+  Hta(ToAPTask(kTaskWithoutModule));
   EXPECT_TRUE(FirstWait("APDUTY2.RTM").find("Program not implemented") != std::string::npos) << snapshots_;
 
   // Enter closes the message; the AP menu is on show; Escape leaves it for
   // MENU.RTM, which F10 leaves.
-  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(kTaskWithoutModule) + "{Enter}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToAPTask(kTaskWithoutModule) + "{Enter}", {"--keep-session"}), 0) << stderr_;
   const std::string menu = FirstWait("APDUTY2.RTM");
   EXPECT_NE(menu.find("Program Selections"), std::string::npos) << snapshots_;
   EXPECT_NE(menu.find("Halvorick Tessera Accounting"), std::string::npos);
@@ -128,7 +75,7 @@ TEST_F(APFrameE2E, TaskWithoutModuleSaysSoThenShowsTheMenuAndEscapeGoesBack) {
 TEST_F(APFrameE2E, MenuChoiceChainsToTheChosenTask) {
   // From task 6's menu the hot key K (Print Check Register) starts
   // APDUTY2.rtm again, with group 02 task 08 in the block.
-  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(kTaskWithoutModule) + "{Enter}K{Enter}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToAPTask(kTaskWithoutModule) + "{Enter}K{Enter}", {"--keep-session"}), 0) << stderr_;
   EXPECT_EQ(CountOf(snapshots_, "=== APDUTY2.RTM: end ==="), 2u) << "a freshly started APDUTY2.RTM";
   const std::string title = "APDUTY2                      Print Check Register";
   EXPECT_NE(snapshots_.find(title), std::string::npos) << snapshots_;
@@ -142,7 +89,7 @@ TEST_F(APFrameE2E, MissingProgramReturnsToMainMenu) {
   fs::remove(dir_ / "bin/APSUMS.RTM");
   // Hot key I (Open Invoices Report) names APSUMS.rtm, which is not there;
   // Escape closes the message, MENU.RTM starts, F10 leaves it.
-  ASSERT_EQ(Hta({}, ToAPTask(kTaskWithoutModule) + "{Enter}I"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToAPTask(kTaskWithoutModule) + "{Enter}I"), 0) << stderr_;
   EXPECT_NE(FirstWait("APDUTY2.RTM").find("Program APSUMS.rtm not found.  Returning to Main Menu."),
             std::string::npos)
       << snapshots_;
@@ -152,11 +99,11 @@ TEST_F(APFrameE2E, MissingProgramReturnsToMainMenu) {
 
 TEST_F(APFrameE2E, MissingAPFilesSayNotFoundAndTheTaskDoesNotRun) {
   fs::remove(dir_ / "CO01/AP/AP01VEND.D01");
-  Hta({}, ToAPTask(7));
+  Hta(ToAPTask(7));
   EXPECT_NE(FirstWait("APDUTY2.RTM").find("Accounts Payable Vendor File For 01 not found."), std::string::npos)
       << snapshots_;
 
-  ASSERT_EQ(Hta({}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToAPTask(7) + "{Enter}"), 0) << stderr_;
   EXPECT_NE(FirstWait("APDUTY2.RTM").find("Program Selections"), std::string::npos) << snapshots_;
   EXPECT_EQ(snapshots_.find("Program not implemented"), std::string::npos) << "the task must not run";
   CompareGolden("missing_files.snap");
@@ -166,7 +113,7 @@ TEST_F(APFrameE2E, MissingOptionsFileHandsBackToMainMenu) {
   // Without its options file neither the task nor the AP menu can start:
   // two messages, then MENU.RTM with the module prefix blank.
   fs::remove(dir_ / "CO01/AP/APCOMP.D01");
-  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToAPTask(7) + "{Enter}", {"--keep-session"}), 0) << stderr_;
   EXPECT_NE(FirstWait("APDUTY2.RTM").find("Accounts Payable Options file for 01 not found."), std::string::npos)
       << snapshots_;
   EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);
@@ -221,7 +168,7 @@ TEST_F(APFrameE2E, WithoutTheMenuAfterTasksTheTaskEndGoesStraightToMainMenu) {
   // without the block being written again, so it still holds what MENU.RTM
   // wrote for the task.
   suite_test::EditKeyedRecord(dir_ / "CO01/AP/APCOMP.D01", "AP", [](std::string& record) { record[18] = 'Y'; });
-  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToAPTask(7) + "{Enter}", {"--keep-session"}), 0) << stderr_;
   EXPECT_EQ(snapshots_.find("Program Selections"), std::string::npos) << snapshots_;
   EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);
   const std::string block = ReadFile(KeptSession() / "HANDOVER.BLK");
@@ -236,13 +183,13 @@ TEST_F(APFrameE2E, AFileInUseByAnotherProgramIsSaidAndTheTaskDoesNotRun) {
   keyfile::OpenOptions exclusive;
   exclusive.mode = keyfile::OpenMode::kExclusive;
   ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/AP01INV.D01").string(), exclusive, &held), keyfile::Status::kDone);
-  ASSERT_EQ(Hta({}, ToAPTask(7) + "{Enter}"), 0) << stderr_;  // past the message to the menu, Escape, F10
+  ASSERT_EQ(Hta(ToAPTask(7) + "{Enter}"), 0) << stderr_;  // past the message to the menu, Escape, F10
   keyfile::Close(held);
   EXPECT_EQ(snapshots_.find("Program not implemented"), std::string::npos) << "the task must not run";
   EXPECT_NE(FirstWait("APDUTY2.RTM").find("Program Selections"), std::string::npos) << snapshots_;
 
   ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/AP01INV.D01").string(), exclusive, &held), keyfile::Status::kDone);
-  Hta({}, ToAPTask(7));  // ends on the message
+  Hta(ToAPTask(7));  // ends on the message
   keyfile::Close(held);
   const std::string box = FirstWait("APDUTY2.RTM");
   EXPECT_NE(box.find("in use by another program"), std::string::npos) << snapshots_;

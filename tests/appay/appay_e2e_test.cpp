@@ -17,64 +17,20 @@
 #include "platform/keyfile/keyfile.h"
 #include "runtime/chaining.h"
 #include "runtime/value_codec.h"
+#include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using suite_test::Records;
 
 // Company 01, run date 03/15/26, module AP, "S - Select Invoices For
 // Payment" (the eighth entry of the task menu).
-const std::string kToSelection = "{Enter}{C-End}03/15/26{Enter}{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}";
+const std::string kToSelection = suite_test::ToAPTask(7);
 
-class AppayE2E : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(SUITE_TEST_TMP);
-    std::string pattern = std::string(SUITE_TEST_TMP) + "/appay.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const fs::path bin = SUITE_BIN_DIR;
-    fs::create_directories(dir_ / "bin");
-    fs::create_directories(dir_ / "tmp");
-    for (std::string_view name : runtime::ProgramNameTable()) {
-      const std::string n(name);
-      if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
-      const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
-      fs::create_symlink(real ? bin / n : bin / "STANDIN", dir_ / "bin" / n);
-    }
-    suite_test::WriteWholeFile(dir_ / "hta.cfg",
-                               "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
-    ASSERT_EQ(Hta("{F10}"), 0) << stderr_;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(dir_, ec);
-  }
-
-  int Hta(const std::string& keys) {
-    // The message and help texts from the source tree.
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
-    const suite_test::HtaRun run = suite_test::RunHta(dir_, {"--make-demo-if-absent"}, keys, env);
-    stderr_ = run.errors;
-    snapshots_ = run.snapshots;
-    return run.status;
-  }
-
-  // The first snapshot APDUTY2.RTM took waiting for a key with none left.
-  std::string FirstWait() const {
-    const std::size_t at = snapshots_.find("=== APDUTY2.RTM: waiting for a key, none left ===");
-    if (at == std::string::npos) return {};
-    const std::size_t end = snapshots_.find("=== ", at + 4);
-    return snapshots_.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  }
-
-  fs::path dir_;
-  std::string stderr_;
-  std::string snapshots_;
-};
+class AppayE2E : public suite_test::APDemoTest {};
 
 // Record fields the tests read, as (offset, length) in their records.
 struct Cut {
@@ -94,24 +50,6 @@ double Amount(const std::string& record, Cut c) { return runtime::CVD(Field(reco
 std::string Trim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// Every record of a keyed data file in the order of key `key_number`, with
-// its key.
-std::vector<std::pair<std::string, std::string>> Records(const fs::path& file, int key_number) {
-  std::vector<std::pair<std::string, std::string>> out;
-  keyfile::File* f = nullptr;
-  if (keyfile::Open(file.string(), {}, &f) != keyfile::Status::kDone) return out;
-  keyfile::Entry e{key_number, "", 0};
-  keyfile::Status st = keyfile::KeyOperation(f, 0, &e);
-  while (st == keyfile::Status::kDone || st == keyfile::Status::kKeyChanged) {
-    std::string record;
-    if (keyfile::ReadRecord(f, e.position, &record) != keyfile::Status::kDone) break;
-    out.emplace_back(e.key, record);
-    st = keyfile::Next(f, &e);
-  }
-  keyfile::Close(f);
-  return out;
 }
 
 // The amount shown right of `label` on a screen snapshot (NaN when absent).
