@@ -124,8 +124,9 @@ TEST_F(APFrameE2E, TaskWithoutModuleSaysSoThenShowsTheMenuAndEscapeGoesBack) {
 
 TEST_F(APFrameE2E, MenuChoiceChainsToTheChosenTask) {
   // From task 5's menu the hot key K (Print Check Register) starts
-  // APDUTY2.rtm again, with group 02 task 08 in the block.
-  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}K{Enter}"), 0) << stderr_;
+  // APDUTY2.rtm again, with group 02 task 08 in the block; the register goes
+  // to the assigned printer and says the check file is empty.
+  ASSERT_EQ(Hta({"--keep-session"}, ToAPTask(7) + "{Enter}K{Enter}{Enter}"), 0) << stderr_;
   EXPECT_EQ(CountOf(snapshots_, "=== APDUTY2.RTM: end ==="), 2u) << "a freshly started APDUTY2.RTM";
   const std::string title = "APDUTY2                      Print Check Register";
   EXPECT_NE(snapshots_.find(title), std::string::npos) << snapshots_;
