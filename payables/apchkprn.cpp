@@ -7,6 +7,8 @@
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib.h"
+#include "shared/aplib_control.h"
+#include "payables/apchkprn_form.h"
 
 namespace payables {
 
@@ -37,8 +39,10 @@ std::string CheckNumberText(double number) {
   return digits.substr(digits.size() - 8);
 }
 
-bool CheckNumberUsed(runtime::RunTimeShareBlock& rt, int cash_code, double number) {
-  const std::string prefix = std::to_string(cash_code % 10) + CheckNumberText(number);
+namespace {
+
+// A payment line of the invoice detail under the cash code and number.
+bool PostedUnderNumber(runtime::RunTimeShareBlock& rt, const std::string& prefix) {
   runtime::FileSlotEntry& slot = Select(rt, shared::kDetailSlot);
   slot.SlotKeyNumber = 4;
   slot.SlotKey = prefix;
@@ -50,6 +54,42 @@ bool CheckNumberUsed(runtime::RunTimeShareBlock& rt, int cash_code, double numbe
   if (rt.StatusWord == runtime::kNotExact) rt.StatusWord = 0;
   shared::ErrorReport(rt);
   return slot.SlotKey.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A record of the check file under the number for the cash code, whatever
+// its status: a voided or not yet updated check has used its number too.
+bool RecordedInCheckFile(runtime::RunTimeShareBlock& rt, char cash_code, const std::string& number) {
+  if (rt.Files.slots[kCheckSlot].SlotHandle == 0) return false;
+  shared::FieldTable table;
+  shared::DefineFieldsFile7(rt, table);
+  runtime::FileSlotEntry& slot = Select(rt, kCheckSlot);
+  slot.SlotKeyNumber = kCheckKey;
+  slot.SlotKey = number;
+  Operate(rt, 1);
+  bool used = false;
+  while ((rt.StatusWord == 0 || rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kKeyChanged) &&
+         slot.SlotKey.compare(0, number.size(), number) == 0) {
+    rt.StatusWord = 0;
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    const std::string code = shared::GetField(table, shared::kDetailSlot, dtl::kCashCode, slot.SlotRecord);
+    if (!code.empty() && code.front() == cash_code) {
+      used = true;
+      break;
+    }
+    Operate(rt, 2);
+  }
+  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+  return used;
+}
+
+}  // namespace
+
+bool CheckNumberUsed(runtime::RunTimeShareBlock& rt, int cash_code, double number) {
+  const char code = static_cast<char>('0' + cash_code % 10);
+  const std::string digits = CheckNumberText(number);
+  return PostedUnderNumber(rt, std::string(1, code) + digits) || RecordedInCheckFile(rt, code, digits);
 }
 
 int CountActiveDetail(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, int slot_number) {
@@ -103,6 +143,84 @@ std::int32_t WritePaymentDetail(runtime::RunTimeShareBlock& rt, const shared::Fi
   const std::int32_t position = slot.SlotRecordPos;
   AddEntry(rt, kCheckKey, CheckNumberText(line.check_number) + Padded(line.vendor, 6), position);
   return position;
+}
+
+void ReprintVendor(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, std::string_view vendor) {
+  const std::string prefix = Padded(vendor, 6);
+  runtime::FileSlotEntry& slot = Select(rt, kCheckSlot);
+  slot.SlotKeyNumber = 1;
+  slot.SlotKey = prefix;
+  Operate(rt, 1);
+  while ((rt.StatusWord == 0 || rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kKeyChanged) &&
+         slot.SlotKey.compare(0, prefix.size(), prefix) == 0) {
+    rt.StatusWord = 0;
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    std::string& r = slot.SlotRecord;
+    if (shared::GetField(table, shared::kDetailSlot, dtl::kStatus, r) == "A") {
+      SetField(table, shared::kDetailSlot, dtl::kStatus, "D", r);
+      SetField(table, shared::kDetailSlot, dtl::kAmount, runtime::MKD(0), r);
+      SetField(table, shared::kDetailSlot, dtl::kDiscount, runtime::MKD(0), r);
+      Rewrite(rt, kCheckSlot);
+    }
+    Select(rt, kCheckSlot);
+    Operate(rt, 2);
+  }
+  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+}
+
+void MoveCheckRecords(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, std::string_view vendor,
+                      double old_number, double new_number) {
+  const std::string old_key = CheckNumberText(old_number) + Padded(vendor, 6);
+  const std::string new_key = CheckNumberText(new_number) + Padded(vendor, 6);
+  // The key entries change under the walk, so each pass starts the search
+  // afresh and takes the first active record still under the old key.
+  for (;;) {
+    runtime::FileSlotEntry& slot = Select(rt, kCheckSlot);
+    slot.SlotKeyNumber = kCheckKey;
+    slot.SlotKey = old_key;
+    Operate(rt, 1);
+    bool moved = false;
+    while ((rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) && slot.SlotKey == old_key) {
+      rt.StatusWord = 0;
+      runtime::RecordRead(rt);
+      shared::ErrorReport(rt);
+      if (shared::GetField(table, shared::kDetailSlot, dtl::kStatus, slot.SlotRecord) == "A") {
+        const std::int32_t position = slot.SlotRecordPos;
+        SetField(table, shared::kDetailSlot, dtl::kReference, CheckNumberText(new_number), slot.SlotRecord);
+        Rewrite(rt, kCheckSlot);
+        runtime::KeyEntryInsert(rt, kCheckKey, new_key, position);
+        shared::ErrorReport(rt);
+        runtime::KeyEntryRemove(rt, kCheckKey, old_key, position);
+        shared::ErrorReport(rt);
+        moved = true;
+        break;
+      }
+      Operate(rt, 2);
+    }
+    if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
+    shared::ErrorReport(rt);
+    if (!moved) return;
+  }
+}
+
+double ReadLastCheckNumber(runtime::RunTimeShareBlock& rt) {
+  const std::string record = shared::ReadControlRecord(rt, 1);
+  shared::ErrorReport(rt);
+  return record.size() >= 42 ? runtime::CVD(record.substr(34, 8)) : 0.0;
+}
+
+void WriteLastCheckNumber(runtime::RunTimeShareBlock& rt, double number) {
+  std::string record = shared::ReadControlRecord(rt, 1);
+  shared::ErrorReport(rt);
+  if (record.size() < 42) record.resize(42, '\0');
+  record.replace(34, 8, runtime::MKD(number));
+  shared::UpdateControlRecord(rt, record.substr(0, 42));
+}
+
+double DefaultStartingNumber(double last_check_number) {
+  return last_check_number + 1 > kLastCheckNumber || last_check_number < 0 ? 1 : std::floor(last_check_number) + 1;
 }
 
 }  // namespace payables

@@ -1,4 +1,5 @@
 #include "payables/apchkprn.h"
+#include "payables/apchkprn_form.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,64 @@ TEST_F(CheckRecordsTest, CheckNumberIsUsedPerCashAccount) {
   };
   for (const Case& c : cases) EXPECT_EQ(CheckNumberUsed(rt, c.cash, c.number), c.used) << c.cash << " " << c.number;
   EXPECT_EQ(rt.StatusWord, 0);
+}
+
+TEST_F(CheckRecordsTest, NumbersInTheCheckFileAreUsedForTheirCashAccount) {
+  // Printed, voided and updated records of the check file all hold their
+  // numbers; the invoice detail does not know them yet.
+  PaymentLine printed = Line("V1", "A", 2001, 2);
+  WritePaymentDetail(rt, table, printed, "01");
+  PaymentLine voided = Line("", "", 2002, 2);
+  voided.deleted = true;
+  WritePaymentDetail(rt, table, voided, "01");
+  struct Case {
+    int cash;
+    double number;
+    bool used;
+  } cases[] = {{2, 2001, true}, {2, 2002, true}, {1, 2001, false}, {1, 2002, false}, {2, 2003, false}};
+  for (const Case& c : cases) EXPECT_EQ(CheckNumberUsed(rt, c.cash, c.number), c.used) << c.cash << " " << c.number;
+  EXPECT_EQ(rt.StatusWord, 0);
+}
+
+TEST_F(CheckRecordsTest, ReprintVoidsOnlyTheVendorsActiveRecords) {
+  WritePaymentDetail(rt, table, Line("V1", "A", 10, 1), "01");
+  WritePaymentDetail(rt, table, Line("V1", "B", 10, 1), "01");
+  WritePaymentDetail(rt, table, Line("V2", "C", 11, 1), "01");
+  ReprintVendor(rt, table, "V1");
+  EXPECT_EQ(CountActiveDetail(rt, table, kCheckSlot), 1);
+  ASSERT_EQ(Search(kCheckSlot, 1, Pad("V1", 6) + Pad("B", 23)), 0);
+  runtime::RecordRead(rt);
+  const std::string& r = rt.Files.slots[kCheckSlot].SlotRecord;
+  EXPECT_EQ(GetField(table, 7, dtl::kStatus, r), "D");
+  EXPECT_EQ(runtime::CVD(GetField(table, 7, dtl::kAmount, r)), 0.0);
+  EXPECT_EQ(runtime::CVD(GetField(table, 7, dtl::kDiscount, r)), 0.0);
+  EXPECT_EQ(GetField(table, 7, dtl::kReference, r), "00000010") << "the voided record keeps its number";
+}
+
+TEST_F(CheckRecordsTest, MovedRecordsChangeNumberAndKeyAcrossTheWrap) {
+  WritePaymentDetail(rt, table, Line("V1", "A", 99999999, 1), "01");
+  WritePaymentDetail(rt, table, Line("V1", "B", 99999999, 1), "01");
+  WritePaymentDetail(rt, table, Line("V2", "C", 99999999, 1), "01");  // another vendor's stays
+  MoveCheckRecords(rt, table, "V1", 99999999, NextCheckNumber(99999999));
+  EXPECT_NE(Search(kCheckSlot, 2, "99999999" + Pad("V1", 6)), 0);
+  EXPECT_EQ(Search(kCheckSlot, 2, "99999999" + Pad("V2", 6)), 0);
+  int moved = 0;
+  for (std::int16_t s = Search(kCheckSlot, 2, "00000001" + Pad("V1", 6)); (s == 0 || s == 101) &&
+                                                                          rt.Files.slots[kCheckSlot].SlotKey == "00000001" + Pad("V1", 6);
+       rt.Files.IsamOpCode = 2, runtime::IsamOperation(rt), s = rt.StatusWord) {
+    runtime::RecordRead(rt);
+    EXPECT_EQ(GetField(table, 7, dtl::kReference, rt.Files.slots[kCheckSlot].SlotRecord), "00000001");
+    ++moved;
+  }
+  EXPECT_EQ(moved, 2);
+}
+
+TEST_F(CheckRecordsTest, LastCheckNumberIsTheControlRecordsFifthAmount) {
+  AddVendor("V1", "Vendor One");  // the vendor file exists with its control slot
+  WriteLastCheckNumber(rt, 4711);
+  EXPECT_EQ(ReadLastCheckNumber(rt), 4711);
+  EXPECT_EQ(DefaultStartingNumber(4711), 4712);
+  EXPECT_EQ(DefaultStartingNumber(99999999), 1);
 }
 
 TEST(CheckNumberText, EightDigitsWithLeadingZeros) {

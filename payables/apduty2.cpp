@@ -1,5 +1,8 @@
 #include "payables/apduty2.h"
 
+#include "payables/apchkprn.h"
+#include "payables/apchkreg.h"
+#include "payables/apcshrpt.h"
 #include "payables/appayinv_task.h"
 
 #include "runtime/chaining.h"
@@ -20,9 +23,9 @@ namespace {
 // then a task without a module answers "Program not implemented".
 constexpr APTaskEntry kTasks[] = {
     {5, "APPAYINV", SelectInvoicesForPayment},
-    {6, "APCSHRPT", nullptr},
-    {7, "APCHKPRN", nullptr},
-    {8, "APCHKREG", nullptr},
+    {6, "APCSHRPT", PrintPreCheckRegister},
+    {7, "APCHKPRN", PrintCheckRun},
+    {8, "APCHKREG", PrintCheckRegister},
     {9, "APCHKUPD", nullptr},
     {10, "APVOIDCK", nullptr},
     {11, "APJOURN", nullptr},

@@ -34,9 +34,11 @@ using suite_test::ToAPTask;
 
 std::string ReadFile(const fs::path& p) { return suite_test::ReadWholeFile(p); }
 
-// "H - Print Pre-Check Register", a task whose module is not in the
-// program yet ("S - Select Invoices For Payment" has its module now).
-constexpr int kTaskWithoutModule = 8;
+// "K - Print Check Register" on the demo company's empty check file: the
+// output goes to the assigned printer (Enter), the register says there are
+// no checks, and Enter closes the message for the AP menu.
+const std::string kToRegister = ToAPTask(10) + "{Enter}";
+const std::string kRegisterToMenu = kToRegister + "{Enter}";
 
 class APFrameE2E : public suite_test::APDemoTest {
  protected:
@@ -51,13 +53,14 @@ class APFrameE2E : public suite_test::APDemoTest {
 // takes no F10) stops after the F10s; those runs are checked for the
 // screen only, and a second run goes on past the box.
 
-TEST_F(APFrameE2E, TaskWithoutModuleSaysSoThenShowsTheMenuAndEscapeGoesBack) {
-  Hta(ToAPTask(kTaskWithoutModule));
-  EXPECT_TRUE(FirstWait("APDUTY2.RTM").find("Program not implemented") != std::string::npos) << snapshots_;
+TEST_F(APFrameE2E, TaskEndsInTheMenuAndEscapeGoesBack) {
+  Hta(kToRegister);
+  EXPECT_TRUE(FirstWait("APDUTY2.RTM").find("There are no checks in the check file.") != std::string::npos)
+      << snapshots_;
 
   // Enter closes the message; the AP menu is on show; Escape leaves it for
   // MENU.RTM, which F10 leaves.
-  ASSERT_EQ(Hta(ToAPTask(kTaskWithoutModule) + "{Enter}", {"--keep-session"}), 0) << stderr_;
+  ASSERT_EQ(Hta(kRegisterToMenu, {"--keep-session"}), 0) << stderr_;
   const std::string menu = FirstWait("APDUTY2.RTM");
   EXPECT_NE(menu.find("Program Selections"), std::string::npos) << snapshots_;
   EXPECT_NE(menu.find("Halvorick Tessera Accounting"), std::string::npos);
@@ -68,20 +71,21 @@ TEST_F(APFrameE2E, TaskWithoutModuleSaysSoThenShowsTheMenuAndEscapeGoesBack) {
   ASSERT_EQ(block.size(), 128u);
   EXPECT_EQ(block.substr(0, 1), "0") << "MenuLevel of the hand-back";
   EXPECT_EQ(block.substr(9, 4), "01  ") << "company kept, module prefix blank";
-  EXPECT_EQ(block.substr(13, 4), "0206") << "group and task of the task that ran";
+  EXPECT_EQ(block.substr(13, 4), "0208") << "group and task of the task that ran";
   CompareGolden("menu_and_back.snap");
 }
 
 TEST_F(APFrameE2E, MenuChoiceChainsToTheChosenTask) {
-  // From task 6's menu the hot key K (Print Check Register) starts
-  // APDUTY2.rtm again, with group 02 task 08 in the block.
-  ASSERT_EQ(Hta(ToAPTask(kTaskWithoutModule) + "{Enter}K{Enter}", {"--keep-session"}), 0) << stderr_;
+  // From the AP menu after the check register, the hot key H (Print
+  // Pre-Check Register) starts APDUTY2.rtm again, with group 02 task 06 in
+  // the block; nothing is selected, so it says so.
+  ASSERT_EQ(Hta(kRegisterToMenu + "H{Enter}{Enter}", {"--keep-session"}), 0) << stderr_;
   EXPECT_EQ(CountOf(snapshots_, "=== APDUTY2.RTM: end ==="), 2u) << "a freshly started APDUTY2.RTM";
-  const std::string title = "APDUTY2                      Print Check Register";
+  const std::string title = "APDUTY2                    Print Pre-Check Register";
   EXPECT_NE(snapshots_.find(title), std::string::npos) << snapshots_;
   const std::string block = ReadFile(KeptSession() / "HANDOVER.BLK");
   ASSERT_EQ(block.size(), 128u);
-  EXPECT_EQ(block.substr(13, 4), "0208");
+  EXPECT_EQ(block.substr(13, 4), "0206");
   CompareGolden("chain_to_task.snap");
 }
 
@@ -89,7 +93,7 @@ TEST_F(APFrameE2E, MissingProgramReturnsToMainMenu) {
   fs::remove(dir_ / "bin/APSUMS.RTM");
   // Hot key I (Open Invoices Report) names APSUMS.rtm, which is not there;
   // Escape closes the message, MENU.RTM starts, F10 leaves it.
-  ASSERT_EQ(Hta(ToAPTask(kTaskWithoutModule) + "{Enter}I"), 0) << stderr_;
+  ASSERT_EQ(Hta(kRegisterToMenu + "I"), 0) << stderr_;
   EXPECT_NE(FirstWait("APDUTY2.RTM").find("Program APSUMS.rtm not found.  Returning to Main Menu."),
             std::string::npos)
       << snapshots_;

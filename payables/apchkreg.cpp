@@ -1,0 +1,223 @@
+#include "payables/apchkreg.h"
+
+#include <array>
+#include <string>
+
+#include "payables/ap_records.h"
+#include "payables/apcommon.h"
+#include "platform/console/keys.h"
+#include "runtime/dates.h"
+#include "runtime/field_input.h"
+#include "runtime/file_table.h"
+#include "runtime/key_bar.h"
+#include "runtime/message_box.h"
+#include "runtime/numbers.h"
+#include "runtime/print_using.h"
+#include "runtime/report_output.h"
+#include "runtime/share_block.h"
+#include "shared/aplib.h"
+#include "shared/aplib_control.h"
+#include "shared/aplib_report.h"
+
+namespace payables {
+
+namespace {
+
+using runtime::FormatUsing;
+using shared::GetField;
+namespace dtl = shared::dtl;
+namespace inv = shared::inv;
+namespace vend = shared::vend;
+namespace key = console::key;
+
+constexpr std::string_view kTitle = "Check Register";
+constexpr int kWidth = 132;
+constexpr int kPageLines = 55;
+constexpr std::int16_t kCheckKey = 2;
+
+constexpr std::string_view kHeadings[] = {
+    "-----CHECK-------  --------------VENDOR------------                             INVOICE                  "
+    "DISCOUNT",
+    " NUMBER    DATE      ID           NAME                   INVOICE NUMBER           DATE       AMOUNT       "
+    "AMOUNT   AMOUNT PAID",
+    "-------- --------  ------ -------------------------   ------------------------- -------- -------------- "
+    "---------- --------------",
+};
+constexpr std::string_view kDetailMask =
+    "\\      \\ \\      \\  \\    \\ \\                       \\   \\                       \\ \\      \\ "
+    "##,###,###.##- ##,###.##- ##,###,###.##-";
+constexpr std::string_view kCheckTotalMask =
+    "                                                                                               Total Check "
+    "Amount:###,###,###.##-";
+constexpr std::string_view kRunTotalMask =
+    "                                                           Number Of Checks Written: ####    Total Checks "
+    "Written:###,###,###.##-";
+
+std::string DateText(std::int16_t day) { return day == 0 ? std::string() : runtime::DateToText(day); }
+
+// The check being printed.
+struct Check {
+  std::string number;
+  std::string vendor;
+  int lines = 0;
+  double paid = 0;
+  bool voided_shown = false;
+};
+
+void PrintCheckTotal(runtime::RunTimeShareBlock& rt, const Check& check, std::int16_t& line) {
+  if (check.lines > 1) {
+    runtime::ReportPrintLine(rt, std::string(116, ' ') + "-------------");
+    runtime::ReportPrintLine(rt, FormatUsing(kCheckTotalMask, {check.paid}));
+    line = static_cast<std::int16_t>(line + 2);
+  }
+  runtime::ReportPrintLine(rt, "");
+  ++line;
+}
+
+}  // namespace
+
+bool StartsNewCheck(std::string_view previous_number, std::string_view previous_vendor, std::string_view number,
+                    std::string_view vendor) {
+  return previous_number != number || previous_vendor != vendor;
+}
+
+bool PrintCheckRegisterLines(APState& ap, CheckRegisterTotals& run) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  const shared::FieldTable& table = ap.fields;
+  std::array<double, 11> cash_accounts{};
+  std::array<std::string, 11> items;
+  shared::ModuleAccountText2(rt, table, cash_accounts, items);
+
+  std::int16_t line = 1;
+  std::int16_t page = 0;
+  bool page_started = false;
+  bool first = true;
+  Check check;
+  std::string vendor_name;
+
+  runtime::FileSlotEntry& slot = Select(rt, kCheckSlot);
+  slot.SlotKeyNumber = kCheckKey;
+  Operate(rt, 0);
+  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) {
+    rt.StatusWord = 0;
+    const std::string key2 = slot.SlotKey;
+    const std::int32_t position = slot.SlotRecordPos;
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    const std::string record = slot.SlotRecord;
+    const std::string vendor = GetField(table, shared::kDetailSlot, dtl::kVendor, record);
+    const std::string number = GetField(table, shared::kDetailSlot, dtl::kReference, record);
+    const bool voided = GetField(table, shared::kDetailSlot, dtl::kStatus, record) == "D";
+    const bool new_check = first || StartsNewCheck(check.number, check.vendor, number, vendor);
+    // A voided check shows once, however many records it had.
+    const bool passed_over = !new_check && voided && check.voided_shown;
+    if (new_check) {
+      if (!first) {
+        ++run.checks;
+        PrintCheckTotal(rt, check, line);
+      }
+      check = Check{number, vendor, 0, 0, false};
+      vendor_name.clear();
+      if (ReadByKey(rt, shared::kVendorSlot, 1, Padded(vendor, 6))) {
+        vendor_name = GetField(table, shared::kVendorSlot, vend::kName, rt.Files.slots[shared::kVendorSlot].SlotRecord);
+      }
+      first = false;
+    }
+    if (!passed_over) {
+      if (line > kPageLines || !page_started) {
+        ++page;
+        line = shared::PrintPageHeading(rt, kWidth, line, page, kTitle);
+        const std::string code = GetField(table, shared::kDetailSlot, dtl::kCashCode, record);
+        const int k = runtime::Cint(runtime::NumberValue(code));
+        const double account = k >= 1 && k <= 9 ? cash_accounts[static_cast<std::size_t>(k)] : 0.0;
+        runtime::ReportPrintLine(rt, "** CASH ACCOUNT: " + code + runtime::NumberText(account));
+        for (std::string_view h : kHeadings) runtime::ReportPrintLine(rt, h);
+        line = static_cast<std::int16_t>(line + 4);
+        page_started = true;
+      }
+      const std::int16_t check_date = DateField(table, shared::kDetailSlot, dtl::kDate, record);
+      const double amount = voided ? 0.0 : AmountField(table, shared::kDetailSlot, dtl::kAmount, record);
+      const double discount = voided ? 0.0 : AmountField(table, shared::kDetailSlot, dtl::kDiscount, record);
+      const std::string invoice = GetField(table, shared::kDetailSlot, dtl::kInvoice, record);
+      std::int16_t invoice_date = check_date;
+      const std::string type = GetField(table, shared::kDetailSlot, dtl::kInvoiceType, record);
+      if (!type.empty() && ReadByKey(rt, shared::kInvoiceSlot, 1, InvoiceKey(vendor, type.front(), invoice))) {
+        invoice_date = DateField(table, shared::kInvoiceSlot, inv::kDate, rt.Files.slots[shared::kInvoiceSlot].SlotRecord);
+      }
+      const bool first_line = check.lines == 0;
+      runtime::ReportPrintLine(
+          rt, FormatUsing(kDetailMask, {first_line ? number : std::string(), first_line ? DateText(check_date) : std::string(),
+                                        first_line ? vendor : std::string(), first_line ? vendor_name : std::string(),
+                                        voided ? std::string("*** VOIDED ***") : invoice, DateText(invoice_date),
+                                        discount - amount, discount, -amount}));
+      ++line;
+      ++check.lines;
+      if (voided) {
+        // A voided check's line stands apart from what follows.
+        runtime::ReportPrintLine(rt, "");
+        ++line;
+        check.voided_shown = true;
+      } else {
+        check.paid += -amount;
+        run.paid += -amount;
+      }
+      std::int16_t stop = 0;
+      if (shared::CloseReport(rt, stop) != 0) return false;
+    }
+    Select(rt, kCheckSlot);
+    slot.SlotKeyNumber = kCheckKey;
+    slot.SlotKey = key2;
+    slot.SlotRecordPos = position;
+    Operate(rt, 4);
+    shared::ErrorReport(rt);
+    Operate(rt, 2);
+  }
+  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+  if (!first) {
+    ++run.checks;
+    PrintCheckTotal(rt, check, line);
+    if (run.checks > 1) {
+      runtime::ReportPrintLine(rt, std::string(116, ' ') + "=============");
+      runtime::ReportPrintLine(rt, FormatUsing(kRunTotalMask, {static_cast<std::int32_t>(run.checks), run.paid}));
+      line = static_cast<std::int16_t>(line + 2);
+    }
+  }
+  shared::PrintReportEnd(rt, line, kTitle);
+  return true;
+}
+
+void PrintCheckRegister(APState& ap) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  std::int16_t status = 0;
+  runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+  shared::StartReport(rt, ap.PrinterAssignments.substr(3, 1), 3);
+  if (rt.InputKeyCode > 1) {
+    std::int16_t bar_status = 0;
+  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
+  ProgramSwitchAP(ap);
+    return;
+  }
+  runtime::FieldListInput(rt, "[M0101KM0901L]Report Printing...<>", {});
+  runtime::FileSlotEntry& slot = Select(rt, kCheckSlot);
+  slot.SlotKeyNumber = kCheckKey;
+  Operate(rt, 0);
+  if (rt.StatusWord != 0) {
+    rt.StatusWord = 0;
+    ShowAPMessage(ap, "", "018");
+    runtime::ReportTrailer(rt, 25);
+    rt.InputKeyCode = key::kF10;
+    std::int16_t bar_status = 0;
+  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
+  ProgramSwitchAP(ap);
+    return;
+  }
+  CheckRegisterTotals run;
+  if (!PrintCheckRegisterLines(ap, run)) rt.InputKeyCode = key::kF10;
+  runtime::ReportTrailer(rt, 25);
+  std::int16_t bar_status = 0;
+  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
+  ProgramSwitchAP(ap);
+}
+
+}  // namespace payables
