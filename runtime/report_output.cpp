@@ -468,9 +468,10 @@ void ReportBreakCheck(RunTimeShareBlock& rt) {
     rt.StatusWord = kUserBreak;
     return;
   }
-  // A key typed during printing is no use to the report and is dropped; on
-  // the screen it is kept as the answer to the next page's pause, and keys
-  // typed after it wait in the keyboard until that pause has taken it.
+  // A key typed during printing that does not stop it is typed ahead: to a
+  // printer or disk it is left for the program's next prompt; on the screen
+  // it is kept as the answer to the next page's pause, and keys typed after
+  // it wait in the keyboard until that pause has taken it.
   if (console::started() && (r.kind != ReportKind::kScreen || r.held_key < 0) && console::key_ready()) {
     const int key = console::read_key();
     if (IsInterruptKey(key)) {
@@ -481,7 +482,11 @@ void ReportBreakCheck(RunTimeShareBlock& rt) {
       rt.StatusWord = kUserBreak;
       return;
     }
-    if (r.kind == ReportKind::kScreen) r.held_key = key;
+    if (r.kind == ReportKind::kScreen) {
+      r.held_key = key;
+    } else {
+      console::unread_key(key);
+    }
   }
   if (r.kind != ReportKind::kScreen) DrawStatus(rt);
 }

@@ -94,6 +94,12 @@ int read_key();
 // true while the script has keys left (a used-up script has none ready).
 bool key_ready();
 
+// Gives a key just read back: the next read_key() returns it (and
+// key_ready() is true until then). One key is kept; a later call replaces
+// it. For a look at the keyboard that must leave a typed-ahead key to
+// whoever asks next.
+void unread_key(int key);
+
 // Shows the buffer on the terminal now (headless: nothing to do).
 void refresh();
 
