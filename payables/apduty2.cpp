@@ -1,5 +1,8 @@
 #include "payables/apduty2.h"
 
+#include "payables/apchkupd.h"
+#include "payables/apvoidck.h"
+
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_table.h"
@@ -21,8 +24,8 @@ constexpr APTaskEntry kTasks[] = {
     {6, "APCSHRPT", nullptr},
     {7, "APCHKPRN", nullptr},
     {8, "APCHKREG", nullptr},
-    {9, "APCHKUPD", nullptr},
-    {10, "APVOIDCK", nullptr},
+    {9, "APCHKUPD", APCHKUPD},
+    {10, "APVOIDCK", APVOIDCK},
     {11, "APJOURN", nullptr},
     {12, "APENDPRD", nullptr},
 };
