@@ -3,7 +3,9 @@
 #include "payables/apchkprn.h"
 #include "payables/apchkreg.h"
 #include "payables/apcshrpt.h"
+#include "payables/apchkupd.h"
 #include "payables/appayinv_task.h"
+#include "payables/apvoidck.h"
 
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
@@ -26,8 +28,8 @@ constexpr APTaskEntry kTasks[] = {
     {6, "APCSHRPT", PrintPreCheckRegister},
     {7, "APCHKPRN", PrintCheckRun},
     {8, "APCHKREG", PrintCheckRegister},
-    {9, "APCHKUPD", nullptr},
-    {10, "APVOIDCK", nullptr},
+    {9, "APCHKUPD", APCHKUPD},
+    {10, "APVOIDCK", APVOIDCK},
     {11, "APJOURN", nullptr},
     {12, "APENDPRD", nullptr},
 };

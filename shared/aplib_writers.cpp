@@ -38,27 +38,37 @@ void AddField(const FieldTable& table, std::string& record, int field, double de
 
 }  // namespace
 
-void WriteDetailRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, int file, const std::string& record,
-                       std::string_view vendor, std::int16_t date, std::string_view check) {
+std::array<std::string, 4> DetailRecordKeys(const FieldTable& table, const std::string& record,
+                                            std::string_view vendor, std::int16_t date, std::string_view check) {
   const std::string day = DateKey(runtime::MKI(date));
   const std::string v = Fit(vendor, 6);
   const std::string c = Fit(check, 8);
   const std::string kind = GetField(table, kDetailSlot, dtl::kKind, record);
   const std::string code = GetField(table, kDetailSlot, dtl::kCashCode, record);
-  AddRecord(rt, file, GetField(table, kDetailSlot, dtl::kLink, record) + day, record);
-
-  runtime::FileSlotEntry& slot = rt.Files.slots[file];
-  auto add_key = [&](std::int16_t number, std::string key) {
-    slot.SlotKeyNumber = number;
-    slot.SlotKey = std::move(key);
-    runtime::KeyEntryAdd(rt);
-    ErrorReport(rt);
-  };
-  add_key(2, v + kind + c + code);
-  add_key(3, v + day + kind + c);
+  std::array<std::string, 4> keys;
+  keys[0] = GetField(table, kDetailSlot, dtl::kLink, record) + day;
+  keys[1] = v + kind + c + code;
+  keys[2] = v + day + kind + c;
   if (kind == "4") {
     const std::string own_day = DateKey(GetField(table, kDetailSlot, dtl::kDate, record));
-    add_key(4, code + c + GetField(table, kDetailSlot, dtl::kStatus, record) + own_day + v);
+    keys[3] = code + c + GetField(table, kDetailSlot, dtl::kStatus, record) + own_day + v;
+  }
+  return keys;
+}
+
+void WriteDetailRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, int file, const std::string& record,
+                       std::string_view vendor, std::int16_t date, std::string_view check) {
+  const std::array<std::string, 4> keys = DetailRecordKeys(table, record, vendor, date, check);
+  AddRecord(rt, file, keys[0], record);
+
+  runtime::FileSlotEntry& slot = rt.Files.slots[file];
+  for (std::int16_t number = 2; number <= 4; ++number) {
+    const std::string& key = keys[static_cast<std::size_t>(number - 1)];
+    if (key.empty()) continue;
+    slot.SlotKeyNumber = number;
+    slot.SlotKey = key;
+    runtime::KeyEntryAdd(rt);
+    ErrorReport(rt);
   }
 }
 

@@ -10,6 +10,7 @@
 #ifndef HTA_SHARED_APLIB_WRITERS_H_
 #define HTA_SHARED_APLIB_WRITERS_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ namespace shared {
 // check to 8, the lengths the keys hold.
 void WriteDetailRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, int file, const std::string& record,
                        std::string_view vendor, std::int16_t date, std::string_view check);
+
+// The keys WriteDetailRecord gives `record`: element k - 1 is key k; the
+// fourth is empty for a line that is not a payment.
+std::array<std::string, 4> DetailRecordKeys(const FieldTable& table, const std::string& record,
+                                            std::string_view vendor, std::int16_t date, std::string_view check);
 
 // The 50-character G/L transfer record: the account right-aligned in 6
 // places, "A", reference (8), date, description (25), amount.

@@ -1,0 +1,645 @@
+#include "payables/apchkupd.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "payables/apcommon.h"
+#include "payables/appayinv.h"
+#include "platform/console/keys.h"
+#include "runtime/file_services.h"
+#include "runtime/file_table.h"
+#include "runtime/key_bar.h"
+#include "runtime/message_box.h"
+#include "runtime/numbers.h"
+#include "runtime/screen_script.h"
+#include "runtime/share_block.h"
+#include "runtime/value_codec.h"
+#include "shared/aplib.h"
+#include "shared/aplib_control.h"
+#include "shared/aplib_prompts.h"
+#include "shared/aplib_writers.h"
+
+namespace payables {
+
+namespace {
+
+using shared::FieldTable;
+using shared::GetField;
+using shared::kDetailSlot;
+using shared::kGLTransferSlot;
+using shared::kInvoiceSlot;
+using shared::kVendorSlot;
+using shared::SetField;
+namespace dtl = shared::dtl;
+namespace inv = shared::inv;
+namespace vend = shared::vend;
+namespace opt = shared::opt;
+
+constexpr std::int16_t kCheckKey = 2;
+constexpr int kJournalFile = 211;        // the language file number the journal is held under
+constexpr std::size_t kJournalSize = 1024;  // one write inside one page: never torn by a killed process
+
+void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
+  rt.ScreenScriptVar.fill("");
+  rt.ScreenScriptVar[0] = std::string(script);
+  rt.ScreenOption = 0;
+  runtime::ShowScreenScript(rt);
+}
+
+// ---- Entries of one key ------------------------------------------------------
+
+// The positions of the records of `slot` whose key `key_number` is exactly
+// `key`, in the engine's order.
+std::vector<std::int32_t> EntriesOf(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key_number,
+                                    const std::string& key) {
+  runtime::FileSlotEntry& slot = Select(rt, slot_number);
+  slot.SlotKeyNumber = key_number;
+  slot.SlotKey = key;
+  Operate(rt, 1);
+  std::vector<std::int32_t> found;
+  if (rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kEndOfIndex) {
+    rt.StatusWord = 0;
+    return found;
+  }
+  shared::ErrorReport(rt);
+  while (rt.StatusWord == 0 && slot.SlotKey == key) {
+    found.push_back(slot.SlotRecordPos);
+    Operate(rt, 2);
+  }
+  if (rt.StatusWord == runtime::kKeyChanged || rt.StatusWord == runtime::kEndOfIndex) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+  return found;
+}
+
+std::string RecordAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position) {
+  runtime::FileSlotEntry& slot = Select(rt, slot_number);
+  slot.SlotRecordPos = position;
+  runtime::RecordRead(rt);
+  shared::ErrorReport(rt);
+  return slot.SlotRecord;
+}
+
+// The records under (key_number, key) that hold exactly `record`.
+std::vector<std::int32_t> CopiesOf(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key_number,
+                                   const std::string& key, const std::string& record) {
+  std::vector<std::int32_t> copies;
+  for (std::int32_t position : EntriesOf(rt, slot_number, key_number, key)) {
+    if (RecordAt(rt, slot_number, position) == record) copies.push_back(position);
+  }
+  return copies;
+}
+
+// ---- The journal -------------------------------------------------------------
+
+// What the update has done so far and what it is doing (doc/check-update.md).
+struct Journal {
+  char phase = 'P';          // P posting, C clearing, R re-creating the check file
+  int groups_done = 0;       // vendor groups finished, in key-2 order
+  double available = 0;      // the control record's open credit after those groups
+  // The check record being posted and, taken before its first output, how
+  // many copies of each of its outputs the files held.
+  std::int32_t record = 0;
+  int detail_copies = 0;
+  std::array<int, 3> transfer_copies{};
+  // A vendor being finished: the values its record receives.
+  int finish_group = -1;
+  std::int32_t vendor_position = 0;  // 0: the vendor is not on file
+  double balance = 0;
+  std::string last_check = "        ";
+  std::int16_t last_check_date = 0;
+  double last_check_amount = 0;
+  double finish_available = 0;
+};
+
+std::string Hex(double x) {
+  char buffer[17];
+  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
+  return buffer;
+}
+
+double FromHex(const std::string& text) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(std::stoull(text, nullptr, 16)));
+}
+
+// Field bytes as hex digits, so that blanks survive the journal's words.
+std::string BytesHex(std::string_view bytes) {
+  std::string out;
+  char pair[3];
+  for (unsigned char c : bytes) {
+    std::snprintf(pair, sizeof pair, "%02x", c);
+    out += pair;
+  }
+  return out;
+}
+
+std::string BytesFromHex(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+  }
+  return out;
+}
+
+std::string JournalText(const Journal& j) {
+  std::ostringstream out;
+  out << "CHECK UPDATE\n"
+      << "phase " << j.phase << "\n"
+      << "groups " << j.groups_done << "\n"
+      << "available " << Hex(j.available) << "\n"
+      << "record " << j.record << " " << j.detail_copies << " " << j.transfer_copies[0] << " "
+      << j.transfer_copies[1] << " " << j.transfer_copies[2] << "\n"
+      << "finish " << j.finish_group << " " << j.vendor_position << " " << Hex(j.balance) << " "
+      << BytesHex(j.last_check) << " " << j.last_check_date << " " << Hex(j.last_check_amount) << " "
+      << Hex(j.finish_available) << "\n"
+      << "end\n";
+  std::string text = out.str();
+  text.resize(kJournalSize, ' ');
+  return text;
+}
+
+bool ParseJournal(const std::string& text, Journal& j) {
+  std::istringstream in(text);
+  std::string word, title, available, balance, last_check, amount, finish_available;
+  if (!std::getline(in, title) || title != "CHECK UPDATE") return false;
+  in >> word >> j.phase;
+  if (word != "phase") return false;
+  in >> word >> j.groups_done;
+  if (word != "groups") return false;
+  in >> word >> available;
+  if (word != "available") return false;
+  in >> word >> j.record >> j.detail_copies >> j.transfer_copies[0] >> j.transfer_copies[1] >> j.transfer_copies[2];
+  if (word != "record") return false;
+  in >> word >> j.finish_group >> j.vendor_position >> balance >> last_check >> j.last_check_date >> amount >>
+      finish_available;
+  if (word != "finish") return false;
+  in >> word;
+  if (!in || word != "end") return false;
+  j.available = FromHex(available);
+  j.balance = FromHex(balance);
+  j.last_check = BytesFromHex(last_check);
+  j.last_check_amount = FromHex(amount);
+  j.finish_available = FromHex(finish_available);
+  return j.phase == 'P' || j.phase == 'C' || j.phase == 'R';
+}
+
+// The journal file, open as a language file while the update runs.
+class JournalFile {
+ public:
+  JournalFile(runtime::RunTimeShareBlock& rt, std::string name) : rt_(rt), name_(std::move(name)) {}
+
+  bool Exists() {
+    std::int16_t result = 0;
+    runtime::FileExists(rt_, name_, result);
+    rt_.StatusWord = 0;
+    return result == runtime::kFilePresent;
+  }
+
+  // Reads the journal an interrupted update left. A file shorter than a
+  // journal is one whose creation was interrupted before its first write,
+  // which comes before any output: there is no journal. A journal that
+  // cannot be read is a file error: going on without it could post checks
+  // twice.
+  std::optional<Journal> Load() {
+    std::FILE* f = Open();
+    std::string text(kJournalSize, ' ');
+    std::rewind(f);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    if (got < kJournalSize) return std::nullopt;
+    Journal j;
+    if (!ParseJournal(text, j)) Fail(57);
+    return j;
+  }
+
+  void Save(const Journal& j) {
+    std::FILE* f = Open();
+    const std::string text = JournalText(j);
+    std::rewind(f);
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) Fail(61);
+  }
+
+  void Close() {
+    static constexpr int kFiles[] = {kJournalFile};
+    runtime::CloseFileList(rt_, kFiles);
+    rt_.StatusWord = 0;
+  }
+
+ private:
+  std::FILE* Open() {
+    std::FILE* f = runtime::NumberedFile(rt_, kJournalFile);
+    if (f != nullptr) return f;
+    runtime::OpenNumberedFile(rt_, kJournalFile, name_, 'R');
+    if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
+    return runtime::NumberedFile(rt_, kJournalFile);
+  }
+
+  [[noreturn]] void Fail(std::int16_t status) {
+    rt_.Files.FileSlot = kCheckSlot;
+    rt_.StatusWord = status;
+    shared::ErrorReport(rt_);
+    throw std::logic_error("ErrorReport returned");
+  }
+
+  runtime::RunTimeShareBlock& rt_;
+  std::string name_;
+};
+
+// ---- Posting -------------------------------------------------------------------
+
+struct CheckRecord {
+  std::int32_t position = 0;
+  std::string record;
+};
+
+// The check file in key-2 order (check number + vendor).
+std::vector<CheckRecord> ReadCheckFile(runtime::RunTimeShareBlock& rt) {
+  std::vector<CheckRecord> records;
+  runtime::FileSlotEntry& slot = Select(rt, kCheckSlot);
+  slot.SlotKeyNumber = kCheckKey;
+  slot.SlotKey.clear();
+  Operate(rt, 0);
+  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) {
+    rt.StatusWord = 0;
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    records.push_back({slot.SlotRecordPos, slot.SlotRecord});
+    Operate(rt, 2);
+  }
+  if (rt.StatusWord >= runtime::kStartOfIndex && rt.StatusWord <= runtime::kEndOfIndex) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+  return records;
+}
+
+bool Posted(const FieldTable& table, const std::string& record) {
+  return GetField(table, kDetailSlot, dtl::kStatus, record) == "U";
+}
+
+struct DetailArgs {
+  std::string vendor;
+  std::int16_t date = 0;
+  std::string check;
+};
+
+DetailArgs ArgsOf(const FieldTable& table, const std::string& record) {
+  return {GetField(table, kDetailSlot, dtl::kVendor, record), DateField(table, kDetailSlot, dtl::kDate, record),
+          GetField(table, kDetailSlot, dtl::kReference, record)};
+}
+
+// Adds any of its keys 2-4 that the detail line at `position` lacks (an
+// update stopped between the line's keys).
+void CompleteDetailKeys(runtime::RunTimeShareBlock& rt, const FieldTable& table, const std::string& record,
+                        std::int32_t position) {
+  const DetailArgs a = ArgsOf(table, record);
+  const std::array<std::string, 4> keys = shared::DetailRecordKeys(table, record, a.vendor, a.date, a.check);
+  for (std::int16_t number = 2; number <= 4; ++number) {
+    const std::string& key = keys[static_cast<std::size_t>(number - 1)];
+    if (key.empty()) continue;
+    const std::vector<std::int32_t> have = EntriesOf(rt, kDetailSlot, number, key);
+    if (std::find(have.begin(), have.end(), position) != have.end()) continue;
+    Select(rt, kDetailSlot);
+    runtime::KeyEntryInsert(rt, number, key, position);
+    shared::ErrorReport(rt);
+  }
+}
+
+std::string TransferRecordOf(const Transfer& t, const std::string& reference, std::int16_t date) {
+  return shared::GLTransferRecord(t.account, reference, date, t.description, t.amount);
+}
+
+std::vector<std::int32_t> TransferCopies(runtime::RunTimeShareBlock& rt, const std::string& transfer) {
+  return CopiesOf(rt, kGLTransferSlot, 1, transfer.substr(0, 6), transfer);
+}
+
+// Steps 5.4-5.8 for one record not yet posted: the payment line, its G/L
+// transfers, the record marked "U". An output that the journal shows was
+// written by an earlier, stopped attempt is not written again.
+void PostRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup,
+                JournalFile& file, Journal& j, const CheckRecord& check) {
+  std::string record = check.record;
+  SetField(table, kDetailSlot, dtl::kGeneration, Padded(setup.generation, 2), record);
+  const DetailArgs a = ArgsOf(table, record);
+  const std::string detail_key = shared::DetailRecordKeys(table, record, a.vendor, a.date, a.check)[0];
+  const std::string reference =
+      CheckReference(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kReference, record)));
+  const std::vector<Transfer> transfers = UpdateTransfers(table, setup.accounts, record);
+  std::vector<std::string> transfer_records;
+  for (const Transfer& t : transfers) transfer_records.push_back(TransferRecordOf(t, reference, a.date));
+
+  if (j.record != check.position) {
+    j.record = check.position;
+    j.detail_copies = static_cast<int>(CopiesOf(rt, kDetailSlot, 1, detail_key, record).size());
+    j.transfer_copies.fill(0);
+    for (std::size_t i = 0; i < transfer_records.size(); ++i) {
+      j.transfer_copies[i] = static_cast<int>(TransferCopies(rt, transfer_records[i]).size());
+    }
+    file.Save(j);
+  }
+
+  const std::vector<std::int32_t> lines = CopiesOf(rt, kDetailSlot, 1, detail_key, record);
+  if (static_cast<int>(lines.size()) <= j.detail_copies) {
+    shared::WriteDetailRecord(rt, table, kDetailSlot, record, a.vendor, a.date, a.check);
+  } else {
+    for (std::int32_t position : lines) CompleteDetailKeys(rt, table, record, position);
+  }
+  for (std::size_t i = 0; i < transfers.size(); ++i) {
+    if (static_cast<int>(TransferCopies(rt, transfer_records[i]).size()) > j.transfer_copies[i]) continue;
+    shared::AddGLTransfer(rt, transfers[i].account, reference, a.date, transfers[i].description,
+                          transfers[i].amount);
+  }
+
+  SetField(table, kDetailSlot, dtl::kStatus, "U", record);
+  runtime::FileSlotEntry& slot = Select(rt, kCheckSlot);
+  slot.SlotRecordPos = check.position;
+  slot.SlotRecord = record;
+  Rewrite(rt, kCheckSlot);
+}
+
+// Writes the finished vendor's values (from the journal, so that doing it
+// twice changes nothing) and the control record's open credit.
+void ApplyFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Journal& j) {
+  if (j.vendor_position != 0) {
+    std::string record = RecordAt(rt, kVendorSlot, j.vendor_position);
+    SetField(table, kVendorSlot, vend::kBalance, runtime::MKD(j.balance), record);
+    SetField(table, kVendorSlot, vend::kLastCheckNumber, j.last_check, record);
+    SetField(table, kVendorSlot, vend::kLastCheckDate, runtime::MKI(j.last_check_date), record);
+    SetField(table, kVendorSlot, vend::kLastCheckAmount, runtime::MKD(j.last_check_amount), record);
+    SetField(table, kVendorSlot, vend::kPaymentDate, runtime::MKI(0), record);
+    SetField(table, kVendorSlot, vend::kSelectionDiscounts, runtime::MKD(0), record);
+    SetField(table, kVendorSlot, vend::kMarked, runtime::MKD(0), record);
+    SetField(table, kVendorSlot, vend::kCreditApplied, runtime::MKD(0), record);
+    runtime::FileSlotEntry& slot = Select(rt, kVendorSlot);
+    slot.SlotRecordPos = j.vendor_position;
+    slot.SlotRecord = record;
+    Rewrite(rt, kVendorSlot);
+  }
+  SelectionControl control = ReadSelectionControl(rt);
+  control.available_credit = j.finish_available;
+  WriteSelectionControl(rt, control);
+}
+
+void CompleteFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, JournalFile& file, Journal& j) {
+  ApplyFinish(rt, table, j);
+  j.groups_done = j.finish_group + 1;
+  j.available = j.finish_available;
+  j.finish_group = -1;
+  file.Save(j);
+}
+
+// Posts one vendor's run of check records and finishes the vendor. `group`
+// is the run's place among the runs of the check file.
+void PostGroup(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup,
+               JournalFile& file, Journal& j, int group, std::span<const CheckRecord> records) {
+  const std::string id = GetField(table, kDetailSlot, dtl::kVendor, records.front().record);
+  const bool blank = id.find_first_not_of(' ') == std::string::npos;
+  double p = 0, n = 0, d = 0;
+  for (const CheckRecord& check : records) {
+    d += AmountField(table, kDetailSlot, dtl::kDiscount, check.record);
+    const double amount = AmountField(table, kDetailSlot, dtl::kAmount, check.record);
+    (amount >= 0 ? p : n) += amount;
+    if (!Posted(table, check.record)) PostRecord(rt, table, setup, file, j, check);
+  }
+  if (blank) {
+    j.groups_done = group + 1;
+    file.Save(j);
+    return;
+  }
+  j.finish_group = group;
+  j.finish_available = j.available - p;
+  j.vendor_position = 0;
+  if (ReadByKey(rt, kVendorSlot, 1, Padded(id, 6))) {
+    std::string vendor = rt.Files.slots[kVendorSlot].SlotRecord;
+    j.vendor_position = rt.Files.slots[kVendorSlot].SlotRecordPos;
+    shared::UpdateVendorAmounts(table, vendor, p + n, d, 0, 0, false);
+    j.balance = AmountField(table, kVendorSlot, vend::kBalance, vendor);
+    j.last_check = GetField(table, kDetailSlot, dtl::kReference, records.front().record);
+    j.last_check_date = DateField(table, kDetailSlot, dtl::kDate, records.front().record);
+    j.last_check_amount = -(p + n);
+  }
+  file.Save(j);
+  CompleteFinish(rt, table, file, j);
+}
+
+// Step 8: every selected document leaves the selection.
+void ClearSelection(runtime::RunTimeShareBlock& rt, const FieldTable& table) {
+  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
+  for (;;) {
+    Select(rt, kInvoiceSlot);
+    slot.SlotKeyNumber = kSelectionKey;
+    slot.SlotKey.clear();
+    Operate(rt, 0);
+    if (rt.StatusWord == runtime::kEndOfIndex) break;
+    shared::ErrorReport(rt);
+    const std::string key = slot.SlotKey;
+    const std::int32_t position = slot.SlotRecordPos;
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    SetField(table, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(0), slot.SlotRecord);
+    SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(0), slot.SlotRecord);
+    SetField(table, kInvoiceSlot, inv::kDiscountTaken, "N", slot.SlotRecord);
+    Rewrite(rt, kInvoiceSlot);
+    Select(rt, kInvoiceSlot);
+    runtime::KeyEntryRemove(rt, kSelectionKey, key, position);
+    shared::ErrorReport(rt);
+  }
+  rt.StatusWord = 0;
+}
+
+}  // namespace
+
+// ---- Accounts and references ------------------------------------------------------
+
+std::int32_t PostingAccounts::Cash(std::string_view code) const {
+  const int k = code.empty() ? 0 : code[0] - '0';
+  return k >= 1 && k <= 9 ? cash[static_cast<std::size_t>(k)] : 0;
+}
+
+PostingAccounts ReadPostingAccounts(runtime::RunTimeShareBlock& rt, const FieldTable& table) {
+  PostingAccounts accounts;
+  const std::string options = shared::ReadModuleRecord(rt, shared::kOptionsSlot);
+  shared::ErrorReport(rt);
+  auto number = [&](int field) {
+    return static_cast<std::int32_t>(runtime::NumberValue(GetField(table, shared::kOptionsSlot, field, options)));
+  };
+  accounts.discounts = number(opt::kDiscountAccount);
+  for (int k = 1; k <= 9; ++k) accounts.cash[static_cast<std::size_t>(k)] = number(opt::kFirstCashAccount + k - 1);
+  return accounts;
+}
+
+std::string CheckReference(double check_number) {
+  const std::string text = runtime::NumberText(check_number);
+  return text.size() > 6 ? text.substr(1) : "Ck" + text;
+}
+
+std::vector<Transfer> UpdateTransfers(const FieldTable& table, const PostingAccounts& accounts,
+                                      std::string_view record) {
+  const std::string id = GetField(table, kDetailSlot, dtl::kVendor, record);
+  const double amount = AmountField(table, kDetailSlot, dtl::kAmount, record);
+  const double discount = AmountField(table, kDetailSlot, dtl::kDiscount, record);
+  const auto ap_account =
+      static_cast<std::int32_t>(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kAPAccount, record)));
+  std::vector<Transfer> transfers;
+  if (std::fabs(amount) >= kCent) {
+    transfers.push_back({ap_account, id + " - Payments", discount - amount});
+    transfers.push_back({accounts.Cash(GetField(table, kDetailSlot, dtl::kCashCode, record)), id + " Cash", amount});
+  }
+  if (std::fabs(discount) >= kCent) transfers.push_back({accounts.discounts, id + " - Discounts Taken", -discount});
+  return transfers;
+}
+
+// ---- The update ------------------------------------------------------------------------
+
+std::string JournalName(std::string_view check_file_name) {
+  std::string name(check_file_name.substr(0, check_file_name.find_last_not_of(' ') + 1));
+  if (name.size() > 3) name[name.size() - 3] = 'J';
+  return name;
+}
+
+bool CheckFileHasRecords(runtime::RunTimeShareBlock& rt) {
+  runtime::FileSlotEntry& slot = Select(rt, kCheckSlot);
+  slot.SlotKeyNumber = kCheckKey;
+  slot.SlotKey.clear();
+  Operate(rt, 0);
+  if (rt.StatusWord == runtime::kEndOfIndex) {
+    rt.StatusWord = 0;
+    return false;
+  }
+  shared::ErrorReport(rt);
+  return true;
+}
+
+void DropJournal(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup) {
+  JournalFile(rt, JournalName(setup.check_file_name)).Close();
+  shared::DeleteFileIfPresent(rt, JournalName(setup.check_file_name));
+  rt.StatusWord = 0;
+}
+
+void PostCheckFile(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup) {
+  JournalFile file(rt, JournalName(setup.check_file_name));
+  const std::vector<CheckRecord> records = ReadCheckFile(rt);
+  Journal j;
+  bool resumed = false;
+  if (file.Exists()) {
+    if (const std::optional<Journal> left = file.Load()) {
+      j = *left;
+      resumed = true;
+    }
+  }
+  const bool all_posted = std::all_of(records.begin(), records.end(),
+                                      [&](const CheckRecord& c) { return Posted(table, c.record); });
+  if (resumed && j.phase == 'R' && !all_posted) {
+    // A journal of an update that had finished, beside checks printed since:
+    // these are a new run.
+    j = Journal();
+    resumed = false;
+  }
+  if (!resumed) {
+    j.available = ReadSelectionControl(rt).available_credit;
+    file.Save(j);  // before the first output
+  }
+  if (j.phase == 'P') {
+    if (j.finish_group >= 0) CompleteFinish(rt, table, file, j);
+
+    // A fresh update passes over records already marked "U" (left by an
+    // update whose check file could not be made anew); a resumed one counts
+    // them in their vendor's totals, as it marked them itself.
+    std::vector<CheckRecord> todo;
+    for (const CheckRecord& c : records) {
+      if (resumed || !Posted(table, c.record)) todo.push_back(c);
+    }
+    int group = 0;
+    for (std::size_t first = 0; first < todo.size(); ++group) {
+      const std::string id = GetField(table, kDetailSlot, dtl::kVendor, todo[first].record);
+      std::size_t end = first + 1;
+      while (end < todo.size() && GetField(table, kDetailSlot, dtl::kVendor, todo[end].record) == id) ++end;
+      if (group >= j.groups_done) {
+        PostGroup(rt, table, setup, file, j, group, std::span<const CheckRecord>(todo).subspan(first, end - first));
+      }
+      first = end;
+    }
+    j.phase = 'C';
+    file.Save(j);
+  }
+  if (j.phase == 'C') {
+    SelectionControl control = ReadSelectionControl(rt);
+    control.leading = 0;
+    control.available_credit = j.available;
+    control.applied_credit = 0;
+    control.cash_required = 0;
+    control.discounts = 0;
+    WriteSelectionControl(rt, control);
+    ClearSelection(rt, table);
+    j.phase = 'R';
+    file.Save(j);
+  }
+  file.Close();
+}
+
+bool RecreateCheckFile(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup) {
+  runtime::CloseFiles(rt);
+  rt.Files.NewFile = {};
+  rt.Files.NewFile.name = setup.check_file_name;  // the suite's catalogue holds its definition
+  runtime::CreateFileShared(rt);
+  if (rt.StatusWord != 0) return false;
+  DropJournal(rt, setup);
+  return true;
+}
+
+bool RunCheckUpdate(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup) {
+  PostCheckFile(rt, table, setup);
+  return RecreateCheckFile(rt, setup);
+}
+
+// ---- Task 9 ----------------------------------------------------------------------------
+
+void APCHKUPD(APState& ap) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  ShowScript(rt, "[M0101KL]<>");
+  shared::ReadControlRecord(rt, 1);
+  shared::ErrorReport(rt);
+  CheckUpdateSetup setup;
+  setup.generation = ap.GenerationCode;
+  setup.check_file_name = ap.APDataPath + "AP" + ap.GenerationCode + "CHKS.D" + ap.CompanyCode;
+  setup.check_file_title = "Accounts Payable Temp Check File " + ap.RunDate;
+  setup.accounts = ReadPostingAccounts(rt, ap.fields);
+
+  if (!CheckFileHasRecords(rt)) {
+    DropJournal(rt, setup);  // left by an update stopped after the new check file was made
+    ShowAPMessage(ap, "", "018");
+    rt.InputKeyCode = console::key::kF10;
+    ProgramSwitchAP(ap);
+    return;
+  }
+
+  std::int16_t status = 0;
+  runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+  std::string answer;
+  for (;;) {
+    answer = shared::PromptChoice(rt, "Update checks now (Y/N)?", 10, 1, "N", "YN", "{  0*0}", "");
+    const int key = rt.InputKeyCode;
+    if (key == console::key::kEscape || key == console::key::kShiftTab || key == console::key::kUp) continue;
+    break;
+  }
+  const std::int16_t key = rt.InputKeyCode;
+  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, status);
+  if (key == console::key::kF10 || key == console::key::kShiftF10 || answer != "Y") {
+    rt.InputKeyCode = key;
+    ProgramSwitchAP(ap);
+    return;
+  }
+
+  ShowScript(rt, "[M1001KL]Updating Checks, Please Wait...<>");
+  if (!RunCheckUpdate(rt, ap.fields, setup)) {
+    ShowAPMessage(ap, "Error Creating " + setup.check_file_title + setup.check_file_name);
+  }
+  rt.LastKey = 0;
+  rt.InputKeyCode = 0;
+  ProgramSwitchAP(ap);
+}
+
+}  // namespace payables

@@ -1,0 +1,543 @@
+#include "payables/apvoidck.h"
+
+#include <cmath>
+
+#include "payables/apcommon.h"
+#include "payables/appayinv.h"
+#include "platform/console/keys.h"
+#include "runtime/field_input.h"
+#include "runtime/dates.h"
+#include "runtime/file_table.h"
+#include "runtime/key_bar.h"
+#include "runtime/message_box.h"
+#include "runtime/numbers.h"
+#include "runtime/print_using.h"
+#include "runtime/report_output.h"
+#include "runtime/screen_script.h"
+#include "runtime/share_block.h"
+#include "runtime/value_codec.h"
+#include "shared/aplib.h"
+#include "shared/aplib_control.h"
+#include "shared/aplib_detail.h"
+#include "shared/aplib_entry.h"
+#include "shared/aplib_picklist.h"
+#include "shared/aplib_prompts.h"
+#include "shared/aplib_report.h"
+#include "shared/aplib_writers.h"
+
+namespace payables {
+
+namespace {
+
+using shared::FieldTable;
+using shared::GetField;
+using shared::kDetailSlot;
+using shared::kInvoiceSlot;
+using shared::kVendorSlot;
+using shared::SetField;
+namespace dtl = shared::dtl;
+namespace inv = shared::inv;
+namespace vend = shared::vend;
+
+constexpr std::int16_t kCheckKey = 2;
+constexpr std::int16_t kPaymentKey = 4;
+
+void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
+  rt.ScreenScriptVar.fill("");
+  rt.ScreenScriptVar[0] = std::string(script);
+  rt.ScreenOption = 0;
+  runtime::ShowScreenScript(rt);
+}
+
+std::string RecordAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position) {
+  runtime::FileSlotEntry& slot = Select(rt, slot_number);
+  slot.SlotRecordPos = position;
+  runtime::RecordRead(rt);
+  shared::ErrorReport(rt);
+  return slot.SlotRecord;
+}
+
+void WriteAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position, const std::string& record) {
+  runtime::FileSlotEntry& slot = Select(rt, slot_number);
+  slot.SlotRecordPos = position;
+  slot.SlotRecord = record;
+  Rewrite(rt, slot_number);
+}
+
+std::int32_t LinkOf(const FieldTable& table, const std::string& line) {
+  return runtime::CVL(GetField(table, kDetailSlot, dtl::kLink, line));
+}
+
+// Invoice keys 2 (type + due date + vendor) and 3 (vendor + entry date).
+std::string DueKey(const FieldTable& table, const std::string& invoice) {
+  return GetField(table, kInvoiceSlot, inv::kType, invoice) +
+         shared::DateKey(GetField(table, kInvoiceSlot, inv::kDueDate, invoice)) +
+         GetField(table, kInvoiceSlot, inv::kVendor, invoice);
+}
+std::string EntryDateKey(const FieldTable& table, const std::string& invoice) {
+  return GetField(table, kInvoiceSlot, inv::kVendor, invoice) +
+         shared::DateKey(GetField(table, kInvoiceSlot, inv::kDate, invoice));
+}
+
+// Removes an invoice: its keys 1 to 3, then the record.
+void DeleteInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, std::int32_t position,
+                   const std::string& invoice) {
+  const std::string type = GetField(table, kInvoiceSlot, inv::kType, invoice);
+  const std::string keys[] = {
+      InvoiceKey(GetField(table, kInvoiceSlot, inv::kVendor, invoice), type.empty() ? ' ' : type[0],
+                 GetField(table, kInvoiceSlot, inv::kNumber, invoice)),
+      DueKey(table, invoice), EntryDateKey(table, invoice)};
+  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
+  for (std::int16_t k = 1; k <= 3; ++k) {
+    runtime::KeyEntryRemove(rt, k, keys[k - 1], position);
+    shared::ErrorReport(rt);
+  }
+  runtime::RecordDeleteAt(rt, slot.SlotHandle, position);
+  shared::ErrorReport(rt);
+}
+
+double RoundedGross(const FieldTable& table, const std::string& invoice) {
+  return shared::FnRound2(AmountField(table, kInvoiceSlot, inv::kGross, invoice));
+}
+
+// The credit memo an overpayment adjustment made beside `adjustment`: the
+// vendor's first credit memo of origin "O" whose gross is, to the cent and
+// in absolute value, the adjustment's. Position 0 when there is none.
+std::int32_t FindOverpaymentCredit(runtime::RunTimeShareBlock& rt, const FieldTable& table,
+                                   const std::string& adjustment, std::string& memo) {
+  const std::string prefix = Padded(GetField(table, kInvoiceSlot, inv::kVendor, adjustment), 6) + "3";
+  const double wanted = std::fabs(RoundedGross(table, adjustment));
+  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
+  slot.SlotKeyNumber = 1;
+  slot.SlotKey = prefix;
+  Operate(rt, 1);
+  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kKeyChanged) {
+    rt.StatusWord = 0;
+    if (slot.SlotKey.compare(0, prefix.size(), prefix) != 0) break;
+    const std::int32_t position = slot.SlotRecordPos;
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    if (GetField(table, kInvoiceSlot, inv::kOrigin, slot.SlotRecord) == "O" &&
+        std::fabs(RoundedGross(table, slot.SlotRecord)) == wanted) {
+      memo = slot.SlotRecord;
+      return position;
+    }
+    Operate(rt, 2);
+  }
+  if (rt.StatusWord >= runtime::kStartOfIndex && rt.StatusWord <= runtime::kEndOfIndex) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+  return 0;
+}
+
+bool IsOverpaymentAdjustment(const FieldTable& table, const std::string& invoice) {
+  return GetField(table, kInvoiceSlot, inv::kOrigin, invoice) == "O" &&
+         GetField(table, kInvoiceSlot, inv::kType, invoice) == "1";
+}
+
+}  // namespace
+
+// ---- Finding and testing a check ------------------------------------------------------
+
+std::string CheckNumberField(std::string_view typed) {
+  const std::size_t first = typed.find_first_not_of(' ');
+  std::string digits = first == std::string_view::npos ? "" : std::string(typed.substr(first));
+  digits.erase(digits.find_last_not_of(' ') + 1);
+  if (digits.size() < 8) digits.insert(0, 8 - digits.size(), '0');
+  return digits.substr(digits.size() - 8);
+}
+
+double CheckOnFile::CheckAmount() const { return shared::FnRound2(-sum_amount); }
+double CheckOnFile::DiscountTaken() const { return shared::FnRound2(-sum_discount); }
+double CheckOnFile::Total() const { return shared::FnRound2(CheckAmount() + DiscountTaken()); }
+
+std::optional<CheckOnFile> FindCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table,
+                                     std::string_view vendor, std::string_view number) {
+  const std::string prefix = Padded(vendor, 6) + "4" + std::string(number);
+  runtime::FileSlotEntry& slot = Select(rt, kDetailSlot);
+  slot.SlotKeyNumber = kCheckKey;
+  slot.SlotKey = prefix;
+  Operate(rt, 1);
+  if (rt.StatusWord == runtime::kEndOfIndex) {
+    rt.StatusWord = 0;
+    return std::nullopt;
+  }
+  if (rt.StatusWord == runtime::kNotExact) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+  if (slot.SlotKey.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+
+  CheckOnFile check;
+  check.vendor = Padded(vendor, 6);
+  check.number = std::string(number);
+  const std::string key = slot.SlotKey;
+  while (rt.StatusWord == 0 && slot.SlotKey == key) {
+    const std::int32_t position = slot.SlotRecordPos;
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    const std::string& line = slot.SlotRecord;
+    if (check.lines.empty()) {
+      check.date = DateField(table, kDetailSlot, dtl::kDate, line);
+      check.cash_code = GetField(table, kDetailSlot, dtl::kCashCode, line);
+      check.reconciled = GetField(table, kDetailSlot, dtl::kReconciled, line) == "Y";
+      check.voided = GetField(table, kDetailSlot, dtl::kStatus, line) == "D";
+    }
+    check.sum_amount += AmountField(table, kDetailSlot, dtl::kAmount, line);
+    check.sum_discount += AmountField(table, kDetailSlot, dtl::kDiscount, line);
+    check.lines.push_back(position);
+    Operate(rt, 2);
+  }
+  if (rt.StatusWord == runtime::kKeyChanged || rt.StatusWord == runtime::kEndOfIndex) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+  return check;
+}
+
+OverpaymentState TestOverpayment(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckOnFile& check,
+                                 std::string_view generation) {
+  OverpaymentState state = OverpaymentState::kNone;
+  for (std::int32_t position : check.lines) {
+    const std::string line = RecordAt(rt, kDetailSlot, position);
+    const std::int32_t link = LinkOf(table, line);
+    if (link == 0) continue;
+    const std::string invoice = RecordAt(rt, kInvoiceSlot, link);
+    if (GetField(table, kInvoiceSlot, inv::kOrigin, invoice) != "O") continue;
+    std::string memo;
+    const std::int32_t memo_position = FindOverpaymentCredit(rt, table, invoice, memo);
+    if (memo_position == 0) continue;
+    // A selected credit would be paid by the next check run after its
+    // adjustment is gone: that refuses whatever else is found.
+    if (DateField(table, kInvoiceSlot, inv::kSelectionDate, memo) != 0) return OverpaymentState::kCreditSelected;
+    shared::InvoiceDetailTotals totals;
+    shared::ScanInvoiceDetail(rt, table, memo_position, generation, totals, std::span<double>(), 0);
+    if (totals.payment_checks > 0 || totals.credit_checks > 0) state = OverpaymentState::kCreditUsed;
+  }
+  return state;
+}
+
+// ---- Voiding ----------------------------------------------------------------------------
+
+void VoidCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table, const PostingAccounts& accounts,
+               const CheckOnFile& check, bool keep_used_credit) {
+  double adjustment = 0;
+  double open_credit_returned = 0;  // gross of removed credit memos (negative)
+  const std::string reference = CheckReference(runtime::NumberValue(check.number));
+  for (std::int32_t position : check.lines) {
+    // 1. The line becomes "D", its payment key following its status.
+    std::string line = RecordAt(rt, kDetailSlot, position);
+    const std::string vendor = GetField(table, kDetailSlot, dtl::kVendor, line);
+    const std::int16_t date = DateField(table, kDetailSlot, dtl::kDate, line);
+    const std::string number = GetField(table, kDetailSlot, dtl::kReference, line);
+    const std::string old_key = shared::DetailRecordKeys(table, line, vendor, date, number)[3];
+    Select(rt, kDetailSlot);
+    runtime::KeyEntryRemove(rt, kPaymentKey, old_key, position);
+    shared::ErrorReport(rt);
+    SetField(table, kDetailSlot, dtl::kStatus, "D", line);
+    Select(rt, kDetailSlot);
+    runtime::KeyEntryInsert(rt, kPaymentKey, shared::DetailRecordKeys(table, line, vendor, date, number)[3],
+                            position);
+    shared::ErrorReport(rt);
+    WriteAt(rt, kDetailSlot, position, line);
+
+    // 2. An overpayment adjustment the check paid goes, with its credit memo
+    // unless the user keeps a memo already used.
+    const std::int32_t link = LinkOf(table, line);
+    if (link != 0) {
+      const std::string invoice = RecordAt(rt, kInvoiceSlot, link);
+      if (IsOverpaymentAdjustment(table, invoice)) {
+        DeleteInvoice(rt, table, link, invoice);
+        std::string memo;
+        const std::int32_t memo_position = FindOverpaymentCredit(rt, table, invoice, memo);
+        if (memo_position != 0) {
+          const double gross = AmountField(table, kInvoiceSlot, inv::kGross, memo);
+          if (keep_used_credit) {
+            adjustment += gross;
+          } else {
+            DeleteInvoice(rt, table, memo_position, memo);
+            open_credit_returned += gross;
+          }
+        }
+      }
+    }
+
+    // 3. The reversing G/L transfers, under the check's own reference.
+    const double amount = AmountField(table, kDetailSlot, dtl::kAmount, line);
+    const double discount = AmountField(table, kDetailSlot, dtl::kDiscount, line);
+    if (std::fabs(amount) >= kCent) {
+      const auto ap_account =
+          static_cast<std::int32_t>(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kAPAccount, line)));
+      shared::AddGLTransfer(rt, ap_account, reference, check.date, "Payments Void Check", amount - discount);
+      shared::AddGLTransfer(rt, accounts.Cash(GetField(table, kDetailSlot, dtl::kCashCode, line)), reference,
+                            check.date, "Cash Void Check", -amount);
+    }
+    if (std::fabs(discount) >= kCent) {
+      shared::AddGLTransfer(rt, accounts.discounts, reference, check.date, "Discounts Taken Void Check", discount);
+    }
+  }
+
+  // The vendor gets back what the check took, discount included.
+  if (ReadByKey(rt, kVendorSlot, 1, check.vendor)) {
+    runtime::FileSlotEntry& slot = rt.Files.slots[kVendorSlot];
+    std::string vendor = slot.SlotRecord;
+    const double balance = AmountField(table, kVendorSlot, vend::kBalance, vendor);
+    SetField(table, kVendorSlot, vend::kBalance,
+             runtime::MKD(shared::FnRound2(balance + adjustment - check.sum_amount + check.sum_discount)), vendor);
+    if (open_credit_returned != 0) {
+      const double open = AmountField(table, kVendorSlot, vend::kOpenCredit, vendor);
+      SetField(table, kVendorSlot, vend::kOpenCredit, runtime::MKD(ROUND(open - open_credit_returned, 2)), vendor);
+    }
+    WriteAt(rt, kVendorSlot, slot.SlotRecordPos, vendor);
+  }
+  if (open_credit_returned != 0) {
+    SelectionControl control = ReadSelectionControl(rt);
+    control.available_credit += open_credit_returned;
+    WriteSelectionControl(rt, control);
+  }
+}
+
+// ---- The control report ------------------------------------------------------------------
+
+std::vector<std::string> VoidReportHeadingLines() {
+  return {"",
+          "                                    --------CHECK------      ------------AMOUNT-----------"
+          "                                    CASH",
+          "VENDOR     VENDOR NAME               NUMBER      DATE            GROSS         DISCOUNT"
+          "                   NET                 ACCT",
+          "------ -------------------------    --------   --------      -------------- --------------"
+          "           --------------           ----"};
+}
+
+std::string VoidReportVendorLine(std::string_view vendor, std::string_view name) {
+  return runtime::FormatUsing("\\    \\ \\                       \\", {vendor, name});
+}
+
+std::string VoidReportCheckLine(const CheckOnFile& check) {
+  return runtime::FormatUsing(
+      "   ########   \\      \\      ##,###,###.##- ##,###,###.##-           ##,###,###.##-            \\\\ ",
+      {runtime::NumberValue(check.number), runtime::DateToText(check.date), check.CheckAmount(),
+       check.DiscountTaken(), check.Total(), check.cash_code});
+}
+
+std::string VoidReportTotalLine(int count, double gross, double discount, double net) {
+  return runtime::FormatUsing(
+      "                    TOTAL CHECKS VOIDED: #####               ##,###,###.##- ##,###,###.##-"
+      "           ##,###,###.##-",
+      {static_cast<std::int32_t>(count), gross, discount, net});
+}
+
+// ---- Task 10 ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kReportTitle = "Void Checks Control Report";
+
+struct VoidTask {
+  APState& ap;
+  PostingAccounts accounts;
+  std::string options;
+  bool report = false;
+  std::int16_t line = 1;
+  std::int16_t page = 0;
+  std::string printed_vendor;
+  int count = 0;
+  double gross = 0, discount = 0, net = 0;
+};
+
+bool BackedOut(int key) {
+  return key == console::key::kEscape || key == console::key::kUp || key == console::key::kShiftTab;
+}
+
+void PrintOnReport(VoidTask& t, const CheckOnFile& check, std::string_view name) {
+  runtime::RunTimeShareBlock& rt = t.ap.rt;
+  if (t.page == 0 || t.line > 55) {
+    t.line = shared::PrintPageHeading(rt, 132, t.line, t.page, kReportTitle);
+    for (const std::string& heading : VoidReportHeadingLines()) {
+      runtime::ReportPrintLine(rt, heading);
+      ++t.line;
+    }
+    t.printed_vendor.clear();
+  }
+  if (t.printed_vendor != check.vendor) {
+    runtime::ReportPrintLine(rt, VoidReportVendorLine(check.vendor, name));
+    ++t.line;
+    t.printed_vendor = check.vendor;
+  }
+  runtime::ReportPrintLine(rt, "");
+  runtime::ReportPrintLine(rt, VoidReportCheckLine(check));
+  t.line = static_cast<std::int16_t>(t.line + 2);
+  ++t.count;
+  t.gross += check.CheckAmount();
+  t.discount += check.DiscountTaken();
+  t.net += check.Total();
+}
+
+void EndTask(VoidTask& t, std::int16_t key) {
+  runtime::RunTimeShareBlock& rt = t.ap.rt;
+  if (t.report && t.page > 0) {
+    runtime::ReportPrintLine(rt, "");
+    runtime::ReportPrintLine(rt, VoidReportTotalLine(t.count, t.gross, t.discount, t.net));
+    t.line = static_cast<std::int16_t>(t.line + 2);
+    shared::PrintReportEnd(rt, t.line, kReportTitle);
+  }
+  std::int16_t status = 0;
+  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, status);
+  rt.InputKeyCode = key;
+  ProgramSwitchAP(t.ap);
+}
+
+// Shows the check at rows 5-11; whether it may be voided and the user says
+// it is the right one.
+bool ShowCheck(VoidTask& t, const CheckOnFile& check) {
+  runtime::RunTimeShareBlock& rt = t.ap.rt;
+  if (check.reconciled) {
+    ShowAPMessage(t.ap, "", "088");
+    return false;
+  }
+  ShowScript(rt, "[M0501KL]<>");
+  shared::ShowText(rt, 6, 1, "Check Date...:");
+  shared::ShowText(rt, 7, 1, "Cash Code....:");
+  shared::ShowText(rt, 8, 1, "Check Amount.:");
+  shared::ShowText(rt, 9, 1, "Disc. Taken..:");
+  shared::ShowText(rt, 10, 31, "===========");
+  shared::ShowText(rt, 11, 1, "Total.....:");
+  shared::ShowText(rt, 6, 31, runtime::DateToText(check.date));
+  shared::ShowText(rt, 7, 31, check.cash_code);
+  shared::ShowText(rt, 7, 32, runtime::NumberText(t.accounts.Cash(check.cash_code)));
+  shared::ShowText(rt, 8, 31, runtime::FormatUsing("########.##", {check.CheckAmount()}));
+  shared::ShowText(rt, 9, 31, runtime::FormatUsing("########.##", {check.DiscountTaken()}));
+  shared::ShowText(rt, 11, 31, runtime::FormatUsing("########.##", {check.Total()}));
+  if (t.ap.OptionsField5 != "Y") {
+    ShowScript(rt, "[M2001KL]Changes/Deletions Not Allowed: @ [B]<>");
+    return false;
+  }
+  if (check.voided) {
+    ShowScript(rt, "[M2001KL]Check has already been voided: @ [B]<>");
+    return false;
+  }
+  const std::string answer = shared::PromptChoice(rt, "Correct Check (Y/N):", 20, 1, "Y", "YN", "", "");
+  return !BackedOut(rt.InputKeyCode) && answer == "Y";
+}
+
+// The check loop of one vendor; returns to the vendor prompt.
+void CheckLoop(VoidTask& t, const std::string& vendor, const std::string& name) {
+  runtime::RunTimeShareBlock& rt = t.ap.rt;
+  const shared::FieldTable& table = t.ap.fields;
+  for (;;) {
+    std::string number(8, ' ');
+    rt.FieldNumber = 1;
+    rt.FieldCursor = 0;
+    rt.InputKeyCode = 0;
+    runtime::FieldListInput(
+        rt, "[M0301ZL]Check Number.: <" + shared::FieldSpec(table, kDetailSlot, dtl::kReference, 3, 16, 8, "2", 314) + ">",
+        {&number});
+    if (BackedOut(rt.InputKeyCode)) return;
+    if (rt.InputKeyCode == console::key::kF1 + 1 || number.find_first_not_of(' ') == std::string::npos) {
+      shared::KeyedPickRequest request;
+      // The list window below the field, the check numbers of the key.
+      request.spec = "01Y00021" "04" "16" "15" "56" "01@@< Select Check >";
+      request.start_key = Padded(vendor, 6) + "4";
+      request.bound = request.start_key;
+      request.key_part_start = 8;
+      request.key_part_length = 8;
+      request.rows = 12;
+      request.key_number = kCheckKey;
+      Select(rt, kDetailSlot);
+      std::int16_t result = 0;
+      const std::string chosen = shared::KeyedPickList(rt, request, result);
+      if (result == 27 || result == shared::kListLeft || rt.InputKeyCode == 2 || chosen.empty()) continue;
+      number = chosen.substr(0, 8);
+    }
+    const std::optional<CheckOnFile> check = FindCheck(rt, table, vendor, CheckNumberField(number));
+    if (!check) {
+      ShowAPMessage(t.ap, "", "036");
+      continue;
+    }
+    if (!ShowCheck(t, *check)) continue;
+    const std::string answer = shared::PromptChoice(rt, "Void This Check (Y/N):", 20, 1, "Y", "YN", "", "");
+    if (BackedOut(rt.InputKeyCode) || answer != "Y") continue;
+
+    bool keep = false;
+    switch (TestOverpayment(rt, table, *check, t.ap.GenerationCode)) {
+      case OverpaymentState::kCreditSelected:
+        ShowAPMessage(t.ap,
+                      "The Overpayment Credit Adjustment created with this Manual Check No. "
+                      "has been Selected to Pay.  In order to void this check you will need to "
+                      "unselect the Credit.");
+        return;
+      case OverpaymentState::kCreditUsed: {
+        rt.MessageText =
+            "The Overpayment Credit Adjustment created with this Manual Check No. "
+            "has been paid or partially paid.  If you continue, you will need to enter "
+            "a Beginning Balance invoice equal to the full amount of the credit "
+            "to adjust this vendor's account balance.  If you don't continue, you "
+            "will return to the Vendor ID prompt with the check not voided.";
+        rt.MessagePrompt = "03]Do you wish to continue? (Y/N): <Y000001>";
+        rt.YesNoAnswer = -1;
+        runtime::ShowMessageBox(rt);
+        rt.MessagePrompt.clear();
+        if (rt.YesNoAnswer != -1 || BackedOut(rt.InputKeyCode)) return;
+        keep = true;
+        break;
+      }
+      case OverpaymentState::kNone:
+        break;
+    }
+    if (t.report) PrintOnReport(t, *check, name);
+    VoidCheck(rt, table, t.accounts, *check, keep);
+  }
+}
+
+}  // namespace
+
+void APVOIDCK(APState& ap) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  if (ap.OptionsField5 == "N") {
+    ShowAPMessage(ap, "", "070");
+    rt.InputKeyCode = console::key::kF10;
+    ProgramSwitchAP(ap);
+    return;
+  }
+  shared::ReadControlRecord(rt, 1);
+  shared::ErrorReport(rt);
+  VoidTask t{ap, ReadPostingAccounts(rt, ap.fields), shared::ReadModuleRecord(rt, shared::kOptionsSlot)};
+  ShowScript(rt, "[M0101KL]<>");
+  // The control report is optional: Escape at the output choice runs the
+  // task without it, F10 or Shift-F10 leave the task.
+  shared::StartReport(rt, ap.PrinterAssignments.substr(0, 1), 2);
+  if (rt.LastKey == console::key::kF10 || rt.LastKey == console::key::kShiftF10) {
+    EndTask(t, rt.LastKey);
+    return;
+  }
+  t.report = rt.InputKeyCode != runtime::kReportDeclined;
+  rt.InputKeyCode = 0;
+  ShowScript(rt, "[W06M0101KL]<>");  // the work area again, after the output choice
+  std::int16_t status = 0;
+  for (;;) {
+    runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+    ShowScript(rt, "[M0201KL]<>");
+    std::string vendor(6, ' ');
+    const std::int16_t found =
+        shared::EnterVendorId(rt, ap.fields, t.options, vendor, 2, 1, "Vendor ID....: ", "{2 0*0}");
+    const std::int16_t key = rt.InputKeyCode;
+    if (key == console::key::kF10 || key == console::key::kShiftF10) {
+      EndTask(t, key);
+      return;
+    }
+    if (BackedOut(key) || found == shared::kListLeft || vendor.find_first_not_of(' ') == std::string::npos) continue;
+    if (found != 0) {
+      ShowAPMessage(ap, "", "019");
+      continue;
+    }
+    runtime::FileSlotEntry& slot = Select(rt, kVendorSlot);
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    if (!runtime::RecordInUseCheck(rt, 1)) continue;
+    if (!slot.SlotRecord.empty() && static_cast<unsigned char>(slot.SlotRecord[0]) == 255) {
+      ShowAPMessage(ap, "Vendor record has just been deleted.");
+      continue;
+    }
+    const std::string name = GetField(ap.fields, kVendorSlot, vend::kName, slot.SlotRecord);
+    shared::ShowText(rt, 2, 36, name);
+    CheckLoop(t, vendor, name);
+    runtime::ReleaseLockGroup(rt, 1);
+  }
+}
+
+}  // namespace payables

@@ -1,0 +1,169 @@
+// "U - Update A/P Checks" and "V - Void Checks" end to end: hta starts
+// MENU.RTM on a copy of the demo company whose check run has been selected
+// and printed, the key script picks the task in the AP menu and answers its
+// prompts; screens are compared with golden snapshots (SUITE_UPDATE_GOLDEN=1
+// rewrites them from the run instead) and the files are read back.
+
+#include "runtime/chaining.h"
+#include "tests/apupdate/cycle_fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/hta_session.h"
+
+namespace apupdate_test {
+namespace {
+
+// Company 01, run date 03/15/26, module AP; then the AP entry `downs` below
+// the first in MENU.RTM's task menu.
+std::string ToAPTask(int downs) {
+  std::string keys = "{Enter}{C-End}03/15/26{Enter}{Enter}";
+  for (int i = 0; i < downs; ++i) keys += "{Down}";
+  return keys + "{Enter}";
+}
+constexpr int kUpdateChecks = 11;
+constexpr int kVoidChecks = 12;
+
+class APUpdateE2E : public CycleTest {
+ protected:
+  void SetUp() override {
+    CycleTest::SetUp();
+    const fs::path bin = SUITE_BIN_DIR;
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "tmp");
+    for (std::string_view name : runtime::ProgramNameTable()) {
+      const std::string n(name);
+      if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
+      const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
+      fs::create_symlink(real ? bin / n : bin / "STANDIN", root_ / "bin" / n);
+    }
+    suite_test::WriteWholeFile(root_ / "hta.cfg", kSettings);
+    OpenSet();
+    checks_ = SelectAndPrint();
+    runtime::CloseFiles(rt);
+  }
+
+  int Hta(const std::string& keys) {
+    // The AP message and help texts as shipped.
+    const suite_test::HtaRun run = suite_test::RunHta(
+        root_, {}, keys, {{"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}});
+    errors_ = run.errors;
+    snapshots_ = run.snapshots;
+    return run.status;
+  }
+
+  // The first snapshot APDUTY2.RTM took waiting for a key with none left.
+  std::string FirstWait() const {
+    const std::size_t at = snapshots_.find("=== APDUTY2.RTM: waiting for a key, none left ===");
+    if (at == std::string::npos) return {};
+    const std::size_t end = snapshots_.find("=== ", at + 4);
+    return snapshots_.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+
+  std::vector<WrittenCheck> checks_;
+  std::string errors_;
+  std::string snapshots_;
+};
+
+TEST_F(APUpdateE2E, UpdateAsksThenPostsTheRunAndASecondRunFindsNoChecks) {
+  // The question, with the check file untouched.
+  Hta(ToAPTask(kUpdateChecks));
+  EXPECT_NE(FirstWait().find("Update checks now (Y/N)?"), std::string::npos) << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("apupdate") / "update_question.snap", FirstWait());
+  const std::vector<std::string> untouched = Snapshot();
+  EXPECT_GT(std::count_if(untouched.begin(), untouched.end(), [](const std::string& l) { return l.rfind("CHKS ", 0) == 0; }), 0);
+
+  // "N" leaves it as it was.
+  Hta(ToAPTask(kUpdateChecks) + "N{Enter}");
+  EXPECT_EQ(Snapshot(), untouched);
+
+  // "Y": the update runs and the AP menu follows.
+  ASSERT_EQ(Hta(ToAPTask(kUpdateChecks) + "Y{Enter}"), 0) << errors_;
+  EXPECT_NE(FirstWait().find("Program Selections"), std::string::npos) << snapshots_;
+  const std::vector<std::string> after = Snapshot();
+  EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& l) { return l.rfind("CHKS ", 0) == 0; }), 0);
+  std::size_t lines = 0;
+  for (const WrittenCheck& c : checks_) lines += static_cast<std::size_t>(c.lines);
+  auto count = [](const std::vector<std::string>& s, const char* prefix) {
+    return static_cast<std::size_t>(
+        std::count_if(s.begin(), s.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+  };
+  EXPECT_EQ(count(after, "DTL 1 "), count(untouched, "DTL 1 ") + lines);
+  EXPECT_GT(count(after, "TGLT 1 "), count(untouched, "TGLT 1 "));
+
+  // Again: message 018, nothing changes.
+  Hta(ToAPTask(kUpdateChecks));
+  EXPECT_NE(FirstWait().find("There are no checks in the check file."), std::string::npos) << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("apupdate") / "update_no_checks.snap", FirstWait());
+  EXPECT_EQ(Snapshot(), after);
+}
+
+TEST_F(APUpdateE2E, VoidedChecksAreListedOnTheControlReport) {
+  OpenSet();
+  ASSERT_TRUE(payables::RunCheckUpdate(rt, table, Setup()));
+  // The report to the disk file VOIDS; two checks of two vendors voided; F10 ends
+  // the report with its total line.
+  std::string keys = ToAPTask(kVoidChecks) + "D{Enter}VOIDS{Enter}";
+  for (std::size_t i = 0; i < 2 && i < checks_.size(); ++i) {
+    keys += checks_[i].vendor + "{Enter}" + std::to_string(static_cast<int>(checks_[i].number)) +
+            "{Enter}{Enter}{Enter}{Esc}";
+  }
+  ASSERT_EQ(Hta(keys + "{F10}"), 0) << errors_;
+  const std::string report = suite_test::ReadWholeFile(root_ / "sys" / "APVOIDS.$01");
+  EXPECT_NE(report.find("Void Checks Control Report"), std::string::npos) << snapshots_;
+  EXPECT_NE(report.find("TOTAL CHECKS VOIDED:     2"), std::string::npos) << report;
+  suite_test::ExpectMatchesGolden(fs::path("apupdate") / "void_report.txt", report);
+}
+
+}  // namespace
+}  // namespace apupdate_test
+
+namespace apupdate_test {
+namespace {
+
+TEST_F(APUpdateE2E, VoidShowsThePostedCheckAndVoidsIt) {
+  OpenSet();
+  ASSERT_TRUE(payables::RunCheckUpdate(rt, table, Setup()));
+  const WrittenCheck& check = checks_.front();
+  // No control report (Escape at the output choice), the vendor, the check.
+  const std::string to_check =
+      ToAPTask(kVoidChecks) + "{Esc}" + check.vendor + "{Enter}" + std::to_string(static_cast<int>(check.number)) +
+      "{Enter}";
+  Hta(to_check + "{Enter}");
+  const std::string question = FirstWait();
+  EXPECT_NE(question.find("Void This Check (Y/N):"), std::string::npos) << snapshots_;
+  EXPECT_NE(question.find("Acme Office Supply"), std::string::npos) << "the vendor's name";
+  suite_test::ExpectMatchesGolden(fs::path("apupdate") / "void_question.snap", question);
+  const std::vector<std::string> posted = Snapshot();
+
+  // Yes: every line of the check becomes "D"; Escape leaves the check
+  // number, F10 the task.
+  ASSERT_EQ(Hta(to_check + "{Enter}{Enter}{Esc}{F10}"), 0) << errors_;
+  const std::vector<std::string> voided = Snapshot();
+  int lines = 0;
+  const std::string prefix = "DTL 2 " + check.vendor + "4" + payables::CheckNumberText(check.number);
+  for (const std::string& l : voided) {
+    if (l.rfind(prefix, 0) != 0) continue;
+    EXPECT_EQ(GetField(table, 7, shared::dtl::kStatus, l.substr(l.find(" | ") + 3)), "D");
+    ++lines;
+  }
+  EXPECT_EQ(lines, check.lines);
+  auto transfers = [](const std::vector<std::string>& s) {
+    return std::count_if(s.begin(), s.end(), [](const std::string& l) { return l.rfind("TGLT 1 ", 0) == 0; });
+  };
+  EXPECT_GT(transfers(voided), transfers(posted));
+
+  // F2 at the check number lists the vendor's checks; Enter takes the
+  // first, which is voided already.
+  Hta(ToAPTask(kVoidChecks) + "{Esc}" + check.vendor + "{Enter}{F2}");
+  EXPECT_NE(FirstWait().find("Select Check"), std::string::npos) << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("apupdate") / "void_check_list.snap", FirstWait());
+  EXPECT_NE(FirstWait().find(payables::CheckNumberText(check.number)), std::string::npos);
+  Hta(ToAPTask(kVoidChecks) + "{Esc}" + check.vendor + "{Enter}{F2}{Enter}");
+  EXPECT_NE(FirstWait().find("Check has already been voided:"), std::string::npos) << snapshots_;
+
+  // The same check typed again: already voided.
+  Hta(to_check);
+  EXPECT_NE(FirstWait().find("Check has already been voided:"), std::string::npos) << snapshots_;
+}
+
+}  // namespace
+}  // namespace apupdate_test
