@@ -1,5 +1,8 @@
 #include "payables/apduty2.h"
 
+#include "payables/apendprd.h"
+#include "payables/apjourn.h"
+
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_table.h"
@@ -23,8 +26,8 @@ constexpr APTaskEntry kTasks[] = {
     {8, "APCHKREG", nullptr},
     {9, "APCHKUPD", nullptr},
     {10, "APVOIDCK", nullptr},
-    {11, "APJOURN", nullptr},
-    {12, "APENDPRD", nullptr},
+    {11, "APJOURN", CreateGLJournalEntries},
+    {12, "APENDPRD", CloseCurrentPeriod},
 };
 
 void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
