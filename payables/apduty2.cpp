@@ -2,8 +2,10 @@
 
 #include "payables/apchkprn.h"
 #include "payables/apchkreg.h"
-#include "payables/apcshrpt.h"
 #include "payables/apchkupd.h"
+#include "payables/apcshrpt.h"
+#include "payables/apendprd.h"
+#include "payables/apjourn.h"
 #include "payables/appayinv_task.h"
 #include "payables/apvoidck.h"
 
@@ -21,8 +23,8 @@ namespace payables {
 
 namespace {
 
-// The payment cycle's task modules arrive with their own deliveries; until
-// then a task without a module answers "Program not implemented".
+// The task modules of the program; a task whose module is missing from the
+// table answers "Program not implemented".
 constexpr APTaskEntry kTasks[] = {
     {5, "APPAYINV", SelectInvoicesForPayment},
     {6, "APCSHRPT", PrintPreCheckRegister},
@@ -30,8 +32,8 @@ constexpr APTaskEntry kTasks[] = {
     {8, "APCHKREG", PrintCheckRegister},
     {9, "APCHKUPD", APCHKUPD},
     {10, "APVOIDCK", APVOIDCK},
-    {11, "APJOURN", nullptr},
-    {12, "APENDPRD", nullptr},
+    {11, "APJOURN", CreateGLJournalEntries},
+    {12, "APENDPRD", CloseCurrentPeriod},
 };
 
 void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {

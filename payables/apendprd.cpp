@@ -1,0 +1,258 @@
+#include "payables/apendprd.h"
+
+#include <cmath>
+
+#include "payables/ap_records.h"
+#include "payables/ccmodsem.h"
+#include "platform/console/keys.h"
+#include "runtime/field_input.h"
+#include "runtime/file_moves.h"
+#include "runtime/file_services.h"
+#include "runtime/file_table.h"
+#include "runtime/key_bar.h"
+#include "runtime/message_box.h"
+#include "runtime/numbers.h"
+#include "runtime/share_block.h"
+#include "shared/aplib.h"
+#include "shared/aplib_control.h"
+#include "shared/aplib_fields.h"
+#include "shared/aplib_prompts.h"
+
+namespace payables {
+
+namespace {
+
+namespace key = console::key;
+constexpr std::int32_t kSpaceBlock = 4096;
+
+std::string TrimRight(std::string_view s) {
+  const std::size_t last = s.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
+}
+
+bool BackKey(int k) { return k == key::kEscape || k == key::kUp || k == key::kShiftTab; }
+bool MenuKey(int k) { return k == key::kF10 || k == key::kShiftF10; }
+
+// Leaving the task with F10: the module entered shared again, then the menu.
+void LeaveWithF10(APState& ap) {
+  ap.rt.InputKeyCode = key::kF10;
+  EnterModuleSharedAP(ap, ap.APDataPath, "AP");
+  ProgramSwitchAP(ap);
+}
+
+// A message box with `prompt`; true when the answer was Yes.
+bool AskYes(APState& ap, std::string_view code, std::string_view text, std::string_view prompt) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  rt.MessageCode = std::string(code);
+  rt.MessageText = std::string(text);
+  rt.MessagePrompt = std::string(prompt);
+  rt.YesNoAnswer = 0;
+  runtime::ShowMessageBox(rt);
+  rt.MessageCode.clear();
+  return rt.YesNoAnswer != 0;
+}
+
+// True when the first key-1 entry of `slot` exists.
+bool HasRecord(runtime::RunTimeShareBlock& rt, int slot) {
+  runtime::FileSlotEntry& s = Select(rt, slot);
+  s.SlotKeyNumber = 1;
+  s.SlotKey.clear();
+  rt.Files.IsamOpCode = 0;
+  runtime::IsamOperation(rt);
+  if (rt.StatusWord > runtime::kNotExact) shared::ErrorReport(rt);
+  return rt.StatusWord < runtime::kStartOfIndex;
+}
+
+// Checks printed and not updated: a check-file record still "A".
+bool HasActiveChecks(APState& ap) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  bool at = HasRecord(rt, kCheckSlot);
+  while (at) {
+    runtime::RecordRead(rt);
+    if (rt.StatusWord != 0) shared::ErrorReport(rt);
+    if (shared::GetField(ap.fields, 7, shared::dtl::kStatus, rt.Files.slots[kCheckSlot].SlotRecord) == "A") {
+      return true;
+    }
+    rt.Files.IsamOpCode = 2;
+    runtime::IsamOperation(rt);
+    if (rt.StatusWord > runtime::kNotExact) shared::ErrorReport(rt);
+    at = rt.StatusWord < runtime::kStartOfIndex;
+  }
+  return false;
+}
+
+enum class Outcome { kGoOn, kLeft };
+
+// The disk-space test and, when space is short, the new directory.
+Outcome SettleTarget(APState& ap, CloseRun& run) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  std::string slots;
+  for (char slot = 3; slot <= 10; ++slot) slots.push_back(slot);
+  for (;;) {
+    const std::int32_t free = shared::DiskFreeSpace(rt, run.target, kSpaceBlock);
+    const double need = std::round(static_cast<double>(shared::DataFileSpace(rt, slots, kSpaceBlock)) * 1.5);
+    if (free < 0 || need <= free) return Outcome::kGoOn;
+    if (!AskYes(ap, "052", "", rt.YesNoPrompt)) {
+      AskYes(ap, "052", "", rt.YesNoPrompt);
+      LeaveWithF10(ap);
+      return Outcome::kLeft;
+    }
+    for (;;) {
+      shared::ShowText(rt, 3, 1, "[KL]Current A/P subdirectory path:[H] " + ap.APDataPath);
+      std::string answer = Padded(ap.APDataPath, ap.APDataPath.size());
+      const std::string label = "New A/P subdirectory path: ";
+      rt.FieldNumber = 1;
+      rt.InputKeyCode = 0;
+      runtime::FieldListInput(rt,
+                              "{  0*0}[M0501ZL]" + label + "<C00" + runtime::ZeroPad(static_cast<std::int16_t>(1 + label.size()), 2) +
+                                  runtime::ZeroPad(static_cast<std::int16_t>(ap.APDataPath.size()), 2) + "000>",
+                              {&answer});
+      if (MenuKey(rt.LastKey)) {
+        LeaveWithF10(ap);
+        return Outcome::kLeft;
+      }
+      std::string typed = TrimRight(answer);
+      if (!typed.empty() && typed.back() != '\\') typed += "\\";
+      const std::int16_t status = runtime::DirectoryTest(rt, typed);
+      if (status == 0 && typed.size() <= 30) {
+        run.target = typed;
+        break;
+      }
+      if (status == 2 || typed.size() > 30) {
+        ShowAPMessage(ap, "", "053");
+        continue;
+      }
+      if (AskYes(ap, "054", "", "01KH]Do you wish to create it at this time?<Y004101>") && !BackKey(rt.LastKey)) {
+        if (runtime::DirectoryCreate(rt, typed) == 0) {
+          run.target = typed;
+          break;
+        }
+        ShowAPMessage(ap, "", "055");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string NextGenerationCode(std::string_view generation) {
+  const int g = static_cast<int>(runtime::NumberValue(generation)) + 1;
+  return runtime::ZeroPad(static_cast<std::int16_t>(g > 99 ? 0 : g), 2);
+}
+
+std::string NextPeriod(std::string_view period, int gl_periods) {
+  int p = static_cast<int>(runtime::NumberValue(period)) + 1;
+  if (p > gl_periods) p = 1;
+  return runtime::ZeroPad(static_cast<std::int16_t>(p), 2);
+}
+
+std::string NextGenerationName(std::string_view old_name, std::string_view data_path, std::string_view target,
+                               std::string_view next) {
+  std::string tail(old_name.substr(std::min(data_path.size(), old_name.size())));
+  if (tail.size() >= 4) tail.replace(2, 2, next);
+  return std::string(target) + tail;
+}
+
+void PlanClose(APState& ap, CloseRun& run) {
+  run.next_generation = NextGenerationCode(ap.GenerationCode);
+  run.next_period = NextPeriod(ap.CurrentPeriod, ap.GLPeriods);
+  for (int slot = 3; slot <= 10; ++slot) {
+    const auto i = static_cast<std::size_t>(slot);
+    run.old_names[i] = ap.rt.Files.slots[i].SlotFileName;
+    run.new_names[i] = NextGenerationName(run.old_names[i], ap.APDataPath, run.target, run.next_generation);
+  }
+}
+
+namespace {
+
+void CloseTask(APState& ap) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  rt.ScreenOption = 0;
+  rt.InputKeyCode = 0;
+  rt.FieldNumber = 0;
+  shared::ShowText(rt, 1, 1, "[KL]");
+  std::int16_t granted = 0;
+  RequestModuleExclusive(ap, ap.APDataPath, granted, "AP");
+  if (granted == 0) {
+    EnterModuleSharedAP(ap, ap.APDataPath, "AP");
+    ProgramSwitchAP(ap);
+    return;
+  }
+  if (!HasRecord(rt, shared::kVendorSlot)) {
+    ShowAPMessage(ap, "", "038");
+    LeaveWithF10(ap);
+    return;
+  }
+  if (!HasRecord(rt, shared::kInvoiceSlot)) {
+    ShowAPMessage(ap, "", "041");
+    LeaveWithF10(ap);
+    return;
+  }
+  if (HasActiveChecks(ap)) {
+    ShowAPMessage(ap, "", "050");
+    EnterModuleSharedAP(ap, ap.APDataPath, "AP");
+    ProgramSwitchAP(ap);
+    return;
+  }
+  if (HasRecord(rt, shared::kGLTransferSlot) && !AskYes(ap, "051", "", rt.YesNoPrompt)) {
+    LeaveWithF10(ap);
+    return;
+  }
+  CloseRun run;
+  run.options_record = shared::ReadModuleRecord(rt, shared::kOptionsSlot);
+  if (rt.StatusWord != 0) shared::ErrorReport(rt);
+  run.keep_history = shared::GetField(ap.fields, 2, shared::opt::kKeepHistory, run.options_record) == "Y";
+  run.target = ap.APDataPath;
+  if (SettleTarget(ap, run) == Outcome::kLeft) return;
+  PlanClose(ap, run);
+  for (int slot = 3; slot <= 10; ++slot) {
+    const std::string& name = run.new_names[static_cast<std::size_t>(slot)];
+    std::int16_t exists = 0;
+    runtime::FileExists(rt, TrimRight(name), exists);
+    if (exists != runtime::kFilePresent) continue;
+    const bool yes = AskYes(ap, "", "Warning, if you continue you will erase the " + TrimRight(name) + " file.",
+                            rt.YesNoPrompt);
+    if (!yes || BackKey(rt.LastKey)) {
+      LeaveWithF10(ap);
+      return;
+    }
+  }
+  for (;;) {
+    std::int16_t status = 0;
+    runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+    std::string calendar;
+    do {
+      calendar = shared::PromptChoice(rt, "Is this the end of the calendar year (Y/N)?", 3, 1, "N", "YN", "{  0*0}", "");
+    } while (rt.InputKeyCode > 1 && BackKey(rt.LastKey));
+    runtime::SetKeyBar(rt, runtime::kStandardKeyBar, status);
+    if (MenuKey(rt.LastKey)) {
+      rt.InputKeyCode = rt.LastKey;
+      EnterModuleSharedAP(ap, ap.APDataPath, "AP");
+      ProgramSwitchAP(ap);
+      return;
+    }
+    const std::string fiscal = shared::PromptChoice(rt, "Is this the end of the fiscal year (Y/N)?", 5, 1, "N", "YN", "", "");
+    if (rt.InputKeyCode > 1 && BackKey(rt.LastKey)) continue;
+    if (MenuKey(rt.LastKey)) {
+      LeaveWithF10(ap);
+      return;
+    }
+    run.calendar_year_end = calendar == "Y";
+    run.fiscal_year_end = fiscal == "Y";
+    break;
+  }
+  if (!BuildNextGeneration(ap, run)) {
+    LeaveWithF10(ap);
+    return;
+  }
+  rt.InputKeyCode = 0;
+  rt.LastKey = 0;
+  EnterModuleSharedAP(ap, ap.APDataPath, "AP");
+  ProgramSwitchAP(ap);
+}
+
+}  // namespace
+
+void CloseCurrentPeriod(APState& ap) { RunExclusiveTask(ap, CloseTask); }
+
+}  // namespace payables

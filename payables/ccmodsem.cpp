@@ -1,0 +1,96 @@
+#include "payables/ccmodsem.h"
+
+#include "platform/console/cp437.h"
+#include "platform/semaphore/semaphore.h"
+#include "runtime/error_trap.h"
+#include "runtime/hand_over.h"
+#include "runtime/message_box.h"
+#include "runtime/share_block.h"
+#include "shared/ccmodsm2.h"
+
+namespace payables {
+
+namespace {
+
+constexpr auto kRefusalPrompt = console::cp437("03K][H]PRESS ◄──┘ TO CONTINUE<I003601500>");
+
+void ReadBlock(runtime::RunTimeShareBlock& rt) {
+  const runtime::HandOverResult read = runtime::ReadHandOverBlock(rt);
+  if (!read.ok()) runtime::RaiseError(rt.StatusWord, read.message);
+}
+
+void WriteBlock(runtime::RunTimeShareBlock& rt) {
+  const runtime::HandOverResult written = runtime::WriteHandOverBlock(rt);
+  if (!written.ok()) runtime::RaiseError(rt.StatusWord, written.message);
+}
+
+std::string SemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view path, std::string_view code) {
+  // The same name the current exclusion builds, so both kinds of claim meet.
+  const std::size_t last = path.find_last_not_of(' ');
+  std::string name(last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1));
+  name += code;
+  name += "UTMU.S";
+  name += runtime::HandOverCut(rt.HandOver, runtime::handover::kCompanyCode);
+  return name;
+}
+
+}  // namespace
+
+std::string ExclusiveRefusalText(std::string_view module) {
+  const std::string m(module);
+  return "Other users are currently running programs which affect " + m + "'s data files.  " +
+         "This program requires that all users exit from any module which affects " + m + "'s data.";
+}
+
+void RequestModuleExclusive(APState& ap, std::string_view path, std::int16_t& result, std::string_view code) {
+  runtime::RunTimeShareBlock& rt = ap.rt;
+  result = 0;
+  std::string module;
+  int position = 0;
+  shared::ModuleName(code, module, position);
+  if (position == 0) return;
+  try {
+    ReadBlock(rt);
+    semaphore::Handle held = runtime::HandOverHandle(rt.HandOver, position);
+    std::int16_t status = 0;
+    semaphore::SemaphoreRelease(held, status);
+    semaphore::Handle handle = semaphore::kNoHandle;
+    semaphore::SemaphoreExclusive(SemaphoreName(rt, path, code), handle, status);
+    if (status == semaphore::kGranted) {
+      result = -1;
+    } else {
+      rt.MessageCode.clear();
+      rt.MessageText = ExclusiveRefusalText(module);
+      rt.MessagePrompt = std::string(kRefusalPrompt.view());
+      runtime::ShowMessageBox(rt);
+    }
+    runtime::HandOverPutHandle(rt.HandOver, position, handle);
+    WriteBlock(rt);
+  } catch (const runtime::ErrorTrap& trap) {
+    runtime::EnterErrorTrap(rt, trap);
+    runtime::ErrorTrapCleanup(rt, -1);
+    runtime::ErrorTrapReset(rt);
+    ProgramSwitchAP(ap);
+  }
+}
+
+void EnterModuleSharedAP(APState& ap, std::string_view path, std::string_view code) {
+  shared::EnterModuleShared(
+      ap.rt, [&ap](runtime::RunTimeShareBlock&) { ProgramSwitchAP(ap); }, path, code);
+}
+
+void RunExclusiveTask(APState& ap, void (*task)(APState&)) {
+  try {
+    task(ap);
+  } catch (const runtime::ErrorTrap& trap) {
+    runtime::EnterErrorTrap(ap.rt, trap);
+    runtime::ErrorTrapCleanup(ap.rt, -1);
+    runtime::ErrorTrapReset(ap.rt);
+    const std::int16_t error = ap.rt.StatusWord;
+    EnterModuleSharedAP(ap, ap.APDataPath, "AP");
+    ap.rt.StatusWord = error;
+    ProgramSwitchAP(ap);
+  }
+}
+
+}  // namespace payables
