@@ -468,11 +468,16 @@ void ReportBreakCheck(RunTimeShareBlock& rt) {
     rt.StatusWord = kUserBreak;
     return;
   }
-  // A key typed during printing that does not stop it is typed ahead: to a
-  // printer or disk it is left for the program's next prompt; on the screen
-  // it is kept as the answer to the next page's pause, and keys typed after
-  // it wait in the keyboard until that pause has taken it.
-  if (console::started() && (r.kind != ReportKind::kScreen || r.held_key < 0) && console::key_ready()) {
+  // A look at the keyboard: the interrupt key stops the output. Any other
+  // key is typed ahead: to a printer or disk it is left waiting for the
+  // program's next prompt (the interrupt key typed after it is seen once
+  // that prompt has taken it); on the screen it is kept as the answer to
+  // the next page's pause, and keys typed after it wait until that pause
+  // has taken it.
+  const int next = console::started() && (r.kind != ReportKind::kScreen || r.held_key < 0)
+                       ? console::peek_key()
+                       : console::kNoKey;
+  if (next != console::kNoKey && (IsInterruptKey(next) || r.kind == ReportKind::kScreen)) {
     const int key = console::read_key();
     if (IsInterruptKey(key)) {
       r.stopped = true;
@@ -482,11 +487,7 @@ void ReportBreakCheck(RunTimeShareBlock& rt) {
       rt.StatusWord = kUserBreak;
       return;
     }
-    if (r.kind == ReportKind::kScreen) {
-      r.held_key = key;
-    } else {
-      console::unread_key(key);
-    }
+    r.held_key = key;
   }
   if (r.kind != ReportKind::kScreen) DrawStatus(rt);
 }

@@ -148,8 +148,7 @@ TEST_F(ReportTest, FailedOutputStopsTheReportAndIsNeverReportedAsPrinted) {
 
 TEST_F(ReportTest, TheInterruptKeyStopsAPrintedReportBetweenLines) {
   Settings("", "");
-  // Keys typed during printing that are not the interrupt key are dropped.
-  Start("{Enter}xy{Esc}");
+  Start("{Enter}{Esc}");
   ReportStart(rt, 3, "1");
   testing::PrintSampleReport(rt, 80, "Vendor List", 50);
   console::shutdown();
@@ -158,8 +157,21 @@ TEST_F(ReportTest, TheInterruptKeyStopsAPrintedReportBetweenLines) {
   EXPECT_FALSE(rt.report.printed);
   EXPECT_EQ(rt.StatusWord, 0) << "closing a stopped report is no failure";
   const std::string bytes = testing::ReadFile(SpoolFile());
-  EXPECT_EQ(Count(bytes, "Line "), 3);
+  EXPECT_EQ(Count(bytes, "Line "), 1);
   EXPECT_EQ(Count(bytes, "*** End of"), 0);
+}
+
+TEST_F(ReportTest, KeysTypedAheadWhilePrintingWaitForTheNextPrompt) {
+  Settings("", "");
+  Start("{Enter}xy");
+  ReportStart(rt, 3, "1");
+  testing::PrintSampleReport(rt, 80, "Vendor List", 50);
+  EXPECT_TRUE(rt.report.printed);
+  EXPECT_EQ(console::read_key(), 'x');
+  EXPECT_EQ(console::read_key(), 'y');
+  console::shutdown();
+  const std::string bytes = testing::ReadFile(SpoolFile());
+  EXPECT_EQ(Count(bytes, "Line "), 50);
 }
 
 TEST_F(ReportTest, StoppingTheScreenViewEndsTheReportAndPutsTheScreenBack) {

@@ -17,7 +17,6 @@ struct ConsoleState {
   std::unique_ptr<internal::Driver> driver;
   Backend backend = Backend::kHeadless;
   bool exit_hook_set = false;
-  int kept_key = -1;  // a key given back with unread_key(), read first
 };
 
 ConsoleState& state() {
@@ -101,24 +100,17 @@ const Screen& screen() { return state().screen; }
 int read_key() {
   ConsoleState& s = state();
   if (!s.driver) return key::kEscape;  // not started: nothing can be typed
-  if (s.kept_key >= 0) {
-    const int k = s.kept_key;
-    s.kept_key = -1;
-    s.driver->refresh(s.screen);
-    return k;
-  }
   return s.driver->read_key(s.screen);
 }
 
 bool key_ready() {
   ConsoleState& s = state();
-  if (s.driver && s.kept_key >= 0) return true;
   return s.driver && s.driver->key_ready(s.screen);
 }
 
-void unread_key(int k) {
+int peek_key() {
   ConsoleState& s = state();
-  if (s.driver) s.kept_key = k;
+  return s.driver ? s.driver->peek_key(s.screen) : kNoKey;
 }
 
 void refresh() {

@@ -94,11 +94,10 @@ int read_key();
 // true while the script has keys left (a used-up script has none ready).
 bool key_ready();
 
-// Gives a key just read back: the next read_key() returns it (and
-// key_ready() is true until then). One key is kept; a later call replaces
-// it. For a look at the keyboard that must leave a typed-ahead key to
-// whoever asks next.
-void unread_key(int key);
+// The key that read_key() would return next, without taking it; kNoKey when
+// none is waiting. For a look at the keyboard that must leave a typed-ahead
+// key to whoever asks next.
+int peek_key();
 
 // Shows the buffer on the terminal now (headless: nothing to do).
 void refresh();

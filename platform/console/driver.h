@@ -19,6 +19,7 @@ class Driver {
   virtual void refresh(const Screen& s) = 0;
   virtual int read_key(const Screen& s) = 0;
   virtual bool key_ready(const Screen& s) = 0;
+  virtual int peek_key(const Screen& s) = 0;  // kNoKey when none is waiting
   virtual void shutdown(const Screen& s, Leave leave) = 0;
 };
 

@@ -59,6 +59,16 @@ bool ScriptReader::step(bool consume, int& key, std::string& error) {
         error = "key script, byte " + std::to_string(pos + static_cast<off_t>(s.length) + 1) +
                 ": " + s.message;
         return false;
+      case ScriptStep::kWait:
+        // Nothing is typed until the program reads a key: a look at the
+        // keyboard finds none; a read passes the mark and takes what follows.
+        if (!consume) return true;
+        pos += static_cast<off_t>(s.length);
+        if (lseek(fd_, pos, SEEK_SET) < 0) {
+          error = std::string("cannot move in the key script: ") + std::strerror(errno);
+          return false;
+        }
+        continue;
       case ScriptStep::kKey:
         if (consume && lseek(fd_, pos + static_cast<off_t>(s.length), SEEK_SET) < 0) {
           error = std::string("cannot move in the key script: ") + std::strerror(errno);
@@ -187,6 +197,13 @@ class HeadlessDriver : public Driver {
     std::string error;
     if (!reader_.peek(key, error)) fail(error);
     return key != kNoKey;
+  }
+
+  int peek_key(const Screen&) override {
+    int key = kNoKey;
+    std::string error;
+    if (!reader_.peek(key, error)) fail(error);
+    return key;
   }
 
   void shutdown(const Screen& s, Leave) override { write_snapshot(s, "end"); }

@@ -95,6 +95,18 @@ TEST(ScriptReader, PeekLeavesTheKeyForTheNextTake) {
   EXPECT_EQ(key, kNoKey);
 }
 
+TEST(ScriptReader, AWaitShowsNoKeyToAPeekAndIsPassedByATake) {
+  ScriptFile f("a{Wait}{F10}{wait}");
+  ScriptReader r(f.fd());
+  int key = 0;
+  std::string error;
+  EXPECT_EQ(take(r), 'a');
+  ASSERT_TRUE(r.peek(key, error));
+  EXPECT_EQ(key, kNoKey) << "while the typist waits, nothing is typed";
+  EXPECT_EQ(take(r), key::kF10);
+  EXPECT_EQ(take(r), kNoKey) << "a wait at the end types nothing";
+}
+
 TEST(ScriptReader, KeysAcrossReadChunksAndLongRunsOfLineBreaks) {
   // Keys straddle the reader's 256-byte chunks, and a run of line breaks
   // longer than a chunk sits between two keys.

@@ -42,6 +42,15 @@ ScriptStep next_script_step(std::string_view text, bool complete) {
       return error_at(start, "key name not closed by \"}\" (write \"{{\" for a brace)");
     }
     const std::string_view name = rest.substr(1, close - 1);
+    auto is_wait = [](std::string_view n) {
+      constexpr std::string_view kWait = "wait";
+      if (n.size() != kWait.size()) return false;
+      for (std::size_t i = 0; i < n.size(); ++i) {
+        if ((n[i] | 0x20) != kWait[i]) return false;
+      }
+      return true;
+    };
+    if (is_wait(name)) return {ScriptStep::kWait, 0, start + close + 1, {}};
     const auto code = key_from_name(name);
     if (!code) return error_at(start, "unknown key name \"{" + std::string(name) + "}\"");
     return {ScriptStep::kKey, *code, start + close + 1, {}};
@@ -74,6 +83,10 @@ ParsedScript parse_key_script(std::string_view text) {
     if (step.kind == ScriptStep::kEnd) return out;
     if (step.kind == ScriptStep::kKey) {
       out.keys.push_back(step.key);
+      pos += step.length;
+      continue;
+    }
+    if (step.kind == ScriptStep::kWait) {
       pos += step.length;
       continue;
     }

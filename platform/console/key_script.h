@@ -8,8 +8,10 @@
 // {C-PgUp}, {A-N} ...; keys.h key_from_name, case ignored). "{{" is a
 // literal "{"; a "}" outside a key name is an ordinary character. Line
 // breaks only lay the script out: they type nothing. Other control
-// characters (a tab, say) are errors: write the key by name. doc/console.md
-// has the full list of names.
+// characters (a tab, say) are errors: write the key by name. "{Wait}"
+// types nothing: the typist waits for the program to ask for a key, so a
+// program that only looks whether a key is waiting (a report's break check)
+// sees none there. doc/console.md has the full list of names.
 //
 // The reader takes one key at a time from the front of the text, so that a
 // script can be consumed from a shared file offset without reading ahead.
@@ -25,6 +27,7 @@ namespace console {
 struct ScriptStep {
   enum Kind {
     kKey,       // `key` is the next key; `length` bytes make it up
+    kWait,      // "{Wait}": no key until the program asks for one; `length` bytes
     kEnd,       // nothing but line breaks up to the end (`length` of them)
     kNeedMore,  // the text ends inside a key; `length` leading line-break bytes may be skipped
     kError,     // `message` says what is wrong with the key at offset `length`

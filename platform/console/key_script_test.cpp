@@ -30,6 +30,7 @@ TEST(KeyScript, TextAndNamedKeys) {
       {"one\ntwo\r\n{Enter}\n\n", {'o', 'n', 'e', 't', 'w', 'o', 13}},
       {"", {}},
       {"\n\n", {}},
+      {"a{Wait}b{WAIT}", {'a', 'b'}},  // a wait types nothing
   };
   for (const auto& c : cases) {
     const ParsedScript p = parse_key_script(c.script);

@@ -257,6 +257,8 @@ class TerminalDriver : public Driver {
     return ahead_ != kNoKey;
   }
 
+  int peek_key(const Screen& s) override { return key_ready(s) ? ahead_ : kNoKey; }
+
   void shutdown(const Screen& s, Leave leave) override {
     if (term_ == nullptr) return;
     g_signal.armed = 0;

@@ -33,30 +33,19 @@
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib_fields.h"
+#include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using suite_test::ToAPTask;
 
-// Company 01, run date 03/15/26, module AP; then the AP entry `downs` below
-// the first in MENU.RTM's task menu.
-std::string ToAPTask(int downs) {
-  std::string keys = "{Enter}{C-End}03/15/26{Enter}{Enter}";
-  for (int i = 0; i < downs; ++i) keys += "{Down}";
-  return keys + "{Enter}";
-}
 constexpr int kPreCheckRegister = 8;
 constexpr int kPrintChecks = 9;
 constexpr int kSelectedInvoices = 22;
 constexpr int kRegisterLines = 27;  // 22 payments and 5 voided forms
-
-std::string Filler(int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += "{Space}";
-  return keys;
-}
 
 // Control bytes shown as <n>, line feeds kept.
 std::string Visible(const std::string& bytes) {
@@ -82,37 +71,12 @@ struct CheckRecord {
   double amount = 0;
 };
 
-class APChecksE2E : public ::testing::Test {
+class APChecksE2E : public suite_test::APDemoTest {
  protected:
   void SetUp() override {
-    fs::create_directories(SUITE_TEST_TMP);
-    std::string pattern = std::string(SUITE_TEST_TMP) + "/apchecks.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const fs::path bin = SUITE_BIN_DIR;
-    fs::create_directories(dir_ / "bin");
-    fs::create_directories(dir_ / "tmp");
-    for (std::string_view name : runtime::ProgramNameTable()) {
-      const std::string n(name);
-      if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
-      const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
-      fs::create_symlink(real ? bin / n : bin / "STANDIN", dir_ / "bin" / n);
-    }
-    suite_test::WriteWholeFile(dir_ / "hta.cfg",
-                               "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
-    ASSERT_EQ(Hta("{F10}", {"--make-demo-if-absent"}), 0) << stderr_;
+    APDemoTest::SetUp();
+    if (HasFatalFailure()) return;
     SelectForPayment();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  int Hta(const std::string& keys, std::vector<std::string> args = {}) {
-    const suite_test::HtaRun run = suite_test::RunHta(dir_, args, keys);
-    stderr_ = run.errors;
-    snapshots_ = run.snapshots;
-    return run.status;
   }
 
   // The company's AP files opened in the slots of the AP programs.
@@ -222,9 +186,6 @@ class APChecksE2E : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
-  std::string stderr_;
-  std::string snapshots_;
   std::map<std::string, double> selected_;
 };
 
@@ -242,11 +203,8 @@ TEST_F(APChecksE2E, ChecksArePrintedAndTheRegisterListsThem) {
   // Printer 1 for the checks; date and starting number as offered (1002);
   // one mask, then no more masks; the control form on check stock; then
   // the check register from the AP menu, also to printer 1.
-  // The report break test after every printed invoice (and register line)
-  // takes one typed key and drops it: a blank each, so that the keys after
-  // them reach the prompt and the menu.
-  const std::string checks_keys = "{Enter}" "{Enter}{Enter}{Enter}" "N{Enter}" + Filler(kSelectedInvoices) + "{Enter}";
-  const std::string register_keys = "K{Enter}" + Filler(kRegisterLines);
+  const std::string checks_keys = "{Enter}" "{Enter}{Enter}{Enter}" "N{Enter}" "{Enter}";
+  const std::string register_keys = "K{Enter}";
   ASSERT_EQ(Hta(ToAPTask(kPrintChecks) + checks_keys + register_keys),
             0)
       << stderr_;
@@ -309,7 +267,7 @@ TEST_F(APChecksE2E, AUsedNumberStopsTheRunAndKeepsTheLastNumberPrinted) {
   AddVoidedCheck(1005);
   // The script ends on the message, so that it is snapshot; the AP menu
   // after it takes no F10, so the session ends when the keys run out.
-  Hta(ToAPTask(kPrintChecks) + "{Enter}" "{Enter}{Enter}" "N{Enter}" + Filler(6));
+  Hta(ToAPTask(kPrintChecks) + "{Enter}" "{Enter}{Enter}" "N{Enter}");
   EXPECT_NE(snapshots_.find("Check number 1005 to be printed for"), std::string::npos) << snapshots_;
   EXPECT_NE(snapshots_.find("'DELTAP - Delta Paper Products'"), std::string::npos) << snapshots_;
   EXPECT_NE(snapshots_.find("already been used. You must either void the check previously printed"),
@@ -329,7 +287,7 @@ TEST_F(APChecksE2E, AUsedNumberForAContinuationCheckVoidsTheUnfinishedCheck) {
   // payment records are voided (no face pays them) and 1005 is kept as
   // the last number.
   AddVoidedCheck(1006);
-  Hta(ToAPTask(kPrintChecks) + "{Enter}" "{Enter}{Enter}" "N{Enter}" + Filler(10));
+  Hta(ToAPTask(kPrintChecks) + "{Enter}" "{Enter}{Enter}" "N{Enter}");
   EXPECT_NE(snapshots_.find("Check number 1006 to be printed for"), std::string::npos) << snapshots_;
   EXPECT_DOUBLE_EQ(LastCheckNumber(), 1005);
   int delta = 0;
@@ -347,7 +305,7 @@ TEST_F(APChecksE2E, ARePrintedVendorGetsANewCheckAndItsOldOneShowsVoided) {
   std::set<std::string> seen;
   // The run, its control form on blank paper (it takes no number): checks
   // 1002-1008 (Delta Paper's on 1005-1008), the last number kept 1008.
-  ASSERT_EQ(Hta(ToAPTask(kPrintChecks) + "{Enter}" "{Enter}{Enter}" "N{Enter}" + Filler(kSelectedInvoices) +
+  ASSERT_EQ(Hta(ToAPTask(kPrintChecks) + "{Enter}" "{Enter}{Enter}" "N{Enter}"
                 "Y{Enter}" "{Enter}"),
             0)
       << stderr_;
@@ -356,9 +314,9 @@ TEST_F(APChecksE2E, ARePrintedVendorGetsANewCheckAndItsOldOneShowsVoided) {
 
   // Re-print Central Illinois Freight twice: its check 1004 is voided, then
   // 1009 printed and voided again, and 1010 printed; then the register.
-  const std::string range = "RCENTRL{Enter}CENTRL{Enter}" + Filler(1);
+  const std::string range = "RCENTRL{Enter}CENTRL{Enter}";
   ASSERT_EQ(Hta(ToAPTask(kPrintChecks) + "{Enter}" "{Enter}" "{Enter}{Enter}" "N{Enter}" + range + range +
-                "{F10}" "Y{Enter}" "{Enter}" "K{Enter}" + Filler(kRegisterLines - 4)),
+                "{Wait}{F10}" "Y{Enter}" "{Enter}" "K{Enter}"),
             0)
       << stderr_;
   EXPECT_DOUBLE_EQ(LastCheckNumber(), 1010);
