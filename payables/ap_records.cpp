@@ -46,6 +46,11 @@ bool ReadByKey(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key
   return true;
 }
 
+void EndScan(runtime::RunTimeShareBlock& rt) {
+  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
+  shared::ErrorReport(rt);
+}
+
 void Rewrite(runtime::RunTimeShareBlock& rt, int slot_number) {
   Select(rt, slot_number);
   runtime::RecordRewrite(rt);

@@ -43,6 +43,11 @@ std::int16_t DateField(const shared::FieldTable& table, int slot, int field, std
 // into the slot. False when there is none.
 bool ReadByKey(runtime::RunTimeShareBlock& rt, int slot, std::int16_t key_number, const std::string& key);
 
+// After a keyed scan: a scan that ran past its key or off the file's end
+// (statuses 101 to 105) ended normally and leaves status 0; any other
+// status goes to ErrorReport.
+void EndScan(runtime::RunTimeShareBlock& rt);
+
 // Rewrites the slot's record (SlotRecord at SlotRecordPos).
 void Rewrite(runtime::RunTimeShareBlock& rt, int slot);
 

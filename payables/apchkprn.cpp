@@ -79,8 +79,7 @@ bool RecordedInCheckFile(runtime::RunTimeShareBlock& rt, char cash_code, const s
     }
     Operate(rt, 2);
   }
-  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
   return used;
 }
 
@@ -105,8 +104,7 @@ int CountActiveDetail(runtime::RunTimeShareBlock& rt, const shared::FieldTable& 
     if (shared::GetField(table, shared::kDetailSlot, dtl::kStatus, slot.SlotRecord) == "A") ++count;
     Operate(rt, 2);
   }
-  if (rt.StatusWord >= runtime::kStartOfIndex && rt.StatusWord <= runtime::kEndOfIndex) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
   return count;
 }
 
@@ -166,8 +164,7 @@ void ReprintVendor(runtime::RunTimeShareBlock& rt, const shared::FieldTable& tab
     Select(rt, kCheckSlot);
     Operate(rt, 2);
   }
-  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
 }
 
 void MoveCheckRecords(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, std::string_view vendor,
@@ -199,8 +196,7 @@ void MoveCheckRecords(runtime::RunTimeShareBlock& rt, const shared::FieldTable& 
       }
       Operate(rt, 2);
     }
-    if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
-    shared::ErrorReport(rt);
+    EndScan(rt);
     if (!moved) return;
   }
 }

@@ -293,8 +293,7 @@ int CreditLines(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table,
     }
     break;
   }
-  if (rt.StatusWord >= runtime::kStartOfIndex && rt.StatusWord <= runtime::kEndOfIndex) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
   return lines;
 }
 

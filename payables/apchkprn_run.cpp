@@ -203,8 +203,7 @@ bool PrintPass(APState& ap, CheckRun& run, const std::string& start, const std::
     shared::ErrorReport(rt);
     Operate(rt, 2);
   }
-  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
   if (form.check.invoices > 0) FinishCheck(rt, form, "    TOTAL=");
   return printed;
 }
@@ -381,9 +380,7 @@ void PrintCheckRun(APState& ap) {
     if (CheckRunSetup(ap, run) == SetupResult::kLeave) {
       KeepLastNumber(rt, run.form);
       if (rt.report.kind != runtime::ReportKind::kNone) runtime::ReportTrailer(rt, 25);
-      std::int16_t bar_status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
-  ProgramSwitchAP(ap);
+      ProgramSwitchAP(ap);
       return;
     }
     run.form.comments_on_stub = GetField(ap.fields, 2, opt::kCommentsOnStub, run.options) == "Y";
@@ -400,8 +397,6 @@ void PrintCheckRun(APState& ap) {
     throw;
   }
   if (rt.report.kind != runtime::ReportKind::kNone) runtime::ReportTrailer(rt, 25);
-  std::int16_t bar_status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
   ProgramSwitchAP(ap);
 }
 

@@ -172,8 +172,7 @@ bool PrintCheckRegisterLines(APState& ap, CheckRegisterTotals& run) {
     shared::ErrorReport(rt);
     Operate(rt, 2);
   }
-  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
   if (!first) {
     ++run.checks;
     PrintCheckTotal(rt, check, line);
@@ -193,9 +192,7 @@ void PrintCheckRegister(APState& ap) {
   runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
   shared::StartReport(rt, ap.PrinterAssignments.substr(3, 1), 3);
   if (rt.InputKeyCode > 1) {
-    std::int16_t bar_status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
-  ProgramSwitchAP(ap);
+    ProgramSwitchAP(ap);
     return;
   }
   runtime::FieldListInput(rt, "[M0101KM0901L]Report Printing...<>", {});
@@ -207,16 +204,12 @@ void PrintCheckRegister(APState& ap) {
     ShowAPMessage(ap, "", "018");
     runtime::ReportTrailer(rt, 25);
     rt.InputKeyCode = key::kF10;
-    std::int16_t bar_status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
-  ProgramSwitchAP(ap);
+    ProgramSwitchAP(ap);
     return;
   }
   CheckRegisterTotals run;
   if (!PrintCheckRegisterLines(ap, run)) rt.InputKeyCode = key::kF10;
   runtime::ReportTrailer(rt, 25);
-  std::int16_t bar_status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
   ProgramSwitchAP(ap);
 }
 

@@ -271,8 +271,7 @@ std::vector<CheckRecord> ReadCheckFile(runtime::RunTimeShareBlock& rt) {
     records.push_back({slot.SlotRecordPos, slot.SlotRecord});
     Operate(rt, 2);
   }
-  if (rt.StatusWord >= runtime::kStartOfIndex && rt.StatusWord <= runtime::kEndOfIndex) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
   return records;
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/hand_over.h"
+#include "runtime/key_bar.h"
 #include "runtime/menu.h"
 #include "runtime/message_box.h"
 #include "runtime/numbers.h"
@@ -488,6 +489,9 @@ void ProgramSwitchAP(APState& ap) {
   if (ReadByKey(rt, 2, "AP", options) == 0) generation = Cut(options, 23, 2);
 
   runtime::SetHelpFiles(rt, "MENU", "MENUERR");
+  // The menu shows its own legend, whatever key bar the task left.
+  std::int16_t bar_status = 0;
+  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);
   ShowScript(rt, "[C]<>");
   ShowScript(rt, "[W06M0274]" + generation + "<>");
   int items = 24;

@@ -156,8 +156,7 @@ bool PrintPreCheckLines(APState& ap, const std::string& report_date, PreCheckTot
     shared::ErrorReport(rt);
     Operate(rt, 2);
   }
-  if (rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
   if (vendor_totals.documents > 0) PrintVendorTotal(rt, vendor_totals, line);
   PrintTotal(rt, run, "RUN", std::string(90, ' ') + "=============");
   line = static_cast<std::int16_t>(line + 2);
@@ -171,9 +170,7 @@ void PrintPreCheckRegister(APState& ap) {
   runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
   shared::StartReport(rt, ap.PrinterAssignments.substr(1, 1), 3);
   if (rt.InputKeyCode > 1) {
-    std::int16_t bar_status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
-  ProgramSwitchAP(ap);
+    ProgramSwitchAP(ap);
     return;
   }
   runtime::FieldListInput(rt, "[M0101KL]<>", {});
@@ -185,9 +182,7 @@ void PrintPreCheckRegister(APState& ap) {
     ShowAPMessage(ap, "", "016");
     runtime::ReportTrailer(rt, 25);
     rt.InputKeyCode = key::kF10;
-    std::int16_t bar_status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
-  ProgramSwitchAP(ap);
+    ProgramSwitchAP(ap);
     return;
   }
   for (;;) {
@@ -207,8 +202,6 @@ void PrintPreCheckRegister(APState& ap) {
     if (left_with != key::kDown) break;
   }
   runtime::ReportTrailer(rt, 25);
-  std::int16_t bar_status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);  // the menu's own legend
   ProgramSwitchAP(ap);
 }
 

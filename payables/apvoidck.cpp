@@ -124,8 +124,7 @@ std::int32_t FindOverpaymentCredit(runtime::RunTimeShareBlock& rt, const FieldTa
     }
     Operate(rt, 2);
   }
-  if (rt.StatusWord >= runtime::kStartOfIndex && rt.StatusWord <= runtime::kEndOfIndex) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  EndScan(rt);
   return 0;
 }
 

@@ -33,6 +33,7 @@
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib_fields.h"
+#include "runtime/report_test_util.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
@@ -47,21 +48,7 @@ constexpr int kPrintChecks = 9;
 constexpr int kSelectedInvoices = 22;
 constexpr int kRegisterLines = 27;  // 22 payments and 5 voided forms
 
-// Control bytes shown as <n>, line feeds kept.
-std::string Visible(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      out += "\n";
-    } else if (b < 32 || b == 127) {
-      out += "<" + std::to_string(b) + ">";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
+using runtime::testing::Visible;  // control bytes shown as <n>, line feeds kept
 
 // One check-file record as the test reads it.
 struct CheckRecord {

@@ -21,6 +21,7 @@
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib_writers.h"
+#include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
@@ -28,41 +29,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+using suite_test::ToAPTask;
 
-// Company 01, run date 03/15/26, module AP; then the AP entry `downs` below
-// the first of MENU.RTM's task menu: 13 "J - Create G/L Journal Entries",
-// 14 "C - Close Current Period".
-std::string ToAPTask(int downs) {
-  std::string keys = "{Enter}{C-End}03/15/26{Enter}{Enter}";
-  for (int i = 0; i < downs; ++i) keys += "{Down}";
-  return keys + "{Enter}";
-}
+// MENU.RTM's task menu: 13 "J - Create G/L Journal Entries", 14 "C - Close
+// Current Period".
 constexpr int kJournal = 13;
 constexpr int kClose = 14;
 
-class APPeriodE2E : public ::testing::Test {
+class APPeriodE2E : public suite_test::APDemoTest {
  protected:
   void SetUp() override {
-    fs::create_directories(SUITE_TEST_TMP);
-    std::string pattern = std::string(SUITE_TEST_TMP) + "/apperiod.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const fs::path bin = SUITE_BIN_DIR;
-    fs::create_directories(dir_ / "bin");
-    fs::create_directories(dir_ / "tmp");
-    for (std::string_view name : runtime::ProgramNameTable()) {
-      const std::string n(name);
-      if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
-      const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
-      fs::create_symlink(real ? bin / n : bin / "STANDIN", dir_ / "bin" / n);
-    }
-    fs::create_directory_symlink(bin / "resources", dir_ / "bin" / "resources");  // the message texts
-    suite_test::WriteWholeFile(dir_ / "hta.cfg",
-                               "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
+    APDemoTest::SetUp();
     // hta puts the session's semaphores in the system directory; the test
     // takes its claims of another user there too.
     setenv("HTA_SEM_DIR", (dir_ / "sys/SEM").c_str(), 1);
-    ASSERT_EQ(Hta({"--make-demo-if-absent"}, "{F10}"), 0) << stderr_;
   }
   void TearDown() override {
     for (semaphore::Handle h : claims_) {
@@ -70,15 +50,7 @@ class APPeriodE2E : public ::testing::Test {
       semaphore::SemaphoreRelease(h, status);
     }
     unsetenv("HTA_SEM_DIR");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  int Hta(std::vector<std::string> args, const std::string& keys) {
-    const suite_test::HtaRun run = suite_test::RunHta(dir_, args, keys);
-    stderr_ = run.errors;
-    snapshots_ = run.snapshots;
-    return run.status;
+    APDemoTest::TearDown();
   }
 
   // The payment cycle's postings of three checks, added to the transfer file
@@ -136,9 +108,6 @@ class APPeriodE2E : public ::testing::Test {
     return found.size() == 1 ? suite_test::ReadWholeFile(found[0]) : std::string();
   }
 
-  fs::path dir_;
-  std::string stderr_;
-  std::string snapshots_;
   std::vector<semaphore::Handle> claims_;
 };
 
@@ -150,7 +119,7 @@ class APPeriodE2E : public ::testing::Test {
 TEST_F(APPeriodE2E, JournalListShowsTheEntriesAndBalances) {
   PostChecks();
   // Printer (the default), the entry date 03/31/26, L.
-  Hta({}, ToAPTask(kJournal) + "{Enter}{C-End}03/31/26{Enter}L");
+  Hta(ToAPTask(kJournal) + "{Enter}{C-End}03/31/26{Enter}L");
   const std::string report = Spooled();
   ASSERT_FALSE(report.empty()) << snapshots_;
   EXPECT_EQ(report.rfind("Date: 03/31/26", 0), 0u) << "the report is dated with the entry date";
@@ -162,18 +131,18 @@ TEST_F(APPeriodE2E, CreatingTwiceExportsTheEntriesOnce) {
   PostChecks();
   const fs::path exported = dir_ / "CO01/AP/AP03X.D01";
   // T, then Yes to listing them while they are created.
-  Hta({}, ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
+  Hta(ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
   EXPECT_EQ(Count(exported), 8u) << snapshots_;
   EXPECT_EQ(Count(dir_ / "CO01/AP/AP01TGLT.D01"), 0u);
 
-  Hta({}, ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
+  Hta(ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
   EXPECT_NE(snapshots_.find("There are no G/L transfer entries."), std::string::npos) << snapshots_;
   EXPECT_EQ(Count(exported), 8u) << "nothing exported twice";
 }
 
 TEST_F(APPeriodE2E, CreateBeforeListingAsksAndNoChangesNothing) {
   PostChecks();
-  Hta({}, ToAPTask(kJournal) + "{Enter}{Enter}TN");
+  Hta(ToAPTask(kJournal) + "{Enter}{Enter}TN");
   EXPECT_NE(snapshots_.find("The G/L transfer entries have not been listed yet."), std::string::npos) << snapshots_;
   EXPECT_NE(snapshots_.find("TRANSFER OPTIONS"), std::string::npos) << "the options again";
   EXPECT_EQ(Count(dir_ / "CO01/AP/AP01TGLT.D01"), 8u);
@@ -188,13 +157,13 @@ TEST_F(APPeriodE2E, ExclusiveTasksAreRefusedWhileAnotherSessionUsesAP) {
   claims_.push_back(other);
   PostChecks();
 
-  Hta({}, ToAPTask(kClose));
+  Hta(ToAPTask(kClose));
   EXPECT_NE(snapshots_.find("Other users are currently running programs which affect Accounts Payable's"),
             std::string::npos)
       << snapshots_;
   EXPECT_FALSE(fs::exists(dir_ / "CO01/AP/AP02VEND.D01"));
 
-  Hta({}, ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
+  Hta(ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
   EXPECT_NE(snapshots_.find("Other users are currently running programs which affect Accounts Payable's"),
             std::string::npos)
       << snapshots_;
@@ -205,7 +174,7 @@ TEST_F(APPeriodE2E, AfterTheCloseAPDUTY2WorksOnTheNewGeneration) {
   PostChecks();
   // Yes to closing with entries in the transfer file; not the end of the
   // calendar year, nor of the fiscal year.
-  Hta({}, ToAPTask(kClose) + "Y{Enter}{Enter}{Enter}");
+  Hta(ToAPTask(kClose) + "Y{Enter}{Enter}{Enter}");
   ASSERT_TRUE(fs::exists(dir_ / "CO01/AP/AP02VEND.D01")) << snapshots_;
   std::string options;
   suite_test::EditKeyedRecord(dir_ / "CO01/AP/APCOMP.D01", "AP", [&](std::string& r) { options = r; });
@@ -217,7 +186,7 @@ TEST_F(APPeriodE2E, AfterTheCloseAPDUTY2WorksOnTheNewGeneration) {
   for (const auto& e : fs::directory_iterator(dir_ / "CO01/AP")) {
     if (e.path().filename().string().rfind("AP01", 0) == 0) fs::remove(e.path());
   }
-  Hta({}, ToAPTask(kJournal) + "{Enter}{Enter}L");
+  Hta(ToAPTask(kJournal) + "{Enter}{Enter}L");
   EXPECT_EQ(snapshots_.find("not found"), std::string::npos) << snapshots_;
   const std::string report = Spooled();
   EXPECT_NE(report.find("CENTRL - Payments"), std::string::npos) << snapshots_;

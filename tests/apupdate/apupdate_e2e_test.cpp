@@ -6,19 +6,15 @@
 
 #include "runtime/chaining.h"
 #include "tests/apupdate/cycle_fixture.h"
+#include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 
 namespace apupdate_test {
 namespace {
 
-// Company 01, run date 03/15/26, module AP; then the AP entry `downs` below
-// the first in MENU.RTM's task menu.
-std::string ToAPTask(int downs) {
-  std::string keys = "{Enter}{C-End}03/15/26{Enter}{Enter}";
-  for (int i = 0; i < downs; ++i) keys += "{Down}";
-  return keys + "{Enter}";
-}
+using suite_test::ToAPTask;
+
 constexpr int kUpdateChecks = 11;
 constexpr int kVoidChecks = 12;
 
@@ -26,37 +22,20 @@ class APUpdateE2E : public CycleTest {
  protected:
   void SetUp() override {
     CycleTest::SetUp();
-    const fs::path bin = SUITE_BIN_DIR;
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "tmp");
-    for (std::string_view name : runtime::ProgramNameTable()) {
-      const std::string n(name);
-      if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
-      const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
-      fs::create_symlink(real ? bin / n : bin / "STANDIN", root_ / "bin" / n);
-    }
-    suite_test::WriteWholeFile(root_ / "hta.cfg", kSettings);
+    suite_test::InstallAPPrograms(root_);
     OpenSet();
     checks_ = SelectAndPrint();
     runtime::CloseFiles(rt);
   }
 
   int Hta(const std::string& keys) {
-    // The AP message and help texts as shipped.
-    const suite_test::HtaRun run = suite_test::RunHta(
-        root_, {}, keys, {{"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}});
+    const suite_test::HtaRun run = suite_test::RunHtaWithTexts(root_, keys);
     errors_ = run.errors;
     snapshots_ = run.snapshots;
     return run.status;
   }
 
-  // The first snapshot APDUTY2.RTM took waiting for a key with none left.
-  std::string FirstWait() const {
-    const std::size_t at = snapshots_.find("=== APDUTY2.RTM: waiting for a key, none left ===");
-    if (at == std::string::npos) return {};
-    const std::size_t end = snapshots_.find("=== ", at + 4);
-    return snapshots_.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  }
+  std::string FirstWait() const { return suite_test::FirstWaitIn(snapshots_); }
 
   std::vector<WrittenCheck> checks_;
   std::string errors_;

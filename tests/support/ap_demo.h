@@ -24,6 +24,39 @@
 
 namespace suite_test {
 
+// Links MENU.RTM and APDUTY2.RTM as built and the stand-in under every other
+// program name into root/bin, makes root/tmp for the sessions and writes
+// root/hta.cfg (programs in bin, system files in sys, drive C the root).
+inline void InstallAPPrograms(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  const fs::path bin = SUITE_BIN_DIR;
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "tmp");
+  for (std::string_view name : runtime::ProgramNameTable()) {
+    const std::string n(name);
+    if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
+    const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
+    fs::create_symlink(real ? bin / n : bin / "STANDIN", root / "bin" / n);
+  }
+  WriteWholeFile(root / "hta.cfg", "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
+}
+
+// The first snapshot `program` took waiting for a key with none left, or
+// empty.
+inline std::string FirstWaitIn(const std::string& snapshots, const std::string& program = "APDUTY2.RTM") {
+  const std::size_t at = snapshots.find("=== " + program + ": waiting for a key, none left ===");
+  if (at == std::string::npos) return {};
+  const std::size_t end = snapshots.find("=== ", at + 4);
+  return snapshots.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// hta run on `root` with the message and help texts of the source tree.
+inline HtaRun RunHtaWithTexts(const std::filesystem::path& root, const std::string& keys,
+                              const std::vector<std::string>& args = {}) {
+  return RunHta(root, args, keys,
+                {{"HTA_RESOURCE_DIR", (std::filesystem::path(SUITE_SOURCE_DIR) / "resources").string()}});
+}
+
 class APDemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,16 +65,7 @@ class APDemoTest : public ::testing::Test {
     std::string pattern = std::string(SUITE_TEST_TMP) + "/apdemo.XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    const fs::path bin = SUITE_BIN_DIR;
-    fs::create_directories(dir_ / "bin");
-    fs::create_directories(dir_ / "tmp");
-    for (std::string_view name : runtime::ProgramNameTable()) {
-      const std::string n(name);
-      if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
-      const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
-      fs::create_symlink(real ? bin / n : bin / "STANDIN", dir_ / "bin" / n);
-    }
-    WriteWholeFile(dir_ / "hta.cfg", "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
+    InstallAPPrograms(dir_);
     ASSERT_EQ(Hta("{F10}", {"--make-demo-if-absent"}), 0) << stderr_;
   }
   void TearDown() override {
@@ -52,9 +76,7 @@ class APDemoTest : public ::testing::Test {
 
   // One session with `keys` as its key script; its exit status.
   int Hta(const std::string& keys, const std::vector<std::string>& args = {}) {
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"HTA_RESOURCE_DIR", (std::filesystem::path(SUITE_SOURCE_DIR) / "resources").string()}};
-    const HtaRun run = RunHta(dir_, args, keys, env);
+    const HtaRun run = RunHtaWithTexts(dir_, keys, args);
     stderr_ = run.errors;
     snapshots_ = run.snapshots;
     return run.status;
@@ -62,12 +84,7 @@ class APDemoTest : public ::testing::Test {
 
   // The first snapshot `program` took waiting for a key with none left, or
   // empty.
-  std::string FirstWait(const std::string& program = "APDUTY2.RTM") const {
-    const std::size_t at = snapshots_.find("=== " + program + ": waiting for a key, none left ===");
-    if (at == std::string::npos) return {};
-    const std::size_t end = snapshots_.find("=== ", at + 4);
-    return snapshots_.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  }
+  std::string FirstWait(const std::string& program = "APDUTY2.RTM") const { return FirstWaitIn(snapshots_, program); }
 
   std::filesystem::path KeptSession() const { return suite_test::KeptSession(stderr_); }
 
