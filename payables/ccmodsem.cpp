@@ -14,16 +14,6 @@ namespace {
 
 constexpr auto kRefusalPrompt = console::cp437("03K][H]PRESS ◄──┘ TO CONTINUE<I003601500>");
 
-void ReadBlock(runtime::RunTimeShareBlock& rt) {
-  const runtime::HandOverResult read = runtime::ReadHandOverBlock(rt);
-  if (!read.ok()) runtime::RaiseError(rt.StatusWord, read.message);
-}
-
-void WriteBlock(runtime::RunTimeShareBlock& rt) {
-  const runtime::HandOverResult written = runtime::WriteHandOverBlock(rt);
-  if (!written.ok()) runtime::RaiseError(rt.StatusWord, written.message);
-}
-
 std::string SemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view path, std::string_view code) {
   // The same name the current exclusion builds, so both kinds of claim meet.
   const std::size_t last = path.find_last_not_of(' ');
@@ -50,7 +40,7 @@ void RequestModuleExclusive(APState& ap, std::string_view path, std::int16_t& re
   shared::ModuleName(code, module, position);
   if (position == 0) return;
   try {
-    ReadBlock(rt);
+    runtime::ReadHandOverBlockOrRaise(rt);
     semaphore::Handle held = runtime::HandOverHandle(rt.HandOver, position);
     std::int16_t status = 0;
     semaphore::SemaphoreRelease(held, status);
@@ -65,7 +55,7 @@ void RequestModuleExclusive(APState& ap, std::string_view path, std::int16_t& re
       runtime::ShowMessageBox(rt);
     }
     runtime::HandOverPutHandle(rt.HandOver, position, handle);
-    WriteBlock(rt);
+    runtime::WriteHandOverBlockOrRaise(rt);
   } catch (const runtime::ErrorTrap& trap) {
     runtime::EnterErrorTrap(rt, trap);
     runtime::ErrorTrapCleanup(rt, -1);

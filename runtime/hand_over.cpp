@@ -194,4 +194,14 @@ HandOverResult WriteHandOverBlock(RunTimeShareBlock& rt) {
   return r;
 }
 
+void ReadHandOverBlockOrRaise(RunTimeShareBlock& rt) {
+  const HandOverResult read = ReadHandOverBlock(rt);
+  if (!read.ok()) RaiseError(rt.StatusWord, read.message);
+}
+
+void WriteHandOverBlockOrRaise(RunTimeShareBlock& rt) {
+  const HandOverResult written = WriteHandOverBlock(rt);
+  if (!written.ok()) RaiseError(rt.StatusWord, written.message);
+}
+
 }  // namespace runtime

@@ -116,6 +116,12 @@ HandOverResult WriteHandOverFile(const SessionPaths& session, const HandOverBloc
 HandOverResult ReadHandOverBlock(RunTimeShareBlock& rt);
 HandOverResult WriteHandOverBlock(RunTimeShareBlock& rt);
 
+// The same for the modules that pass a claim on in the block (module
+// exclusion): a block they cannot read or write is a run-time error
+// (RaiseError with the StatusWord the failure set), never a silent loss.
+void ReadHandOverBlockOrRaise(RunTimeShareBlock& rt);
+void WriteHandOverBlockOrRaise(RunTimeShareBlock& rt);
+
 }  // namespace runtime
 
 #endif  // HTA_RUNTIME_HAND_OVER_H_

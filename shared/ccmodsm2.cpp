@@ -49,19 +49,6 @@ const ModuleRow* FindModule(std::string_view code) {
   return nullptr;
 }
 
-// A block the module cannot read or write leaves it unable to pass its claim
-// on, so it is a run-time error (the StatusWord the run-time set) for the
-// module's trap, never a silent loss of the handle.
-void ReadBlock(runtime::RunTimeShareBlock& rt) {
-  const runtime::HandOverResult read = runtime::ReadHandOverBlock(rt);
-  if (!read.ok()) runtime::RaiseError(rt.StatusWord, read.message);
-}
-
-void WriteBlock(runtime::RunTimeShareBlock& rt) {
-  const runtime::HandOverResult written = runtime::WriteHandOverBlock(rt);
-  if (!written.ok()) runtime::RaiseError(rt.StatusWord, written.message);
-}
-
 void ShowBox(runtime::RunTimeShareBlock& rt, std::string text, std::string_view prompt) {
   rt.MessageCode.clear();
   rt.MessageText = std::move(text);
@@ -72,7 +59,7 @@ void ShowBox(runtime::RunTimeShareBlock& rt, std::string text, std::string_view 
 // Steps 1-2 of both operations: the block as the session holds it, and the
 // handle at the module's position given back.
 void ReleaseHeldHandle(runtime::RunTimeShareBlock& rt, int position) {
-  ReadBlock(rt);
+  runtime::ReadHandOverBlockOrRaise(rt);
   semaphore::Handle held = runtime::HandOverHandle(rt.HandOver, position);
   std::int16_t status = 0;
   semaphore::SemaphoreRelease(held, status);
@@ -92,17 +79,17 @@ std::string SemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view
 
 void StoreHandle(runtime::RunTimeShareBlock& rt, int position, semaphore::Handle handle) {
   runtime::HandOverPutHandle(rt.HandOver, position, handle);
-  WriteBlock(rt);
+  runtime::WriteHandOverBlockOrRaise(rt);
 }
 
 // The module is another program's alone (or there is no semaphore service):
 // the user is told and the program hands back to the main menu.
 [[noreturn]] void ReturnToMenu(runtime::RunTimeShareBlock& rt, const ModuleRow& module) {
   ShowBox(rt, ExclusiveUseText(module.name), kReturnToMenuPrompt.view());
-  ReadBlock(rt);
+  runtime::ReadHandOverBlockOrRaise(rt);
   runtime::HandOverPut(rt.HandOver, handover::kMenuLevel, "0");
   runtime::HandOverPut(rt.HandOver, handover::kTaskNumber, "00");
-  WriteBlock(rt);
+  runtime::WriteHandOverBlockOrRaise(rt);
   const runtime::ChainResult chain = runtime::RunProgram(rt, "MENU.RTM");
   // Only a failed start comes back here: say why before the program ends, so
   // the user is not left at a blank screen.
