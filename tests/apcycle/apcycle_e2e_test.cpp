@@ -1,0 +1,188 @@
+// The payment cycle as a bookkeeper runs it on the demo company, each task
+// from the AP menu: "S - Select Invoices For Payment" with an automatic
+// selection, "H - Print Pre-Check Register", "P - Print A/P Checks", "K -
+// Print Check Register", then "U - Update A/P Checks", and last "V - Void
+// Checks" for one check. The files are read back after each session: every
+// paid document carries its payment, the G/L transfers balance per check and
+// in total, the vendors' balances moved by what was paid, and the void puts
+// back exactly what its check took.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/share_block.h"
+#include "runtime/value_codec.h"
+#include "shared/ap_field_numbers.h"
+#include "shared/aplib_fields.h"
+#include "tests/support/ap_demo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace dtl = shared::dtl;
+namespace inv = shared::inv;
+namespace vend = shared::vend;
+using suite_test::Records;
+using suite_test::ToAPTask;
+
+// Selection: cash account 1, automatic, discounts dated in the week from the
+// run date, everything due by 03/31/26; F10 at the vendor choice leaves for
+// the AP menu.
+const std::string kSelect = ToAPTask(7) + "{Enter}Y{Enter}{Enter}{Enter}03/31/26{Enter}{Enter}{F10}";
+// Pre-check register to the assigned printer, at the run date.
+const std::string kPreCheck = "H{Enter}{Enter}";
+// Checks to the assigned printer: date and first number as offered, one
+// alignment mask, no second one, the control form on check stock.
+const std::string kPrintChecks = "P{Enter}{Enter}{Enter}{Enter}N{Enter}{Enter}";
+const std::string kRegister = "K{Enter}";
+const std::string kUpdate = ToAPTask(11) + "Y{Enter}";
+// The AP menu back to MENU.RTM once the reports are out.
+const std::string kLeave = "{Wait}{Esc}";
+
+struct Document {
+  std::string vendor, number;
+  std::int32_t position = 0;
+  double gross = 0, to_pay = 0, discount = 0;
+};
+
+class APCycleE2E : public suite_test::APDemoTest {
+ protected:
+  void SetUp() override {
+    APDemoTest::SetUp();
+    shared::DefineFieldsFile3(rt_, table_);
+    shared::DefineFieldsFile6(rt_, table_);
+    shared::DefineFieldsFile7(rt_, table_);
+  }
+
+  std::string Field(int slot, int field, const std::string& record) const {
+    return shared::GetField(table_, slot, field, record);
+  }
+  double Amount(int slot, int field, const std::string& record) const {
+    return runtime::CVD(Field(slot, field, record));
+  }
+  static std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  std::map<std::string, double> Balances() const {
+    std::map<std::string, double> out;
+    for (const auto& [key, r] : Records(APData() / "AP01VEND.D01", 1)) out[Trim(key)] = Amount(3, vend::kBalance, r);
+    return out;
+  }
+
+  // The documents on the selection key.
+  std::vector<Document> Selection() const {
+    std::vector<Document> out;
+    for (const auto& [key, r] : Records(APData() / "AP01INV.D01", 4)) {
+      Document d;
+      d.vendor = Trim(Field(6, inv::kVendor, r));
+      d.number = Trim(Field(6, inv::kNumber, r));
+      d.position = runtime::CVL(Field(6, inv::kOwnPosition, r));
+      d.gross = Amount(6, inv::kGross, r);
+      d.to_pay = Amount(6, inv::kAmountToPay, r);
+      d.discount = Field(6, inv::kDiscountTaken, r) == "Y" ? Amount(6, inv::kDiscount, r) : 0.0;
+      out.push_back(d);
+    }
+    return out;
+  }
+
+  // What is still open on the document at `position`: its gross plus its
+  // active payment and credit lines, less the discounts its payments took.
+  double Open(const Document& d) const {
+    double open = d.gross;
+    for (const auto& [key, r] : Records(APData() / "AP01DTL.D01", 1)) {
+      if (runtime::CVL(Field(7, dtl::kLink, r)) != d.position || Field(7, dtl::kStatus, r) != "A") continue;
+      open += Amount(7, dtl::kAmount, r);
+      if (Field(7, dtl::kKind, r) == "4") open -= Amount(7, dtl::kDiscount, r);
+    }
+    return std::round(open * 100) / 100;
+  }
+
+  // The G/L transfers summed per reference, and in total (key "").
+  std::map<std::string, double> Transfers() const {
+    std::map<std::string, double> sums;
+    for (const auto& [key, r] : Records(APData() / "AP01TGLT.D01", 1)) {
+      const double amount = runtime::CVD(r.substr(42, 8));
+      sums[r.substr(7, 8)] += amount;
+      sums[""] += amount;
+    }
+    return sums;
+  }
+
+  runtime::RunTimeShareBlock rt_;
+  shared::FieldTable table_;
+};
+
+TEST_F(APCycleE2E, SelectPrintUpdateThenVoidKeepTheBooksBalanced) {
+  const std::map<std::string, double> before = Balances();
+
+  // Select, list, print and register in one sitting.
+  ASSERT_EQ(Hta(kSelect + kPreCheck + kPrintChecks + kRegister + kLeave), 0) << stderr_;
+  const std::vector<Document> selected = Selection();
+  ASSERT_EQ(selected.size(), 6u) << snapshots_;
+  std::map<std::string, double> open_before;
+  for (const Document& d : selected) open_before[d.number] = Open(d);
+
+  // One active check-file record per selected document, for what it pays.
+  std::map<std::string, std::string> check_of;  // vendor -> check number
+  int active = 0;
+  for (const auto& [key, r] : Records(APData() / "AP01CHKS.D01", 2)) {
+    if (Field(7, dtl::kStatus, r) != "A") continue;
+    ++active;
+    check_of[Trim(Field(7, dtl::kVendor, r))] = Field(7, dtl::kReference, r);
+  }
+  EXPECT_EQ(active, 6);
+  EXPECT_EQ(check_of.size(), 3u) << "one check each for Acme, Bright and Central";
+  std::vector<std::string> printed;
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) printed.push_back(suite_test::ReadWholeFile(e.path()));
+  auto printed_one = [&](const std::string& title) {
+    return std::any_of(printed.begin(), printed.end(), [&](const std::string& p) { return p.find(title) != p.npos; });
+  };
+  EXPECT_TRUE(printed_one("*** End of Pre-Check Register ***"));
+  EXPECT_TRUE(printed_one("*** End of Check Register ***"));
+  EXPECT_TRUE(printed_one("Number Of Checks Written"));
+
+  // Update.
+  ASSERT_EQ(Hta(kUpdate + kLeave), 0) << stderr_;
+  EXPECT_TRUE(Records(APData() / "AP01CHKS.D01", 1).empty()) << "the check file is empty again";
+  EXPECT_TRUE(Records(APData() / "AP01INV.D01", 4).empty()) << "nothing is selected any more";
+  std::map<std::string, double> paid;  // vendor -> paid + discounts taken
+  for (const Document& d : selected) {
+    EXPECT_NEAR(Open(d), 0.0, 0.005) << d.number << " is settled";
+    paid[d.vendor] += d.to_pay + d.discount;
+  }
+  const std::map<std::string, double> posted = Transfers();
+  for (const auto& [reference, sum] : posted) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
+  const std::map<std::string, double> after = Balances();
+  for (const auto& [vendor, amount] : paid) {
+    EXPECT_NEAR(after.at(vendor), before.at(vendor) - amount, 0.005) << vendor;
+  }
+  EXPECT_NEAR(after.at("DELTAP"), before.at("DELTAP"), 0.005) << "Delta Paper's April invoices were not due";
+
+  // Void Acme's check: no control report, the vendor, its check number,
+  // "Correct Check" and "Void This Check" answered yes.
+  ASSERT_EQ(check_of.count("ACME01"), 1u);
+  ASSERT_EQ(Hta(ToAPTask(12) + "{Esc}ACME01{Enter}" + check_of["ACME01"] + "{Enter}{Enter}{Enter}{Esc}{F10}" + kLeave),
+            0)
+      << stderr_;
+  for (const Document& d : selected) {
+    if (d.vendor == "ACME01") {
+      EXPECT_NEAR(Open(d), open_before[d.number], 0.005) << d.number << " is open again as before";
+    } else {
+      EXPECT_NEAR(Open(d), 0.0, 0.005) << d.number << " stays paid";
+    }
+  }
+  const std::map<std::string, double> voided = Transfers();
+  EXPECT_GT(Records(APData() / "AP01TGLT.D01", 1).size(), 0u);
+  for (const auto& [reference, sum] : voided) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
+  EXPECT_NEAR(Balances().at("ACME01"), before.at("ACME01"), 0.005) << "the discount taken is owed again too";
+}
+
+}  // namespace
