@@ -20,6 +20,7 @@
 #include "runtime/file_table.h"
 #include "runtime/hand_over.h"
 #include "runtime/value_codec.h"
+#include "shared/ap_field_numbers.h"
 #include "shared/ap_files_test_util.h"
 #include "shared/aplib_fields.h"
 #include "shared/aplib_writers.h"
@@ -58,10 +59,10 @@ class APTaskTest : public shared::testing::ApFilesTest {
     std::string options;
     shared::InitRecord(table, 2, options);
     shared::SetField(table, 2, 1, "AP", options);
-    shared::SetField(table, 2, 7, "N", options);
-    shared::SetField(table, 2, 8, "01", options);
-    shared::SetField(table, 2, 9, "03", options);
-    shared::SetField(table, 2, 10, "Y", options);
+    shared::SetField(table, 2, shared::opt::kKeepHistory, "N", options);
+    shared::SetField(table, 2, shared::opt::kGeneration, "01", options);
+    shared::SetField(table, 2, shared::opt::kPeriod, "03", options);
+    shared::SetField(table, 2, shared::opt::kUsesGL, "Y", options);
     Add(2, "AP", options);
     runtime::CloseFiles(rt);
     ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "SYS/COMP.D@@"), keyfile::Status::kDone);

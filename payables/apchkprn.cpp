@@ -19,17 +19,6 @@ using shared::SetField;
 
 constexpr std::int16_t kCheckKey = 2;
 
-// Adds a further key entry for the record at `position` of the current slot.
-void AddEntry(runtime::RunTimeShareBlock& rt, std::int16_t key_number, const std::string& key,
-              std::int32_t position) {
-  runtime::FileSlotEntry& slot = rt.Files.slots[static_cast<std::size_t>(rt.Files.FileSlot)];
-  slot.SlotKeyNumber = key_number;
-  slot.SlotKey = key;
-  slot.SlotRecordPos = position;
-  runtime::KeyEntryAdd(rt);
-  shared::ErrorReport(rt);
-}
-
 }  // namespace
 
 std::string CheckNumberText(double number) {
@@ -139,7 +128,8 @@ std::int32_t WritePaymentDetail(runtime::RunTimeShareBlock& rt, const shared::Fi
   runtime::RecordAdd(rt);
   shared::ErrorReport(rt);
   const std::int32_t position = slot.SlotRecordPos;
-  AddEntry(rt, kCheckKey, CheckNumberText(line.check_number) + Padded(line.vendor, 6), position);
+  runtime::KeyEntryInsert(rt, kCheckKey, CheckNumberText(line.check_number) + Padded(line.vendor, 6), position);
+  shared::ErrorReport(rt);
   return position;
 }
 

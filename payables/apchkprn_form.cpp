@@ -188,9 +188,10 @@ void PrintStubLine(runtime::RunTimeShareBlock& rt, const shared::FieldTable& tab
   const bool long_number = number.size() > 16;
   const bool shows_comment = !comment.empty() && form.comments_on_stub;
 
-  // The stub holds lines 7 to 16 above its total. Two lines for the
-  // invoice leave 14 as the last start; its credit lines, printed under a
-  // full payment, must fit on the same stub too.
+  // Invoice lines fill stub lines 7 to 14; the rule and the total take the
+  // two lines after the last of them. An invoice's credit lines, printed
+  // under a full payment, must fit on the same stub as the invoice, or the
+  // stub would run into the check face.
   const bool partial = amount < expected;
   const int credit_lines = partial ? 0 : CreditLines(rt, table, nullptr, invoice.position, "");
   const int limit = (long_number || shows_comment ? 14 : 15) - credit_lines;
@@ -256,7 +257,7 @@ int CreditLines(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table,
   slot.SlotKeyNumber = 1;
   slot.SlotKey = prefix;
   Operate(rt, 1);
-  if (rt.StatusWord == runtime::kEndOfIndex || slot.SlotKey.compare(0, prefix.size(), prefix) != 0) {
+  if (rt.StatusWord == runtime::kEndOfIndex) {
     rt.StatusWord = 0;
     return 0;
   }

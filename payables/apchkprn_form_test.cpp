@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "payables/apchkprn.h"
 #include "runtime/dates.h"
@@ -230,6 +232,68 @@ TEST_F(StubLineTest, AnInvoiceWhoseCreditLinesWouldPassTheStubStartsTheNextCheck
     PrintStubLine(r, t, f, *current, CountContinuation);
   });
   EXPECT_EQ(g_continued, 1);
+}
+
+// The stub's last lines: an invoice that needs two lines (a number longer
+// than 16 characters, or a comment shown on the stub) may start up to line
+// 13, one line up to line 14; later the check goes on to the next number.
+struct StubRoomCase {
+  const char* number;
+  const char* comment;
+  bool comments_on_stub;
+  int c;           // the stub line the invoice starts on
+  bool continued;  // the check went on to the next number first
+  int lines;       // lines the invoice printed
+};
+const StubRoomCase kStubRoomCases[] = {
+    {"SHORT-1", "", true, 14, false, 1},
+    {"SHORT-1", "", true, 15, true, 1},
+    {"SHORT-1", "SECOND DELIVERY", true, 13, false, 2},
+    {"SHORT-1", "SECOND DELIVERY", true, 14, true, 2},
+    {"SHORT-1", "SECOND DELIVERY", false, 14, false, 1},  // comments not on the stub
+    {"NUMBER-OF-21-CHARACTER", "", false, 13, false, 2},
+    {"NUMBER-OF-21-CHARACTER", "", false, 14, true, 2},
+};
+std::vector<std::pair<int, int>> g_stub_room;  // continuations, c after the invoice
+
+class StubRoomTest : public CheckFormTest {
+ protected:
+  void SetUp() override {
+    CheckFormTest::SetUp();
+    invoice.position = AddInvoice("V2", '1', "SHORT-1");
+    std::string& r = invoice.record;
+    r = rt.Files.slots[6].SlotRecord;
+    shared::SetField(table, 6, shared::inv::kType, "1", r);
+    shared::SetField(table, 6, shared::inv::kFirstAmount, runtime::MKD(80), r);
+    shared::SetField(table, 6, shared::inv::kAmountToPay, runtime::MKD(80), r);
+    shared::SetField(table, 6, shared::inv::kAPCode, "1", r);
+    shared::SetField(table, 6, shared::inv::kCashCode, "2", r);
+  }
+  StubInvoice invoice;
+};
+
+TEST_F(StubRoomTest, AnInvoiceOfTwoLinesNeedsOneLineMoreRoom) {
+  static StubInvoice* current = nullptr;
+  current = &invoice;
+  g_stub_room.clear();
+  PrintOnSingleSheets([](runtime::RunTimeShareBlock& r, const shared::FieldTable& t, CheckForm& f) {
+    for (const StubRoomCase& k : kStubRoomCases) {
+      StubInvoice inv = *current;
+      shared::SetField(t, 6, shared::inv::kNumber, shared::testing::Pad(k.number, 23), inv.record);
+      shared::SetField(t, 6, shared::inv::kComment, shared::testing::Pad(k.comment, 25), inv.record);
+      f.comments_on_stub = k.comments_on_stub;
+      f.c = k.c;
+      g_continued = 0;
+      PrintStubLine(r, t, f, inv, CountContinuation);
+      g_stub_room.emplace_back(g_continued, f.c);
+    }
+  });
+  ASSERT_EQ(g_stub_room.size(), std::size(kStubRoomCases));
+  for (std::size_t i = 0; i < g_stub_room.size(); ++i) {
+    const StubRoomCase& k = kStubRoomCases[i];
+    EXPECT_EQ(g_stub_room[i].first, k.continued ? 1 : 0) << k.number << " at " << k.c;
+    EXPECT_EQ(g_stub_room[i].second, (k.continued ? kFirstStubLine : k.c) + k.lines) << k.number << " at " << k.c;
+  }
 }
 
 }  // namespace

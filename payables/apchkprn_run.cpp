@@ -1,6 +1,7 @@
 // The check printing task: set-up screen, vendor passes, stub overflow, the
 // control form and the last check number.
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -14,9 +15,9 @@
 #include "runtime/key_bar.h"
 #include "runtime/message_box.h"
 #include "runtime/numbers.h"
+#include "runtime/printer_table.h"
 #include "runtime/report_output.h"
 #include "runtime/share_block.h"
-#include "runtime/value_codec.h"
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
 #include "shared/aplib_entry.h"
@@ -38,6 +39,10 @@ constexpr std::string_view kMenuKeyBar = "0 F10 - Menu ";
 constexpr std::string_view kLeaveKeys = "{  0*0}";
 constexpr int kWorkingRow = 14;
 
+// The vendors' alternate (remittance) address file and its address lines.
+constexpr int kAddressSlot = 4;
+constexpr int kFirstAddressLine = 2;  // address lines 2-4, then the short fourth field 5
+
 // Thrown where the run must stop at once (a check number already used, a
 // user break); the task then keeps the last number printed and goes to the
 // menu.
@@ -49,15 +54,6 @@ bool IsBackKey(int k) { return k == key::kUp || k == key::kShiftTab; }
 void KeyBar(runtime::RunTimeShareBlock& rt, std::string_view legend) {
   std::int16_t status = 0;
   runtime::SetKeyBar(rt, legend, status);
-}
-
-void Message(APState& ap, std::string_view code, std::string_view prompt = {}) {
-  runtime::RunTimeShareBlock& rt = ap.rt;
-  rt.MessageCode = std::string(code);
-  rt.MessageText.clear();
-  rt.MessagePrompt = prompt.empty() ? rt.EnterPrompt : std::string(prompt);
-  runtime::ShowMessageBox(rt);
-  rt.MessageCode.clear();
 }
 
 void Show(runtime::RunTimeShareBlock& rt, std::string_view script) {
@@ -86,9 +82,11 @@ void ReadPayee(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, 
     for (int i = 0; i < 4; ++i) address[static_cast<std::size_t>(i)] = GetField(table, shared::kVendorSlot, vend::kAddress1 + i, r);
   }
   // The remittance address, when the vendor has one, replaces the vendor's.
-  if (ReadByKey(rt, 4, 1, Padded(vendor, 6))) {
-    const std::string& a = rt.Files.slots[4].SlotRecord;
-    for (int i = 0; i < 4; ++i) address[static_cast<std::size_t>(i)] = GetField(table, 4, 2 + i, a);
+  if (ReadByKey(rt, kAddressSlot, 1, Padded(vendor, 6))) {
+    const std::string& a = rt.Files.slots[kAddressSlot].SlotRecord;
+    for (int i = 0; i < 4; ++i) {
+      address[static_cast<std::size_t>(i)] = GetField(table, kAddressSlot, kFirstAddressLine + i, a);
+    }
   }
   form.vendor = Padded(vendor, 6);
   form.vendor_name = name;
@@ -99,8 +97,8 @@ void ReadPayee(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, 
 // The message of a check number already used at the vendor's check.
 [[noreturn]] void NumberUsedStop(runtime::RunTimeShareBlock& rt, double number, const CheckForm& form) {
   rt.MessageCode.clear();
-  rt.MessageText = "Check number" + runtime::NumberText(number) + " to be printed for '" +
-                   WithoutTrailingBlanks(form.vendor) + " - " + WithoutTrailingBlanks(form.vendor_name) +
+  rt.MessageText = "Check number" + runtime::NumberText(number) + " to be printed for '" + form.vendor +
+                   " - " + WithoutTrailingBlanks(form.vendor_name) +
                    "' has already been used. You must either void the check previously printed or use a "
                    "check number which has not been printed.";
   rt.MessagePrompt = rt.EnterPrompt;
@@ -184,9 +182,9 @@ bool PrintPass(APState& ap, CheckRun& run, const std::string& start, const std::
       previous = vendor;
       first = false;
     }
-    Show(rt, "[M" + runtime::ZeroPad(kWorkingRow, 2) + "30HZ]" + WithoutTrailingBlanks(vendor) + " - " +
-                 WithoutTrailingBlanks(form.vendor_name));
-    if (form.c >= 15) ContinueOnNextCheck(rt, table, form);
+    Show(rt, "[M" + runtime::ZeroPad(kWorkingRow, 2) + "30HZ]" + vendor + " - " + form.vendor_name);
+    // A full stub (line 15 reached, 14 for an invoice of two lines) goes on
+    // to the next check inside PrintStubLine.
     PrintStubLine(rt, table, form, invoice, ContinueOnNextCheck);
     printed = true;
     std::int16_t stop = 0;
@@ -219,13 +217,13 @@ SetupResult CheckRunSetup(APState& ap, CheckRun& run) {
   form.check_number = DefaultStartingNumber(ReadLastCheckNumber(rt));
   run.options = shared::ReadModuleRecord(rt, shared::kOptionsSlot);
   shared::ErrorReport(rt);
-  form.preprinted_stubs = GetField(table, 2, opt::kPreprintedStubs, run.options) == "Y";
-  if (GetField(table, 2, opt::kCompanyOnCheck, run.options) == "Y") {
+  form.preprinted_stubs = GetField(table, shared::kOptionsSlot, opt::kPreprintedStubs, run.options) == "Y";
+  if (GetField(table, shared::kOptionsSlot, opt::kCompanyOnCheck, run.options) == "Y") {
     form.company = {"", ap.CompanyName, ap.CompanyAddress1, ap.CompanyAddress2, ap.CompanyAddress3, ""};
   }
   for (int k = 1; k <= 9; ++k) {
     form.ap_accounts[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(
-        runtime::NumberValue(GetField(table, 2, opt::kFirstAPAccount + k - 1, run.options)));
+        runtime::NumberValue(GetField(table, shared::kOptionsSlot, opt::kFirstAPAccount + k - 1, run.options)));
   }
   form.formats = StandardCheckFormats(form.preprinted_stubs);
   form.generation = ap.GenerationCode;
@@ -235,7 +233,7 @@ SetupResult CheckRunSetup(APState& ap, CheckRun& run) {
   Operate(rt, 0);
   if (rt.StatusWord != 0) {
     rt.StatusWord = 0;
-    Message(ap, "016");
+    ShowAPMessage(ap, "", "016");
     return SetupResult::kLeave;
   }
   run.first_entry = slot.SlotKey.substr(0, 7);
@@ -243,7 +241,11 @@ SetupResult CheckRunSetup(APState& ap, CheckRun& run) {
 
   if (CountActiveDetail(rt, table, kCheckSlot) > 0) {
     rt.YesNoAnswer = -1;
-    Message(ap, "017", "01KH]Re-Print (Y/N):<Y001701>");
+    rt.MessageCode = "017";
+    rt.MessageText.clear();
+    rt.MessagePrompt = "01KH]Re-Print (Y/N):<Y001701>";
+    runtime::ShowMessageBox(rt);
+    rt.MessageCode.clear();
     if (rt.YesNoAnswer == 0 || rt.InputKeyCode > 1) {
       rt.InputKeyCode = key::kF10;
       return SetupResult::kLeave;
@@ -283,7 +285,7 @@ SetupResult CheckRunSetup(APState& ap, CheckRun& run) {
       if (number < 1 || number > kLastCheckNumber) number = form.check_number;
       form.check_number = std::floor(number);
       if (CheckNumberUsed(rt, form.cash_code, form.check_number)) {
-        Message(ap, "076");
+        ShowAPMessage(ap, "", "076");
         continue;
       }
       field = back ? 1 : 3;
@@ -295,7 +297,7 @@ SetupResult CheckRunSetup(APState& ap, CheckRun& run) {
       continue;
     }
     if (CheckNumberUsed(rt, form.cash_code, form.check_number)) {
-      Message(ap, "076");
+      ShowAPMessage(ap, "", "076");
       field = 2;
       continue;
     }
@@ -314,7 +316,7 @@ bool VendorPasses(APState& ap, CheckRun& run) {
   bool last_printed = false;
   bool first = true;
   for (;;) {
-    if (!first && !last_printed) Message(ap, "077");
+    if (!first && !last_printed) ShowAPMessage(ap, "", "077");
     std::string start(6, ' ');
     std::string end(6, '\xff');
     KeyBar(rt, kMenuKeyBar);
@@ -331,6 +333,9 @@ bool VendorPasses(APState& ap, CheckRun& run) {
     first = false;
   }
 }
+
+// The check number before `number`: 99999999 before 1.
+double PreviousCheckNumber(double number) { return number <= 1 ? kLastCheckNumber : number - 1; }
 
 // The control form, on blank paper through its own output or on the check
 // stock.
@@ -349,13 +354,12 @@ void ControlForm(APState& ap, CheckRun& run) {
       std::int16_t line = 2;
       shared::PrintReportEnd(rt, line, kTitle);
       // The control form took no number.
-      form.check_number = form.check_number <= 1 ? kLastCheckNumber : form.check_number - 1;
-      --form.faces_printed;
+      form.check_number = PreviousCheckNumber(form.check_number);
       return;
     }
     // On check stock the form is a voided check: its number must be free.
     if (CheckNumberUsed(rt, form.cash_code, form.check_number)) {
-      Message(ap, "076");
+      ShowAPMessage(ap, "", "076");
       continue;
     }
     PrintControlForm(rt, ap.fields, form, false);
@@ -364,11 +368,9 @@ void ControlForm(APState& ap, CheckRun& run) {
   }
 }
 
-// The number of the last form printed.
-double LastPrinted(const CheckForm& form) { return form.check_number <= 1 ? kLastCheckNumber : form.check_number - 1; }
-
+// The control record keeps the number of the last form printed.
 void KeepLastNumber(runtime::RunTimeShareBlock& rt, const CheckForm& form) {
-  if (form.faces_printed > 0) WriteLastCheckNumber(rt, LastPrinted(form));
+  if (form.faces_printed > 0) WriteLastCheckNumber(rt, PreviousCheckNumber(form.check_number));
 }
 
 }  // namespace
@@ -383,7 +385,7 @@ void PrintCheckRun(APState& ap) {
       ProgramSwitchAP(ap);
       return;
     }
-    run.form.comments_on_stub = GetField(ap.fields, 2, opt::kCommentsOnStub, run.options) == "Y";
+    run.form.comments_on_stub = GetField(ap.fields, shared::kOptionsSlot, opt::kCommentsOnStub, run.options) == "Y";
     const bool printed = VendorPasses(ap, run);
     Show(rt, "[M" + runtime::ZeroPad(kWorkingRow, 2) + "01KL]");
     if (printed) ControlForm(ap, run);

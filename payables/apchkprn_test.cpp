@@ -6,6 +6,7 @@
 #include "runtime/file_table.h"
 #include "runtime/value_codec.h"
 #include "shared/ap_files_test_util.h"
+#include "shared/aplib_control.h"
 #include "shared/aplib_writers.h"
 
 namespace payables {
@@ -141,7 +142,15 @@ TEST_F(CheckRecordsTest, MovedRecordsChangeNumberAndKeyAcrossTheWrap) {
 
 TEST_F(CheckRecordsTest, LastCheckNumberIsTheControlRecordsFifthAmount) {
   AddVendor("V1", "Vendor One");  // the vendor file exists with its control slot
+  // The leading integer and the four selection amounts before it stay.
+  shared::UpdateControlRecord(rt, runtime::MKI(7) + runtime::MKD(1.5) + runtime::MKD(2.5) + runtime::MKD(3.5) +
+                                      runtime::MKD(4.5) + runtime::MKD(0));
   WriteLastCheckNumber(rt, 4711);
+  const std::string control = shared::ReadControlRecord(rt, 1);
+  ASSERT_GE(control.size(), 42u);
+  EXPECT_EQ(runtime::CVI(control.substr(0, 2)), 7);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(runtime::CVD(control.substr(2 + 8 * k, 8)), 1.5 + k) << k;
+  EXPECT_EQ(runtime::CVD(control.substr(34, 8)), 4711);
   EXPECT_EQ(ReadLastCheckNumber(rt), 4711);
   EXPECT_EQ(DefaultStartingNumber(4711), 4712);
   EXPECT_EQ(DefaultStartingNumber(99999999), 1);

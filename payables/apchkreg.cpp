@@ -10,7 +10,6 @@
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/key_bar.h"
-#include "runtime/message_box.h"
 #include "runtime/numbers.h"
 #include "runtime/print_using.h"
 #include "runtime/report_output.h"
@@ -74,14 +73,16 @@ void PrintCheckTotal(runtime::RunTimeShareBlock& rt, const Check& check, std::in
   ++line;
 }
 
-}  // namespace
+// What the register adds up for the run.
+struct RunTotals {
+  int checks = 0;
+  double paid = 0;
+};
 
-bool StartsNewCheck(std::string_view previous_number, std::string_view previous_vendor, std::string_view number,
-                    std::string_view vendor) {
-  return previous_number != number || previous_vendor != vendor;
-}
-
-bool PrintCheckRegisterLines(APState& ap, CheckRegisterTotals& run) {
+// Prints the register body and totals; returns false when the user stopped
+// it. REQUIRES: the report is open and the check file is not empty.
+bool PrintCheckRegisterLines(APState& ap) {
+  RunTotals run;
   runtime::RunTimeShareBlock& rt = ap.rt;
   const shared::FieldTable& table = ap.fields;
   std::array<double, 11> cash_accounts{};
@@ -108,7 +109,8 @@ bool PrintCheckRegisterLines(APState& ap, CheckRegisterTotals& run) {
     const std::string vendor = GetField(table, shared::kDetailSlot, dtl::kVendor, record);
     const std::string number = GetField(table, shared::kDetailSlot, dtl::kReference, record);
     const bool voided = GetField(table, shared::kDetailSlot, dtl::kStatus, record) == "D";
-    const bool new_check = first || StartsNewCheck(check.number, check.vendor, number, vendor);
+    // A check is one check number for one vendor.
+    const bool new_check = first || number != check.number || vendor != check.vendor;
     // A voided check shows once, however many records it had.
     const bool passed_over = !new_check && voided && check.voided_shown;
     if (new_check) {
@@ -186,6 +188,8 @@ bool PrintCheckRegisterLines(APState& ap, CheckRegisterTotals& run) {
   return true;
 }
 
+}  // namespace
+
 void PrintCheckRegister(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   std::int16_t status = 0;
@@ -207,8 +211,7 @@ void PrintCheckRegister(APState& ap) {
     ProgramSwitchAP(ap);
     return;
   }
-  CheckRegisterTotals run;
-  if (!PrintCheckRegisterLines(ap, run)) rt.InputKeyCode = key::kF10;
+  if (!PrintCheckRegisterLines(ap)) rt.InputKeyCode = key::kF10;
   runtime::ReportTrailer(rt, 25);
   ProgramSwitchAP(ap);
 }

@@ -14,26 +14,9 @@
 #ifndef HTA_PAYABLES_APCHKREG_H_
 #define HTA_PAYABLES_APCHKREG_H_
 
-#include <string_view>
-
 namespace payables {
 
 struct APState;
-
-// What the register adds up for the run.
-struct CheckRegisterTotals {
-  int checks = 0;
-  double paid = 0;
-};
-
-// Whether a record of check `number` for `vendor` starts a new check after
-// a record of (previous_number, previous_vendor).
-bool StartsNewCheck(std::string_view previous_number, std::string_view previous_vendor, std::string_view number,
-                    std::string_view vendor);
-
-// Prints the register body and totals; returns false when the user stopped
-// it. REQUIRES: the report is open and the check file is not empty.
-bool PrintCheckRegisterLines(APState& ap, CheckRegisterTotals& run);
 
 // Task 8; ends in the AP menu.
 void PrintCheckRegister(APState& ap);

@@ -8,8 +8,10 @@
 #include <span>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "payables/ap_records.h"
 #include "payables/apcommon.h"
 #include "payables/appayinv.h"
 #include "platform/console/keys.h"
@@ -40,7 +42,6 @@ using shared::SetField;
 namespace dtl = shared::dtl;
 namespace inv = shared::inv;
 namespace vend = shared::vend;
-namespace opt = shared::opt;
 
 constexpr std::int16_t kCheckKey = 2;
 constexpr int kJournalFile = 211;        // the language file number the journal is held under
@@ -116,6 +117,16 @@ struct Journal {
   std::int16_t last_check_date = 0;
   double last_check_amount = 0;
   double finish_available = 0;
+  // The check-file positions of the records an earlier update had already
+  // marked "U" when this one started, as ranges [first, last] of records
+  // next to each other in position order: this update passes them over,
+  // also when it is resumed and cannot tell them from the ones it marked.
+  std::vector<std::pair<std::int32_t, std::int32_t>> earlier;
+
+  bool Earlier(std::int32_t position) const {
+    return std::any_of(earlier.begin(), earlier.end(),
+                       [&](const auto& range) { return range.first <= position && position <= range.second; });
+  }
 };
 
 std::string Hex(double x) {
@@ -158,7 +169,9 @@ std::string JournalText(const Journal& j) {
       << "finish " << j.finish_group << " " << j.vendor_position << " " << Hex(j.balance) << " "
       << BytesHex(j.last_check) << " " << j.last_check_date << " " << Hex(j.last_check_amount) << " "
       << Hex(j.finish_available) << "\n"
-      << "end\n";
+      << "earlier " << j.earlier.size();
+  for (const auto& [first, last] : j.earlier) out << " " << first << " " << last;
+  out << "\nend\n";
   std::string text = out.str();
   text.resize(kJournalSize, ' ');
   return text;
@@ -179,6 +192,11 @@ bool ParseJournal(const std::string& text, Journal& j) {
   in >> word >> j.finish_group >> j.vendor_position >> balance >> last_check >> j.last_check_date >> amount >>
       finish_available;
   if (word != "finish") return false;
+  std::size_t ranges = 0;
+  in >> word >> ranges;
+  if (word != "earlier" || ranges > kJournalSize) return false;
+  j.earlier.assign(ranges, {});
+  for (auto& [first, last] : j.earlier) in >> first >> last;
   in >> word;
   if (!in || word != "end") return false;
   j.available = FromHex(available);
@@ -220,6 +238,10 @@ class JournalFile {
   void Save(const Journal& j) {
     std::FILE* f = Open();
     const std::string text = JournalText(j);
+    // The text is cut to one page: a journal that does not fit (earlier
+    // records in more separate ranges than the page holds) would be read
+    // back wrong.
+    if (text.find("\nend\n") == std::string::npos) Fail(61);
     std::rewind(f);
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) Fail(61);
   }
@@ -277,6 +299,26 @@ std::vector<CheckRecord> ReadCheckFile(runtime::RunTimeShareBlock& rt) {
 
 bool Posted(const FieldTable& table, const std::string& record) {
   return GetField(table, kDetailSlot, dtl::kStatus, record) == "U";
+}
+
+// The ranges of Journal::earlier for the check file as an update finds it.
+std::vector<std::pair<std::int32_t, std::int32_t>> EarlierRecords(const FieldTable& table,
+                                                                  std::vector<CheckRecord> records) {
+  std::sort(records.begin(), records.end(),
+            [](const CheckRecord& a, const CheckRecord& b) { return a.position < b.position; });
+  std::vector<std::pair<std::int32_t, std::int32_t>> ranges;
+  bool open = false;
+  for (const CheckRecord& c : records) {
+    if (!Posted(table, c.record)) {
+      open = false;
+    } else if (open) {
+      ranges.back().second = c.position;
+    } else {
+      ranges.emplace_back(c.position, c.position);
+      open = true;
+    }
+  }
+  return ranges;
 }
 
 struct DetailArgs {
@@ -460,13 +502,13 @@ std::int32_t PostingAccounts::Cash(std::string_view code) const {
 
 PostingAccounts ReadPostingAccounts(runtime::RunTimeShareBlock& rt, const FieldTable& table) {
   PostingAccounts accounts;
-  const std::string options = shared::ReadModuleRecord(rt, shared::kOptionsSlot);
-  shared::ErrorReport(rt);
-  auto number = [&](int field) {
-    return static_cast<std::int32_t>(runtime::NumberValue(GetField(table, shared::kOptionsSlot, field, options)));
-  };
-  accounts.discounts = number(opt::kDiscountAccount);
-  for (int k = 1; k <= 9; ++k) accounts.cash[static_cast<std::size_t>(k)] = number(opt::kFirstCashAccount + k - 1);
+  accounts.discounts = static_cast<std::int32_t>(shared::ModuleRecordNumber(rt, table, shared::kOptionsSlot));
+  std::array<double, 11> cash{};
+  std::array<std::string, 11> items;
+  shared::ModuleAccountText2(rt, table, cash, items);
+  for (int k = 1; k <= 9; ++k) {
+    accounts.cash[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(cash[static_cast<std::size_t>(k)]);
+  }
   return accounts;
 }
 
@@ -539,17 +581,18 @@ void PostCheckFile(runtime::RunTimeShareBlock& rt, const FieldTable& table, cons
   }
   if (!resumed) {
     j.available = ReadSelectionControl(rt).available_credit;
+    j.earlier = EarlierRecords(table, records);
     file.Save(j);  // before the first output
   }
   if (j.phase == 'P') {
     if (j.finish_group >= 0) CompleteFinish(rt, table, file, j);
 
-    // A fresh update passes over records already marked "U" (left by an
-    // update whose check file could not be made anew); a resumed one counts
-    // them in their vendor's totals, as it marked them itself.
+    // Records an earlier update marked "U" (its check file could not be made
+    // anew) are passed over; those this update marked before it was stopped
+    // count in their vendor's totals.
     std::vector<CheckRecord> todo;
     for (const CheckRecord& c : records) {
-      if (resumed || !Posted(table, c.record)) todo.push_back(c);
+      if (!j.Earlier(c.position)) todo.push_back(c);
     }
     int group = 0;
     for (std::size_t first = 0; first < todo.size(); ++group) {

@@ -24,7 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#include "payables/ap_records.h"
 #include "shared/aplib_fields.h"
 
 namespace runtime {

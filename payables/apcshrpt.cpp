@@ -1,7 +1,7 @@
 #include "payables/apcshrpt.h"
 
 #include <array>
-#include <span>
+#include <string>
 
 #include "payables/ap_records.h"
 #include "payables/apcommon.h"
@@ -10,7 +10,6 @@
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/key_bar.h"
-#include "runtime/message_box.h"
 #include "runtime/numbers.h"
 #include "runtime/print_using.h"
 #include "runtime/report_output.h"
@@ -48,6 +47,15 @@ constexpr std::string_view kRules =
     "  ------ ------------------------- --------  -------------  -------------  -------------  ------------- "
     "-------------------------";
 
+// One report total: a count and four amounts.
+struct PreCheckTotals {
+  int documents = 0;
+  double open = 0;
+  double discount = 0;
+  double net = 0;
+  double to_pay = 0;
+};
+
 void Add(PreCheckTotals& t, double open, double discount, double net, double to_pay) {
   ++t.documents;
   t.open += open;
@@ -68,9 +76,10 @@ void PrintVendorTotal(runtime::RunTimeShareBlock& rt, const PreCheckTotals& t, s
   line = static_cast<std::int16_t>(line + 3);
 }
 
-}  // namespace
-
-bool PrintPreCheckLines(APState& ap, const std::string& report_date, PreCheckTotals& run) {
+// Prints the register of the selection with `report_date` (MM/DD/YY) in the
+// page heading; returns false when the user stopped it. REQUIRES: the
+// report is open and the selection key holds at least one entry.
+bool PrintPreCheckLines(APState& ap, const std::string& report_date) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   const shared::FieldTable& table = ap.fields;
   std::array<double, 11> cash_accounts{};
@@ -78,12 +87,14 @@ bool PrintPreCheckLines(APState& ap, const std::string& report_date, PreCheckTot
   shared::ModuleAccountText2(rt, table, cash_accounts, items);
   std::string date = report_date;
   date.resize(8, ' ');
-  rt.report.heading = date + ap.CompanyName.substr(0, ap.CompanyName.find_last_not_of(' ') + 1);
+  std::string& heading = rt.report.heading;
+  heading = date + (heading.size() > 8 ? heading.substr(8) : std::string());
 
   std::int16_t line = 1;
   std::int16_t page = 0;
   bool page_started = false;
   PreCheckTotals vendor_totals;
+  PreCheckTotals run;
   std::string previous_vendor;
   bool vendor_line_due = false;
   std::string vendor_line;
@@ -164,6 +175,8 @@ bool PrintPreCheckLines(APState& ap, const std::string& report_date, PreCheckTot
   return true;
 }
 
+}  // namespace
+
 void PrintPreCheckRegister(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   std::int16_t status = 0;
@@ -188,18 +201,17 @@ void PrintPreCheckRegister(APState& ap) {
   for (;;) {
     const std::int16_t date = shared::PromptDate(rt, "Run Date:", 5, 1, ap.RunDateNumber, "{  0*0}", "404");
     if (rt.InputKeyCode == key::kF10 || rt.InputKeyCode == key::kShiftF10) break;
-    // Escape, Up or Shift-Tab leave the date without a report: ask again.
-    if (rt.InputKeyCode > 1) continue;
     const std::int16_t left_with = rt.LastKey;
-    runtime::FieldListInput(rt, "[M0101KM0901L]Report Printing...<>", {});
-    PreCheckTotals run;
-    const bool done = PrintPreCheckLines(ap, date == runtime::kNoDate ? std::string() : runtime::DateToText(date), run);
-    if (!done) {
-      rt.InputKeyCode = key::kF10;
-      break;
+    // Enter, Tab or Down print the report; Escape, Down or Shift-Tab then
+    // ask for another date, any other key goes to the menu.
+    if (rt.InputKeyCode <= 1) {
+      runtime::FieldListInput(rt, "[M0101KM0901L]Report Printing...<>", {});
+      if (!PrintPreCheckLines(ap, date == runtime::kNoDate ? std::string() : runtime::DateToText(date))) {
+        rt.InputKeyCode = key::kF10;
+        break;
+      }
     }
-    // Down leaves the date and prints, and then asks for another date.
-    if (left_with != key::kDown) break;
+    if (left_with != key::kEscape && left_with != key::kDown && left_with != key::kShiftTab) break;
   }
   runtime::ReportTrailer(rt, 25);
   ProgramSwitchAP(ap);

@@ -99,7 +99,7 @@ Outcome SettleTarget(APState& ap, CloseRun& run) {
     }
     for (;;) {
       shared::ShowText(rt, 3, 1, "[KL]Current A/P subdirectory path:[H] " + ap.APDataPath);
-      std::string answer = Padded(ap.APDataPath, ap.APDataPath.size());
+      std::string answer = ap.APDataPath;
       const std::string label = "New A/P subdirectory path: ";
       rt.FieldNumber = 1;
       rt.InputKeyCode = 0;

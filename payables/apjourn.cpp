@@ -421,11 +421,13 @@ void TransferOptions(APState& ap, JournalState& st) {
       if (!OpenWithTransferFile(ap)) return;
       bool interrupted = false;
       TransferEngine(ap, st, 0, true, false, interrupted, false);
+      // Back to the task's own set, which has no file in slot 10.
       runtime::CloseFiles(rt);
       rt.Files.slots[kTransferSlot].SlotFileName.clear();
-      OpenCompanyFilesAP(ap);
+      OpenSet(ap);
       continue;
     }
+    if (choice == 3 && ap.APUsesGL != "Y" && !OpenWithTransferFile(ap)) return;
     if (choice == 2 || choice == 3) {
       std::int16_t granted = 0;
       RequestModuleExclusive(ap, ap.APDataPath, granted, "AP");

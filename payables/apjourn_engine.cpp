@@ -2,19 +2,18 @@
 // lists, consolidates and copies the entries.
 
 #include <algorithm>
-#include <array>
 
 #include "payables/ap_records.h"
 #include "payables/apjourn.h"
 #include "runtime/dates.h"
 #include "runtime/file_table.h"
-#include "runtime/message_box.h"
 #include "runtime/numbers.h"
 #include "runtime/print_using.h"
 #include "runtime/report_output.h"
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib.h"
+#include "shared/aplib_fields.h"
 #include "shared/aplib_prompts.h"
 #include "shared/aplib_report.h"
 #include "shared/aplib_writers.h"
@@ -59,7 +58,6 @@ struct Engine {
   int output;
   bool print;
   bool consolidate;
-  bool create;
   Totals account;
   Totals run;
 
@@ -151,8 +149,8 @@ struct Engine {
       const std::int32_t transfer_pos = transfer.SlotRecordPos;
       if (ReadByKey(rt(), shared::kVendorSlot, 1, Padded(d.substr(0, std::min<std::size_t>(6, d.size())), 6))) {
         const std::string& vendor = rt().Files.slots[shared::kVendorSlot].SlotRecord;
-        std::string name = TrimRight(vendor.substr(6, 25));
-        if (name.empty()) name = TrimRight(vendor.substr(0, 6));
+        std::string name = TrimRight(shared::GetField(ap.fields, 3, shared::vend::kName, vendor));
+        if (name.empty()) name = shared::GetField(ap.fields, 3, shared::vend::kId, vendor);
         record.replace(17, 25, VendorNameDescription(name, d, st.suffixes));
       }
       transfer.SlotKey = transfer_key;
@@ -177,7 +175,7 @@ void TransferEngine(APState& ap, JournalState& st, int output_slot, bool print, 
   st.page = 0;
   st.line = 0;
   st.highest_position = 0;
-  Engine engine{ap, st, output_slot, print, consolidate, create, {}, {}};
+  Engine engine{ap, st, output_slot, print, consolidate, {}, {}};
 
   runtime::FileSlotEntry& transfer = Select(rt, kTransferSlot);
   transfer.SlotKeyNumber = 1;

@@ -12,6 +12,7 @@
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
 #include "shared/aplib_detail.h"
+#include "shared/aplib_prompts.h"
 #include "payables/ap_records.h"
 
 namespace payables {
@@ -33,14 +34,6 @@ namespace inv = shared::inv;
 namespace vend = shared::vend;
 
 
-// Takes an invoice out of any selection: no selection date, nothing to pay,
-// no discount taken (the cash code is the caller's to set).
-void ClearSelectionFields(const FieldTable& table, std::string& record) {
-  SetField(table, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(0), record);
-  SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(0), record);
-  SetField(table, kInvoiceSlot, inv::kDiscountTaken, "N", record);
-}
-
 // Writes `record` back over the invoice at `position`.
 void RewriteInvoice(runtime::RunTimeShareBlock& rt, std::int32_t position, const std::string& record) {
   runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
@@ -49,8 +42,9 @@ void RewriteInvoice(runtime::RunTimeShareBlock& rt, std::int32_t position, const
   Rewrite(rt, kInvoiceSlot);
 }
 
-// Writes a vendor's selection totals into its record; a vendor that is not on
-// file has no record to carry them.
+
+}  // namespace
+
 void WriteVendorTotals(runtime::RunTimeShareBlock& rt, const FieldTable& table, std::string_view id,
                        const VendorAccumulators& vendor) {
   if (!ReadByKey(rt, kVendorSlot, 1, Padded(id, 6))) return;
@@ -61,7 +55,33 @@ void WriteVendorTotals(runtime::RunTimeShareBlock& rt, const FieldTable& table, 
   Rewrite(rt, kVendorSlot);
 }
 
-}  // namespace
+void SetSelectionFields(const FieldTable& table, const PaymentRun& run, double amount, bool taken,
+                        std::string& record) {
+  SetField(table, kInvoiceSlot, inv::kCashCode, std::to_string(run.cash_code), record);
+  SetField(table, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(run.selection_date), record);
+  SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(amount), record);
+  SetField(table, kInvoiceSlot, inv::kDiscountTaken, taken ? "Y" : "N", record);
+}
+
+void AddToSelectionTotals(PaymentRun& run, VendorAccumulators& vendor, char type, double& amount, double discount) {
+  if (type == '3') {
+    const double remaining = vendor.marked - vendor.discounts - vendor.credit_applied;
+    if (-amount > remaining) amount = -remaining;
+    vendor.credit_applied -= amount;
+    run.control.applied_credit -= amount;
+  } else {
+    vendor.marked += amount + discount;
+    vendor.discounts += discount;
+    run.marked_total += amount + discount;
+    run.control.discounts += discount;
+  }
+}
+
+void ClearSelectionFields(const FieldTable& table, std::string& record) {
+  SetField(table, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(0), record);
+  SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(0), record);
+  SetField(table, kInvoiceSlot, inv::kDiscountTaken, "N", record);
+}
 
 SelectionControl ReadSelectionControl(runtime::RunTimeShareBlock& rt) {
   const std::string record = shared::ReadControlRecord(rt, 1);
@@ -89,12 +109,12 @@ double VendorAccumulators::Remaining() const { return shared::FnRound2(marked - 
 OpenDocument ScanOpenDocument(runtime::RunTimeShareBlock& rt, const FieldTable& table, std::string_view record,
                               std::int32_t position, std::string_view generation) {
   OpenDocument doc;
-  shared::InvoiceDetailTotals totals;
-  const double detail = shared::ScanInvoiceDetail(rt, table, position, generation, totals, std::span<double>(), 0);
+  const double detail =
+      shared::ScanInvoiceDetail(rt, table, position, generation, doc.detail, std::span<double>(), 0);
   doc.gross = shared::SumAmountFields(table, record);
   doc.open = shared::FnRound2(doc.gross + detail);
-  doc.discount_available = AmountField(table, kInvoiceSlot, inv::kDiscount, record) + totals.credit_discounts;
-  doc.payment_discounts = totals.payment_discounts;
+  doc.discount_available = AmountField(table, kInvoiceSlot, inv::kDiscount, record) + doc.detail.credit_discounts;
+  doc.payment_discounts = doc.detail.payment_discounts;
   return doc;
 }
 
@@ -244,6 +264,7 @@ void AutoSelectInvoices(runtime::RunTimeShareBlock& rt, const FieldTable& table,
     return;
   }
   shared::ErrorReport(rt);
+  shared::ShowText(rt, 12, 18, "[KL]Working On: ");
   VendorAccumulators vendor;
   while (true) {
     const std::string key = slot.SlotKey;
@@ -256,6 +277,7 @@ void AutoSelectInvoices(runtime::RunTimeShareBlock& rt, const FieldTable& table,
     const char type = GetField(table, kInvoiceSlot, inv::kType, record).front();
     const std::int16_t discount_date = DateField(table, kInvoiceSlot, inv::kDiscountDate, record);
     const std::int16_t due_date = DateField(table, kInvoiceSlot, inv::kDueDate, record);
+    shared::ShowText(rt, 12, 30, id + " - " + number);
 
     if (QualifiesForAutoSelection(type, discount_date, due_date, run)) {
       const OpenDocument doc = ScanOpenDocument(rt, table, record, position, run.generation);
@@ -269,22 +291,9 @@ void AutoSelectInvoices(runtime::RunTimeShareBlock& rt, const FieldTable& table,
         double zero = 0;
         CreditDiscountShares(rt, table, position, zero, 1);
       }
-      if (type == '1') {
-        vendor.marked += amount + discount;
-        vendor.discounts += discount;
-        run.marked_total += amount + discount;
-        run.control.discounts += discount;
-      } else if (type == '3') {
-        const double remaining = vendor.marked - vendor.discounts - vendor.credit_applied;
-        if (-amount > remaining) amount = -remaining;
-        vendor.credit_applied -= amount;
-        run.control.applied_credit -= amount;
-      }
+      AddToSelectionTotals(run, vendor, type, amount, discount);  // no type "2" qualifies
       if (std::fabs(amount) >= kCent) {
-        SetField(table, kInvoiceSlot, inv::kCashCode, std::to_string(run.cash_code), record);
-        SetField(table, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(run.selection_date), record);
-        SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(amount), record);
-        SetField(table, kInvoiceSlot, inv::kDiscountTaken, taken ? "Y" : "N", record);
+        SetSelectionFields(table, run, amount, taken, record);
         WriteSelection(rt, table, run, vendor, id, number, record);
       }
     }
@@ -314,6 +323,7 @@ void AutoSelectInvoices(runtime::RunTimeShareBlock& rt, const FieldTable& table,
     rt.StatusWord = 0;
   }
   rt.StatusWord = 0;
+  shared::ShowText(rt, 12, 18, "[KH]");
 }
 
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "payables/ap_records.h"
+#include "shared/aplib_detail.h"
 #include "shared/aplib_fields.h"
 
 namespace runtime {
@@ -70,6 +71,7 @@ struct OpenDocument {
   double open = 0;                // to the cent
   double discount_available = 0;  // offered discount + the applied credits' shares
   double payment_discounts = 0;   // minus the discounts already taken with payments
+  shared::InvoiceDetailTotals detail;  // what the detail scan summed (counts and amounts shown)
 };
 
 OpenDocument ScanOpenDocument(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table,
@@ -91,6 +93,26 @@ bool AutoTakesDiscount(const OpenDocument& doc, std::int16_t discount_date, cons
 // Mode 2: amount += the sum of those shares.
 void CreditDiscountShares(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, std::int32_t position,
                           double& amount, int mode);
+
+// Adds a document chosen to pay to the vendor's and the run's totals: an
+// invoice (type "1" or "2") its amount and discount; a credit memo is applied
+// only up to what is left to pay, and `amount` is brought to that.
+void AddToSelectionTotals(PaymentRun& run, VendorAccumulators& vendor, char type, double& amount, double discount);
+
+// The selection fields of a document chosen to pay: the run's cash code and
+// selection date, the amount to pay and the discount flag.
+void SetSelectionFields(const shared::FieldTable& table, const PaymentRun& run, double amount, bool taken,
+                        std::string& record);
+
+// Writes a vendor's selection totals (fields 16, 15, 17) into its record; a
+// vendor that is not on file has no record to carry them.
+void WriteVendorTotals(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, std::string_view id,
+                       const VendorAccumulators& vendor);
+
+// Takes an invoice record out of any selection: no selection date, nothing
+// to pay, no discount taken. The cash code (field 26) is the caller's: a
+// cleared earlier selection keeps it, an unselected document gets "0".
+void ClearSelectionFields(const shared::FieldTable& table, std::string& record);
 
 // Backs the stored selection of a document out of the totals and clears it
 // (fields 26 "0", 27 0, 28 0, 29 "N", its selection-key entry removed).

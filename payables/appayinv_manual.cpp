@@ -40,19 +40,7 @@ constexpr std::string_view kReportTitle = "Enter Manual Checks Control Report";
 constexpr std::string_view kOverpaymentComment = "Overpayment Adjustment";
 // The check date field starts from this fixed day number (shown blank).
 constexpr std::int16_t kInitialCheckDate = static_cast<std::int16_t>(0xB8A9);
-constexpr std::string_view kContinuePrompt = "03]Do you wish to continue? (Y/N): <Y000001>";
 
-bool BackKey(int k) { return k == key::kEscape || k == key::kUp || k == key::kShiftTab; }
-
-// A message box with a yes/no answer, default No. True for Yes.
-bool AskYesNo(runtime::RunTimeShareBlock& rt, std::string_view text, std::string_view prompt) {
-  rt.MessageCode.clear();
-  rt.MessageText = std::string(text);
-  rt.MessagePrompt = std::string(prompt);
-  rt.YesNoAnswer = 0;
-  runtime::ShowMessageBox(rt);
-  return rt.InputKeyCode <= 1 && rt.YesNoAnswer == -1;
-}
 
 void ClearRows(runtime::RunTimeShareBlock& rt, int from, int to) {
   for (int row = from; row <= to; ++row) shared::ShowText(rt, row, 1, "[KL]");
@@ -69,7 +57,8 @@ int AcceptWindow(runtime::RunTimeShareBlock& rt) {
   return answer == "Y" ? 1 : 0;
 }
 
-// The manual-check window. Returns false when cancelled.
+}  // namespace
+
 bool EnterManualCheck(SelectionTask& task) {
   runtime::RunTimeShareBlock& rt = task.ap.rt;
   ManualCheck& check = task.check;
@@ -135,23 +124,11 @@ bool EnterManualCheck(SelectionTask& task) {
   }
 }
 
-// The A/P account list: the chosen line's code, 0 when none was chosen.
-int ChooseAPAccount(SelectionTask& task) {
-  int in_use = 0;
-  for (std::size_t i = 1; i < task.ap_items.size() && !task.ap_items[i].empty(); ++i) ++in_use;
-  shared::PopUpMenuPlace place;
-  place.columns = in_use > 4 ? 2 : 1;
-  const std::int16_t choice = shared::PopUpMenu(task.ap.rt, place, task.ap_items, "<A/P Acct.>", "");
-  if (choice < 1 || static_cast<std::size_t>(choice) >= task.ap_items.size()) return 0;
-  return static_cast<int>(runtime::NumberValue(task.ap_items[static_cast<std::size_t>(choice)].substr(0, 2)));
-}
-
-// The overpayment invoice window. Returns false when cancelled.
 bool EnterOverpaymentInvoice(SelectionTask& task, std::string& number, std::int16_t& code) {
   runtime::RunTimeShareBlock& rt = task.ap.rt;
   runtime::FieldListInput(rt,
                           "[M1120L]\xDA" + std::string(46, '\xC4') + "\xBF[M1220]\xB3  Invoice Number...:" +
-                              std::string(27, ' ') + "\xB3[M1320]\xB3  A/P Account Code :" + std::string(27, ' ') +
+                              std::string(26, ' ') + "\xB3[M1320]\xB3  A/P Account Code :" + std::string(26, ' ') +
                               "\xB3[M1420]\xC0" + std::string(46, '\xC4') + "\xD9<>",
                           {});
   number.resize(23, ' ');
@@ -169,7 +146,9 @@ bool EnterOverpaymentInvoice(SelectionTask& task, std::string& number, std::int1
     if (field == 2) runtime::FieldListInput(rt, "[H]<N{!2  0}134201227>", {&code});
     const int left = rt.InputKeyCode;
     if (field == 2 && (left == key::function_key(2) || code == 0)) {
-      const int chosen = ChooseAPAccount(task);
+      int in_use = 0;
+      for (std::size_t i = 1; i < task.ap_items.size() && !task.ap_items[i].empty(); ++i) ++in_use;
+      const int chosen = ChooseAccountCode(rt, task.ap_items, "<A/P Acct.>", in_use > 4 ? 2 : 1);
       if (chosen != 0) code = static_cast<std::int16_t>(chosen);
       runtime::FieldListInput(rt, "[H]<N134201!", {&code});
       if (left == key::function_key(2)) continue;
@@ -212,6 +191,8 @@ bool EnterOverpaymentInvoice(SelectionTask& task, std::string& number, std::int1
     field = field == 1 ? 2 : 1;
   }
 }
+
+namespace {
 
 std::string NumberWithoutBlank(double number) {
   std::string text = runtime::NumberText(number);
@@ -352,6 +333,15 @@ void PostPaymentLine(SelectionTask& task, const PaymentLine& line) {
 
 }  // namespace
 
+bool AskYesNo(runtime::RunTimeShareBlock& rt, std::string_view text, std::string_view prompt) {
+  rt.MessageCode.clear();
+  rt.MessageText = std::string(text);
+  rt.MessagePrompt = std::string(prompt);
+  rt.YesNoAnswer = 0;
+  runtime::ShowMessageBox(rt);
+  return rt.InputKeyCode <= 1 && rt.YesNoAnswer == -1;
+}
+
 std::string ManualCheckProblem(runtime::RunTimeShareBlock& rt, const ManualCheck& check, int cash_code, int field) {
   if ((field == 0 || field == 1) && check.amount < 0.005) return "115";
   if (field == 0 || field == 3) {
@@ -363,8 +353,7 @@ std::string ManualCheckProblem(runtime::RunTimeShareBlock& rt, const ManualCheck
 
 std::string ManualCheckReference(double number) {
   const std::string text = runtime::NumberText(number);
-  if (text.size() <= 6) return "Ck" + text;
-  return text.front() == ' ' ? text.substr(1) : text;
+  return text.size() <= 6 ? "Ck" + text : NumberWithoutBlank(number);
 }
 
 std::string OverpaymentInvoiceProblem(SelectionTask& task, std::string_view number, int ap_code) {
@@ -476,9 +465,7 @@ void PostManualCheck(SelectionTask& task, std::string_view overpayment_number, i
     }
 
     SetField(t, kInvoiceSlot, inv::kCashCode, "0", record);
-    SetField(t, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(0), record);
-    SetField(t, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(0), record);
-    SetField(t, kInvoiceSlot, inv::kDiscountTaken, "N", record);
+    ClearSelectionFields(t, record);
     Select(rt, kInvoiceSlot);
     slot.SlotRecord = record;
     slot.SlotRecordPos = position;
@@ -547,7 +534,7 @@ void ManualPayment(SelectionTask& task) {
   if (!task.report.started) {
     shared::ShowText(rt, 18, 1, std::string(79, '\xC4'));
     shared::StartReport(rt, std::string(1, task.ap.PrinterAssignments[0]), 2);
-    if (rt.InputKeyCode == 400 || rt.InputKeyCode > 1) {
+    if (rt.InputKeyCode > 1) {  // declined (400) or left
       shared::ShowText(rt, 18, 1, "[KL]");
       rt.InputKeyCode = 0;
       return;

@@ -13,6 +13,7 @@
 #include "runtime/numbers.h"
 #include "runtime/report_output.h"
 #include "runtime/share_block.h"
+#include "shared/ap_field_numbers.h"
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
 #include "shared/aplib_prompts.h"
@@ -28,7 +29,6 @@ constexpr int kOptionsSlot = 2;
 constexpr std::string_view kLeaveKeys = "{  0*0}";
 
 bool LeftWith(const runtime::RunTimeShareBlock& rt, int a, int b) { return rt.InputKeyCode == a || rt.InputKeyCode == b; }
-bool BackKey(int k) { return k == key::kEscape || k == key::kUp || k == key::kShiftTab; }
 
 // The key bar of the set-up prompts: only F10 leaves for the menu.
 struct MenuKeyBar {
@@ -56,18 +56,40 @@ std::int16_t ReopenWithOptionsMode(runtime::RunTimeShareBlock& rt, std::int16_t 
 struct LayoutLine {
   std::int16_t field, row, column, width;
 };
+namespace inv = shared::inv;
+constexpr std::int16_t Distribution(int first, int line) { return static_cast<std::int16_t>(first + line); }
 constexpr LayoutLine kInvoiceDisplay[] = {
-    {3, 8, 16, 8},    {6, 9, 16, 8},    {8, 10, 16, 8},   {5, 9, 26, 11},   {7, 10, 26, 11},  {30, 16, 16, 22},
-    {9, 10, 53, 6},   {17, 10, 62, 11}, {10, 11, 53, 6},  {18, 11, 62, 11}, {11, 12, 53, 6},  {19, 12, 62, 11},
-    {12, 13, 53, 6},  {20, 13, 62, 11}, {13, 14, 53, 6},  {21, 14, 62, 11}, {14, 15, 53, 6},  {22, 15, 62, 11},
-    {15, 16, 53, 6},  {23, 16, 62, 11}, {16, 17, 53, 6},  {24, 17, 62, 11}, {25, 15, 16, 1},  {28, 18, 16, 11},
+    {inv::kDate, 8, 16, 8},
+    {inv::kDueDate, 9, 16, 8},
+    {inv::kDiscountDate, 10, 16, 8},
+    {inv::kGross, 9, 26, 11},
+    {inv::kDiscount, 10, 26, 11},
+    {inv::kComment, 16, 16, 22},
+    {Distribution(inv::kFirstAccount, 0), 10, 53, 6},
+    {Distribution(inv::kFirstAmount, 0), 10, 62, 11},
+    {Distribution(inv::kFirstAccount, 1), 11, 53, 6},
+    {Distribution(inv::kFirstAmount, 1), 11, 62, 11},
+    {Distribution(inv::kFirstAccount, 2), 12, 53, 6},
+    {Distribution(inv::kFirstAmount, 2), 12, 62, 11},
+    {Distribution(inv::kFirstAccount, 3), 13, 53, 6},
+    {Distribution(inv::kFirstAmount, 3), 13, 62, 11},
+    {Distribution(inv::kFirstAccount, 4), 14, 53, 6},
+    {Distribution(inv::kFirstAmount, 4), 14, 62, 11},
+    {Distribution(inv::kFirstAccount, 5), 15, 53, 6},
+    {Distribution(inv::kFirstAmount, 5), 15, 62, 11},
+    {Distribution(inv::kFirstAccount, 6), 16, 53, 6},
+    {Distribution(inv::kFirstAmount, 6), 16, 62, 11},
+    {Distribution(inv::kFirstAccount, 7), 17, 53, 6},
+    {Distribution(inv::kFirstAmount, 7), 17, 62, 11},
+    {inv::kAPCode, 15, 16, 1},
+    {inv::kAmountToPay, 18, 16, 11},
 };
 // Five values that are no record fields: credits count and amount,
 // payments count and amount, net invoice.
 constexpr LayoutLine kDetailSummary[] = {
     {0, 11, 20, 3}, {0, 11, 26, 11}, {0, 12, 20, 3}, {0, 12, 26, 11}, {0, 13, 26, 11},
 };
-constexpr LayoutLine kAmountToPay[] = {{28, 18, 16, 11}};
+constexpr LayoutLine kAmountToPay[] = {{inv::kAmountToPay, 18, 16, 11}};
 
 void FillLayout(shared::ScreenLayoutTable& layouts, int layout, std::span<const LayoutLine> lines) {
   if (layout < 1 || layout >= shared::kScreenLayouts) {
@@ -86,19 +108,6 @@ void FillLayout(shared::ScreenLayoutTable& layouts, int layout, std::span<const 
     it.width = l.width;
   }
   layouts.at(layout, 0).field = static_cast<std::int16_t>(item);
-}
-
-// The code of a pick-list line of accounts (" 1 - 100000" gives 1).
-std::int16_t CodeOfListLine(std::string_view line) {
-  return static_cast<std::int16_t>(std::atoi(std::string(line.substr(0, 2)).c_str()));
-}
-
-// Shows the cash account list and returns the code chosen (0: none).
-std::int16_t ChooseCashAccount(SelectionTask& task) {
-  shared::PopUpMenuPlace place;
-  const std::int16_t choice = shared::PopUpMenu(task.ap.rt, place, task.cash_items, "<Cash Acct.>", "");
-  if (choice < 1 || static_cast<std::size_t>(choice) >= task.cash_items.size()) return 0;
-  return CodeOfListLine(task.cash_items[static_cast<std::size_t>(choice)]);
 }
 
 void ShowCashAccountNumber(SelectionTask& task) {
@@ -132,7 +141,7 @@ SetupEnd SetupFieldLoop(SelectionTask& task, std::string& auto_answer) {
     const int left = rt.InputKeyCode;
     if (field == 1) {
       if (left == key::function_key(2) || run.cash_code == 0) {
-        const std::int16_t chosen = ChooseCashAccount(task);
+        const std::int16_t chosen = ChooseAccountCode(task.ap.rt, task.cash_items, "<Cash Acct.>", 1);
         if (chosen != 0) run.cash_code = chosen;
         runtime::FieldListInput(rt, script + "!", {&run.cash_code});
         if (left == key::function_key(2)) continue;
@@ -191,6 +200,16 @@ SetupEnd SetupFieldLoop(SelectionTask& task, std::string& auto_answer) {
 }
 
 }  // namespace
+
+std::int16_t ChooseAccountCode(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& items,
+                               std::string_view title, int columns) {
+  shared::PopUpMenuPlace place;
+  place.columns = columns;
+  const std::int16_t choice = shared::PopUpMenu(rt, place, items, title, "");
+  if (choice < 1 || static_cast<std::size_t>(choice) >= items.size()) return 0;
+  // " 1 - 100000" gives 1.
+  return static_cast<std::int16_t>(std::atoi(items[static_cast<std::size_t>(choice)].substr(0, 2).c_str()));
+}
 
 void BuildSelectionLayouts(shared::ScreenLayoutTable& layouts) {
   FillLayout(layouts, 1, kInvoiceDisplay);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "payables/apcommon.h"
+#include "platform/console/keys.h"
 #include "payables/appayinv.h"
 #include "shared/apscnlib.h"
 
@@ -74,6 +75,18 @@ struct SelectionTask {
   std::int32_t CashAccount() const { return cash_accounts[static_cast<std::size_t>(run.cash_code)]; }
 };
 
+// Escape, Up arrow and Shift-Tab: the keys that go back a field or leave.
+inline bool BackKey(int k) {
+  return k == console::key::kEscape || k == console::key::kUp || k == console::key::kShiftTab;
+}
+
+// The yes/no prompt of the manual-payment questions, default No.
+inline constexpr std::string_view kContinuePrompt = "03]Do you wish to continue? (Y/N): <Y000001>";
+
+// A message box with `text` and the yes/no `prompt`. True for Yes; false for
+// No and for a function key (rt.InputKeyCode tells which).
+bool AskYesNo(runtime::RunTimeShareBlock& rt, std::string_view text, std::string_view prompt);
+
 // ---- Task entry and set-up (appayinv_setup.cpp) ---------------------------------
 
 // Task 5 of APDUTY2. Always ends in ProgramSwitchAP.
@@ -87,6 +100,12 @@ void LoadSelectionTables(SelectionTask& task);
 // 2 the detail summary (five values that are no record fields), 3 the
 // amount to pay.
 void BuildSelectionLayouts(shared::ScreenLayoutTable& layouts);
+
+// The pick list of account lines (`items` from [1], as the account tables
+// build them) in `columns` columns. Returns the code of the line chosen, 0
+// when none was.
+std::int16_t ChooseAccountCode(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& items,
+                               std::string_view title, int columns);
 
 // The set-up screen. Returns false when the user left it (LastKey F10 or
 // Shift-F10, or a cash code without an account: the task ends).
@@ -142,6 +161,15 @@ void LeaveVendor(SelectionTask& task);
 
 // "M - Manual Payment" for the vendor of the task.
 void ManualPayment(SelectionTask& task);
+
+// The manual-check window: amount, date and number into task.check.
+// Returns false when the user cancelled (F8, or backed out of the accept
+// prompt).
+bool EnterManualCheck(SelectionTask& task);
+
+// The overpayment window: the credit memo's invoice number and the A/P
+// account code. Returns false when the user cancelled.
+bool EnterOverpaymentInvoice(SelectionTask& task, std::string& number, std::int16_t& code);
 
 // The message number a check field breaks (field 0: all, in order), empty
 // when valid.

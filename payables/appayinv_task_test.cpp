@@ -18,6 +18,12 @@ namespace {
 using shared::GetField;
 using shared::SetField;
 using shared::testing::Pad;
+using shared::kDetailSlot;
+using shared::kInvoiceSlot;
+using shared::kVendorSlot;
+namespace dtl = shared::dtl;
+namespace inv = shared::inv;
+namespace vend = shared::vend;
 
 constexpr std::int16_t kRunDate = 10000;
 
@@ -75,25 +81,25 @@ class SelectionTaskTest : public shared::testing::ApFilesTest {
   std::int32_t AddDocument(const std::string& vendor, const Doc& d) {
     std::string r;
     shared::InitRecord(table, 6, r);
-    SetField(table, 6, 1, Pad(vendor, 6), r);
-    SetField(table, 6, 2, Pad(d.number, 23), r);
-    SetField(table, 6, 4, std::string(1, d.type), r);
-    SetField(table, 6, 5, runtime::MKD(d.gross), r);
-    SetField(table, 6, 6, runtime::MKI(kRunDate), r);
-    SetField(table, 6, 7, runtime::MKD(d.discount), r);
-    SetField(table, 6, 8, runtime::MKI(d.discount_date), r);
-    SetField(table, 6, 17, runtime::MKD(d.gross), r);
-    SetField(table, 6, 25, "1", r);
-    SetField(table, 6, 26, "0", r);
+    SetField(table, kInvoiceSlot, inv::kVendor, Pad(vendor, 6), r);
+    SetField(table, kInvoiceSlot, inv::kNumber, Pad(d.number, 23), r);
+    SetField(table, kInvoiceSlot, inv::kType, std::string(1, d.type), r);
+    SetField(table, kInvoiceSlot, inv::kGross, runtime::MKD(d.gross), r);
+    SetField(table, kInvoiceSlot, inv::kDueDate, runtime::MKI(kRunDate), r);
+    SetField(table, kInvoiceSlot, inv::kDiscount, runtime::MKD(d.discount), r);
+    SetField(table, kInvoiceSlot, inv::kDiscountDate, runtime::MKI(d.discount_date), r);
+    SetField(table, kInvoiceSlot, inv::kFirstAmount, runtime::MKD(d.gross), r);
+    SetField(table, kInvoiceSlot, inv::kAPCode, "1", r);
+    SetField(table, kInvoiceSlot, inv::kCashCode, "0", r);
     const std::int32_t pos = Add(6, Pad(vendor, 6) + d.type + Pad(d.number, 23), r);
     positions[d.number] = pos;
     return pos;
   }
   void AddVendorWith(const std::string& id, double balance, double open_credit) {
     std::string r = VendorRecord(id, "Vendor " + id);
-    SetField(table, 3, 10, runtime::MKD(balance), r);
-    SetField(table, 3, 18, runtime::MKD(open_credit), r);
-    SetField(table, 3, 24, "610000", r);
+    SetField(table, kVendorSlot, vend::kBalance, runtime::MKD(balance), r);
+    SetField(table, kVendorSlot, vend::kOpenCredit, runtime::MKD(open_credit), r);
+    SetField(table, kVendorSlot, vend::kDistributionAccount, "610000", r);
     Add(3, Pad(id, 6), r);
   }
   void AddLine(const std::string& vendor, const std::string& invoice, char kind, char code, const std::string& check,
@@ -106,9 +112,9 @@ class SelectionTaskTest : public shared::testing::ApFilesTest {
     ASSERT_TRUE(ReadByKey(rt, 3, 1, Pad(id, 6)));
     const std::string& r = rt.Files.slots[3].SlotRecord;
     task.vendor_id = Pad(id, 6);
-    task.vendor_name = GetField(table, 3, 2, r);
-    task.balance = runtime::CVD(GetField(table, 3, 10, r));
-    task.open_credit = runtime::CVD(GetField(table, 3, 18, r));
+    task.vendor_name = GetField(table, kVendorSlot, vend::kName, r);
+    task.balance = runtime::CVD(GetField(table, kVendorSlot, vend::kBalance, r));
+    task.open_credit = runtime::CVD(GetField(table, kVendorSlot, vend::kOpenCredit, r));
     task.vendor = VendorAccumulators{};
   }
   std::string InvoiceByKey(const std::string& vendor, char type, const std::string& number) {
@@ -166,20 +172,20 @@ TEST_F(SelectionTaskTest, MarkAllKeepsEarlierSelectionsAndStopsAtACreditWithNoth
   std::string i1 = InvoiceByKey("V1", '1', "I-1");
   task.vendor.marked = 60;
   task.run.marked_total = 60;
-  SetField(table, 6, 26, "1", i1);
-  SetField(table, 6, 27, runtime::MKI(kRunDate), i1);
-  SetField(table, 6, 28, runtime::MKD(60), i1);
+  SetField(table, kInvoiceSlot, inv::kCashCode, "1", i1);
+  SetField(table, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(kRunDate), i1);
+  SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(60), i1);
   WriteSelection(rt, table, task.run, task.vendor, task.vendor_id, Pad("I-1", 23), i1);
 
   MarkAllInvoices(task, "V1", true);
-  EXPECT_NEAR(Amount(6, 28, InvoiceByKey("V1", '1', "I-1")), 60, 1e-9) << "an earlier selection stays";
+  EXPECT_NEAR(Amount(kInvoiceSlot, inv::kAmountToPay, InvoiceByKey("V1", '1', "I-1")), 60, 1e-9) << "an earlier selection stays";
   const std::string i2 = InvoiceByKey("V1", '1', "I-2");
-  EXPECT_NEAR(Amount(6, 28, i2), 48, 1e-9);
-  EXPECT_EQ(GetField(table, 6, 29, i2), "Y");
+  EXPECT_NEAR(Amount(kInvoiceSlot, inv::kAmountToPay, i2), 48, 1e-9);
+  EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kDiscountTaken, i2), "Y");
   // Marked 60 + 50, discounts 2: 108 left, the first credit is cut to it,
   // and the second is not taken up.
-  EXPECT_NEAR(Amount(6, 28, InvoiceByKey("V1", '3', "CM-1")), -108, 1e-9);
-  EXPECT_EQ(runtime::CVI(GetField(table, 6, 27, InvoiceByKey("V1", '3', "CM-2"))), 0);
+  EXPECT_NEAR(Amount(kInvoiceSlot, inv::kAmountToPay, InvoiceByKey("V1", '3', "CM-1")), -108, 1e-9);
+  EXPECT_EQ(runtime::CVI(GetField(table, kInvoiceSlot, inv::kSelectionDate, InvoiceByKey("V1", '3', "CM-2"))), 0);
   EXPECT_NEAR(task.vendor.marked, 110, 1e-9);
   EXPECT_NEAR(task.vendor.discounts, 2, 1e-9);
   EXPECT_NEAR(task.vendor.credit_applied, 108, 1e-9);
@@ -213,7 +219,7 @@ TEST_F(SelectionTaskTest, PassOverAllVendorsGoesOnAfterSkipAndStopsOnEscape) {
   AllVendors(task);
   auto marked = [&](const std::string& id) {
     EXPECT_TRUE(ReadByKey(rt, 3, 1, Pad(id, 6)));
-    return Amount(3, 16, rt.Files.slots[3].SlotRecord);
+    return Amount(kVendorSlot, vend::kMarked, rt.Files.slots[3].SlotRecord);
   };
   EXPECT_EQ(marked("V1"), 0);
   EXPECT_NEAR(marked("V2"), 100, 1e-9) << "the vendor's totals are written when it is left";
@@ -256,11 +262,11 @@ TEST_F(SelectionTaskTest, OverpaidManualCheckLeavesTheExcessAsOpenCreditOnce) {
   // The open-credit memo: not selected, keyed by vendor + entry date.
   const std::string memo = InvoiceByKey("V1", '3', "OP-1");
   const std::int32_t memo_pos = rt.Files.slots[6].SlotRecordPos;
-  EXPECT_NEAR(Amount(6, 5, memo), -30, 1e-9);
-  EXPECT_EQ(runtime::CVI(GetField(table, 6, 27, memo)), 0);
-  EXPECT_EQ(GetField(table, 6, 30, memo).substr(0, 22), "Overpayment Adjustment");
-  EXPECT_EQ(GetField(table, 6, 39, memo), "O");
-  EXPECT_EQ(runtime::CVL(GetField(table, 6, 36, memo)), memo_pos);
+  EXPECT_NEAR(Amount(kInvoiceSlot, inv::kGross, memo), -30, 1e-9);
+  EXPECT_EQ(runtime::CVI(GetField(table, kInvoiceSlot, inv::kSelectionDate, memo)), 0);
+  EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kComment, memo).substr(0, 22), "Overpayment Adjustment");
+  EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kOrigin, memo), "O");
+  EXPECT_EQ(runtime::CVL(GetField(table, kInvoiceSlot, inv::kOwnPosition, memo)), memo_pos);
   const std::string date_key = shared::DateKey(runtime::MKI(kRunDate + 1));
   const auto key3 = Entries(6, 3);
   ASSERT_EQ(key3.count(Pad("V1", 6) + date_key), 2u) << "memo and adjustment invoice, vendor first";
@@ -270,13 +276,13 @@ TEST_F(SelectionTaskTest, OverpaidManualCheckLeavesTheExcessAsOpenCreditOnce) {
   // The adjustment invoice was paid by the check with I-1; nothing stays
   // selected.
   const std::string adjustment = InvoiceByKey("V1", '1', "Ck 00002001");
-  EXPECT_NEAR(Amount(6, 5, adjustment), 30, 1e-9);
-  EXPECT_EQ(runtime::CVI(GetField(table, 6, 27, adjustment)), 0);
+  EXPECT_NEAR(Amount(kInvoiceSlot, inv::kGross, adjustment), 30, 1e-9);
+  EXPECT_EQ(runtime::CVI(GetField(table, kInvoiceSlot, inv::kSelectionDate, adjustment)), 0);
   EXPECT_TRUE(Entries(6, kSelectionKey).empty());
   std::map<std::string, double> paid;
   for (const std::string& line : Records(7)) {
-    EXPECT_EQ(GetField(table, 7, 6, line), "00002001");
-    paid[GetField(table, 7, 2, line).substr(0, 11)] += Amount(7, 8, line);
+    EXPECT_EQ(GetField(table, kDetailSlot, dtl::kReference, line), "00002001");
+    paid[GetField(table, kDetailSlot, dtl::kInvoice, line).substr(0, 11)] += Amount(kDetailSlot, dtl::kAmount, line);
   }
   EXPECT_NEAR(paid["I-1        "], -100, 1e-9);
   EXPECT_NEAR(paid["Ck 00002001"], -30, 1e-9);
@@ -303,15 +309,15 @@ TEST_F(SelectionTaskTest, OverpaidManualCheckLeavesTheExcessAsOpenCreditOnce) {
   // memo (field 18 - gross, available + gross) gives the amounts back.
   ASSERT_TRUE(ReadByKey(rt, 3, 1, Pad("V1", 6)));
   const std::string vendor = rt.Files.slots[3].SlotRecord;
-  EXPECT_NEAR(Amount(3, 10, vendor), -30, 1e-9);
-  EXPECT_NEAR(Amount(3, 18, vendor), -50, 1e-9);
-  EXPECT_NEAR(Amount(3, 13, vendor), 130, 1e-9);
-  EXPECT_EQ(GetField(table, 3, 11, vendor), "00002001");
-  for (int field : {15, 16, 17}) EXPECT_EQ(Amount(3, field, vendor), 0) << field;
+  EXPECT_NEAR(Amount(kVendorSlot, vend::kBalance, vendor), -30, 1e-9);
+  EXPECT_NEAR(Amount(kVendorSlot, vend::kOpenCredit, vendor), -50, 1e-9);
+  EXPECT_NEAR(Amount(kVendorSlot, vend::kLastCheckAmount, vendor), 130, 1e-9);
+  EXPECT_EQ(GetField(table, kVendorSlot, vend::kLastCheckNumber, vendor), "00002001");
+  for (int field : {vend::kSelectionDiscounts, vend::kMarked, vend::kCreditApplied}) EXPECT_EQ(Amount(kVendorSlot, field, vendor), 0) << field;
   const SelectionControl control = ReadSelectionControl(rt);
   EXPECT_NEAR(control.available_credit, available_before + 30, 1e-9);
-  EXPECT_NEAR(Amount(3, 18, vendor) - Amount(6, 5, memo), -20, 1e-9);
-  EXPECT_NEAR(control.available_credit + Amount(6, 5, memo), available_before, 1e-9);
+  EXPECT_NEAR(Amount(kVendorSlot, vend::kOpenCredit, vendor) - Amount(kInvoiceSlot, inv::kGross, memo), -20, 1e-9);
+  EXPECT_NEAR(control.available_credit + Amount(kInvoiceSlot, inv::kGross, memo), available_before, 1e-9);
   EXPECT_NEAR(task.run.marked_total, 0, 1e-9);
 }
 
@@ -340,8 +346,8 @@ TEST_F(SelectionTaskTest, ManualCheckWithDiscountsAndCreditBalances) {
   EXPECT_NEAR(by_account["200000"], 300, 1e-9);
   ASSERT_TRUE(ReadByKey(rt, 3, 1, Pad("V1", 6)));
   const std::string vendor = rt.Files.slots[3].SlotRecord;
-  EXPECT_NEAR(Amount(3, 10, vendor), 0, 1e-9);   // 300 less check and discount
-  EXPECT_NEAR(Amount(3, 18, vendor), 0, 1e-9);   // the credit used up
+  EXPECT_NEAR(Amount(kVendorSlot, vend::kBalance, vendor), 0, 1e-9);   // 300 less check and discount
+  EXPECT_NEAR(Amount(kVendorSlot, vend::kOpenCredit, vendor), 0, 1e-9);   // the credit used up
   EXPECT_NEAR(task.run.manual_credit_applied, 50, 1e-9);
 }
 
@@ -365,11 +371,50 @@ TEST_F(SelectionTaskTest, ShowingADocumentChangesNothingUntilItIsChosen) {
   Start("{Enter}M{Esc}");
   SelectIndividually(task, "V1", 4);
   const std::string r = InvoiceByKey("V1", '1', "A-1");
-  EXPECT_NEAR(Amount(6, 28, r), 70, 1e-9);
-  EXPECT_EQ(GetField(table, 6, 29, r), "N");
+  EXPECT_NEAR(Amount(kInvoiceSlot, inv::kAmountToPay, r), 70, 1e-9);
+  EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kDiscountTaken, r), "N");
   EXPECT_EQ(Shares("A-1"), 0);
   EXPECT_NEAR(task.vendor.marked, 70, 1e-9);
   EXPECT_EQ(Entries(6, kSelectionKey).size(), 1u);
+}
+
+TEST_F(SelectionTaskTest, CheckAndOverpaymentWindowsAreClosedBoxes) {
+  AddVendorWith("V1", 0, 0);
+  TakeUpVendor("V1");
+  const std::string check_box[] = {
+      "┌──────────────────────────────────┐",
+      "│ Check Amount : 5.00              │",  // with the check's values in it
+      "│ Check Date...: 05/19/77          │",
+      "│ Check Number :        7          │",
+      "└──────────────────────────────────┘",
+  };
+  const std::string overpayment_box[] = {
+      "┌──────────────────────────────────────────────┐",
+      "│  Invoice Number...:                          │",
+      "│  A/P Account Code :                          │",
+      "└──────────────────────────────────────────────┘",
+  };
+
+  // Each window as it waits for its first key (the script is empty: the
+  // keys after its end are Escape, then F10).
+  // A valid check: Escape goes back to its number, F10 accepts it.
+  console::shutdown();
+  Start("");
+  task.check = ManualCheck{5, kRunDate, 7};
+  EXPECT_TRUE(EnterManualCheck(task));
+  std::string screens = Snapshots();
+  for (const std::string& line : check_box) EXPECT_NE(screens.find(line), std::string::npos) << line;
+  EXPECT_EQ(Row(12), "") << "the window is cleared when it closes";
+
+  // Escape on the invoice number cancels the overpayment window.
+  console::shutdown();
+  Start("");
+  std::string number;
+  std::int16_t code = 0;
+  EXPECT_FALSE(EnterOverpaymentInvoice(task, number, code));
+  screens = Snapshots();
+  for (const std::string& line : overpayment_box) EXPECT_NE(screens.find(line), std::string::npos) << line;
+  EXPECT_EQ(Row(12), "") << "the window is cleared when it closes";
 }
 
 }  // namespace

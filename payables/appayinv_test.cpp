@@ -19,6 +19,12 @@ namespace {
 using shared::GetField;
 using shared::SetField;
 using shared::testing::Pad;
+using shared::kDetailSlot;
+using shared::kInvoiceSlot;
+using shared::kVendorSlot;
+namespace dtl = shared::dtl;
+namespace inv = shared::inv;
+namespace vend = shared::vend;
 
 constexpr std::int16_t kRunDate = 10000;
 
@@ -94,15 +100,15 @@ class PaymentSelectionTest : public shared::testing::ApFilesTest {
   std::int32_t AddDocument(const Doc& d) {
     std::string r;
     shared::InitRecord(table, 6, r);
-    SetField(table, 6, 1, Pad(d.vendor, 6), r);
-    SetField(table, 6, 2, Pad(d.number, 23), r);
-    SetField(table, 6, 4, std::string(1, d.type), r);
-    SetField(table, 6, 6, runtime::MKI(d.due_date), r);
-    SetField(table, 6, 7, runtime::MKD(d.discount), r);
-    SetField(table, 6, 8, runtime::MKI(d.discount_date), r);
-    SetField(table, 6, 17, runtime::MKD(d.gross * 0.75), r);
-    SetField(table, 6, 18, runtime::MKD(d.gross * 0.25), r);
-    SetField(table, 6, 26, "0", r);
+    SetField(table, kInvoiceSlot, inv::kVendor, Pad(d.vendor, 6), r);
+    SetField(table, kInvoiceSlot, inv::kNumber, Pad(d.number, 23), r);
+    SetField(table, kInvoiceSlot, inv::kType, std::string(1, d.type), r);
+    SetField(table, kInvoiceSlot, inv::kDueDate, runtime::MKI(d.due_date), r);
+    SetField(table, kInvoiceSlot, inv::kDiscount, runtime::MKD(d.discount), r);
+    SetField(table, kInvoiceSlot, inv::kDiscountDate, runtime::MKI(d.discount_date), r);
+    SetField(table, kInvoiceSlot, inv::kFirstAmount, runtime::MKD(d.gross * 0.75), r);
+    SetField(table, kInvoiceSlot, inv::kFirstAmount + 1, runtime::MKD(d.gross * 0.25), r);
+    SetField(table, kInvoiceSlot, inv::kCashCode, "0", r);
     const std::int32_t pos = Add(6, Pad(d.vendor, 6) + d.type + Pad(d.number, 23), r);
     positions[d.number] = pos;
     return pos;
@@ -190,10 +196,10 @@ TEST_F(PaymentSelectionTest, AutoSelectionSelectsDueDocumentsWithTheirDiscounts)
   for (const Expect& e : expects) {
     const std::string r = Invoice(e.number);
     SCOPED_TRACE(e.number);
-    EXPECT_EQ(runtime::CVI(GetField(table, 6, 27, r)), e.selected ? kRunDate : 0);
-    EXPECT_EQ(GetField(table, 6, 26, r), e.selected ? "2" : "0");
-    EXPECT_NEAR(Amount(6, 28, r), e.amount, 1e-9);
-    EXPECT_EQ(GetField(table, 6, 29, r), e.flag);
+    EXPECT_EQ(runtime::CVI(GetField(table, kInvoiceSlot, inv::kSelectionDate, r)), e.selected ? kRunDate : 0);
+    EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kCashCode, r), e.selected ? "2" : "0");
+    EXPECT_NEAR(Amount(kInvoiceSlot, inv::kAmountToPay, r), e.amount, 1e-9);
+    EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kDiscountTaken, r), e.flag);
   }
 
   const std::map<std::string, std::int32_t> want = {
@@ -217,9 +223,9 @@ TEST_F(PaymentSelectionTest, AutoSelectionSelectsDueDocumentsWithTheirDiscounts)
   for (const VendorExpect& v : vendors) {
     SCOPED_TRACE(v.id);
     const std::string r = Vendor(v.id);
-    EXPECT_NEAR(Amount(3, 16, r), v.marked, 1e-9);
-    EXPECT_NEAR(Amount(3, 15, r), v.discounts, 1e-9);
-    EXPECT_NEAR(Amount(3, 17, r), v.credit, 1e-9);
+    EXPECT_NEAR(Amount(kVendorSlot, vend::kMarked, r), v.marked, 1e-9);
+    EXPECT_NEAR(Amount(kVendorSlot, vend::kSelectionDiscounts, r), v.discounts, 1e-9);
+    EXPECT_NEAR(Amount(kVendorSlot, vend::kCreditApplied, r), v.credit, 1e-9);
   }
 }
 
@@ -236,8 +242,8 @@ TEST_F(PaymentSelectionTest, NoDiscountResetsTheDiscountSharesOfAppliedCredits) 
   AutoSelectInvoices(rt, table, run);
   ASSERT_EQ(rt.StatusWord, 0);
   const std::string r = Invoice("A-1");
-  EXPECT_NEAR(Amount(6, 28, r), 70.00, 1e-9);
-  EXPECT_EQ(GetField(table, 6, 29, r), "N");
+  EXPECT_NEAR(Amount(kInvoiceSlot, inv::kAmountToPay, r), 70.00, 1e-9);
+  EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kDiscountTaken, r), "N");
   shares = 0;
   CreditDiscountShares(rt, table, positions["A-1"], shares, 2);
   EXPECT_EQ(shares, 0);
@@ -255,16 +261,16 @@ TEST_F(PaymentSelectionTest, ClearingTheSelectionEmptiesKeyDocumentsAndVendorTot
   for (const char* number : {"A-100", "CM-1", "C-1"}) {
     SCOPED_TRACE(number);
     const std::string r = Invoice(number);
-    EXPECT_EQ(runtime::CVI(GetField(table, 6, 27, r)), 0);
-    EXPECT_EQ(Amount(6, 28, r), 0);
-    EXPECT_EQ(GetField(table, 6, 29, r), "N");
-    EXPECT_EQ(GetField(table, 6, 26, r), "2");  // the cash code stays
+    EXPECT_EQ(runtime::CVI(GetField(table, kInvoiceSlot, inv::kSelectionDate, r)), 0);
+    EXPECT_EQ(Amount(kInvoiceSlot, inv::kAmountToPay, r), 0);
+    EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kDiscountTaken, r), "N");
+    EXPECT_EQ(GetField(table, kInvoiceSlot, inv::kCashCode, r), "2");  // the cash code stays
   }
   for (const char* id : {"V1", "V3"}) {
     const std::string r = Vendor(id);
-    EXPECT_EQ(Amount(3, 16, r), 0) << id;
-    EXPECT_EQ(Amount(3, 15, r), 0) << id;
-    EXPECT_EQ(Amount(3, 17, r), 0) << id;
+    EXPECT_EQ(Amount(kVendorSlot, vend::kMarked, r), 0) << id;
+    EXPECT_EQ(Amount(kVendorSlot, vend::kSelectionDiscounts, r), 0) << id;
+    EXPECT_EQ(Amount(kVendorSlot, vend::kCreditApplied, r), 0) << id;
   }
 }
 
@@ -277,8 +283,8 @@ TEST_F(PaymentSelectionTest, WritingASelectionAgainBacksTheOldOneOut) {
 
   VendorAccumulators vendor{100.00, 2.00, 0};
   std::string r = Invoice("A-1");
-  SetField(table, 6, 28, runtime::MKD(60.00), r);
-  SetField(table, 6, 29, "N", r);
+  SetField(table, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(60.00), r);
+  SetField(table, kInvoiceSlot, inv::kDiscountTaken, "N", r);
   WriteSelection(rt, table, run, vendor, "V1", "A-1", r);
   ASSERT_EQ(rt.StatusWord, 0);
   // The old 98 + 2 left every total; the caller adds the new amount.
@@ -286,7 +292,7 @@ TEST_F(PaymentSelectionTest, WritingASelectionAgainBacksTheOldOneOut) {
   EXPECT_NEAR(run.control.discounts, 0, 1e-9);
   EXPECT_NEAR(vendor.marked, 0, 1e-9);
   EXPECT_NEAR(vendor.discounts, 0, 1e-9);
-  EXPECT_NEAR(Amount(6, 28, Invoice("A-1")), 60.00, 1e-9);
+  EXPECT_NEAR(Amount(kInvoiceSlot, inv::kAmountToPay, Invoice("A-1")), 60.00, 1e-9);
   EXPECT_EQ(SelectionEntries().size(), 1u);
 }
 

@@ -8,7 +8,6 @@
 #include "platform/console/keys.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
-#include "runtime/message_box.h"
 #include "runtime/file_table.h"
 #include "runtime/numbers.h"
 #include "runtime/share_block.h"
@@ -35,38 +34,11 @@ using shared::SetField;
 namespace inv = shared::inv;
 namespace vend = shared::vend;
 
-bool BackKey(int k) { return k == key::kEscape || k == key::kUp || k == key::kShiftTab; }
 std::string Two(int n) { return runtime::ZeroPad(static_cast<std::int16_t>(n), 2); }
 
 char TypeOf(const SelectionTask& task, std::string_view record) {
   const std::string t = GetField(task.ap.fields, kInvoiceSlot, inv::kType, record);
   return t.empty() ? ' ' : t.front();
-}
-
-// Sets the selection fields of a document chosen to pay.
-void MarkSelected(SelectionTask& task, std::string& record, double amount, bool taken) {
-  const shared::FieldTable& t = task.ap.fields;
-  SetField(t, kInvoiceSlot, inv::kCashCode, std::to_string(task.run.cash_code), record);
-  SetField(t, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(task.run.selection_date), record);
-  SetField(t, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(amount), record);
-  SetField(t, kInvoiceSlot, inv::kDiscountTaken, taken ? "Y" : "N", record);
-}
-
-// Adds a chosen document to the vendor's and the run's totals; a credit memo
-// is applied only up to what is left to pay (amount is brought to that).
-void AddToTotals(SelectionTask& task, char type, double& amount, double discount) {
-  VendorAccumulators& v = task.vendor;
-  if (type == '3') {
-    const double remaining = v.marked - v.discounts - v.credit_applied;
-    if (-amount > remaining) amount = -remaining;
-    v.credit_applied -= amount;
-    task.run.control.applied_credit -= amount;
-  } else {
-    v.marked += amount + discount;
-    v.discounts += discount;
-    task.run.marked_total += amount + discount;
-    task.run.control.discounts += discount;
-  }
 }
 
 void ResetCreditShares(SelectionTask& task, std::int32_t position) {
@@ -164,6 +136,11 @@ DocumentChoice WorkOutChoice(SelectionTask& task, std::string_view record, std::
   return c;
 }
 
+// The field-list item of a layout line: type, row, column, width.
+std::string ItemScript(char type, const shared::LayoutItem& item) {
+  return std::string(1, type) + Two(item.position / 100) + Two(item.position % 100) + Two(item.width);
+}
+
 // Shows the fields of `layout` for the record, display only.
 void ShowLayout(SelectionTask& task, int layout, std::string_view record) {
   const shared::FieldTable& t = task.ap.fields;
@@ -200,7 +177,7 @@ void ShowLayout(SelectionTask& task, int layout, std::string_view record) {
         refs.emplace_back(&texts[i]);
         break;
     }
-    script += std::string(1, type) + Two(item.position / 100) + Two(item.position % 100) + Two(item.width);
+    script += ItemScript(type, item);
   }
   runtime::FieldListInput(task.ap.rt, script + "!", refs);
 }
@@ -257,8 +234,7 @@ void MarkAllInvoices(SelectionTask& task, std::string_view id, bool mark) {
         bool taken = false;
         const std::int16_t discount_date = DateField(t, kInvoiceSlot, inv::kDiscountDate, record);
         if (type == '1') {
-          if (doc.payment_discounts == 0 &&
-              (doc.discount_available < 0 || discount_date >= task.run.beginning_discount_date)) {
+          if (ChoiceTakesDiscount(doc, discount_date, task.run)) {
             discount = doc.discount_available;
             amount = doc.open - discount;
             taken = true;
@@ -269,8 +245,8 @@ void MarkAllInvoices(SelectionTask& task, std::string_view id, bool mark) {
           // Counted in the totals, not deducted from what is paid.
           discount = doc.discount_available;
         }
-        AddToTotals(task, type, amount, discount);
-        MarkSelected(task, record, amount, taken);
+        AddToSelectionTotals(task.run, task.vendor, type, amount, discount);
+        SetSelectionFields(t, task.run, amount, taken, record);
         WriteSelection(rt, t, task.run, task.vendor, task.vendor_id, number, record);
       }
     } else {
@@ -314,7 +290,8 @@ bool EnterPartialAmount(SelectionTask& task, double& amount, double open, char t
   runtime::RunTimeShareBlock& rt = task.ap.rt;
   for (;;) {
     rt.FieldCursor = 0;
-    runtime::FieldListInput(rt, "[M1801KL]Amount To Pay    [H]<Q181611308>", {&amount});
+    runtime::FieldListInput(rt, "[M1801KL]Amount To Pay    [H]<" + ItemScript('Q', task.layouts.at(3, 1)) + "308>",
+                            {&amount});
     if (rt.InputKeyCode > 1) return false;
     if (CheckPartialAmount(task, amount, open, type, remaining) == 0) continue;
     const std::string answer = shared::PromptChoice(rt, "Accept (Y/N):", 20, 1, "Y", "YN", "", "");
@@ -352,12 +329,15 @@ int ShowInvoiceForSelection(SelectionTask& task, std::string& record, std::int32
           "[M1050]1.[M1150]2.[M1250]3.[M1350]4.[M1450]5.[M1550]6.[M1650]7.[M1750]8.<>",
       {});
   ShowLayout(task, 1, record);
-  shared::InvoiceDetailTotals totals;
-  shared::ScanInvoiceDetail(rt, t, position, task.run.generation, totals, std::span<double>(), 0);
+  const shared::InvoiceDetailTotals& totals = c.doc.detail;
   double credits = totals.credits, payments = totals.payments, open = c.doc.open;
   std::int16_t credit_count = totals.credit_checks, payment_count = totals.payment_checks;
-  runtime::FieldListInput(rt, "[H]<N112003Q112611N122003Q122611Q132611!",
-                          {&credit_count, &credits, &payment_count, &payments, &open});
+  std::string summary = "[H]<";
+  constexpr std::string_view kSummaryTypes = "NQNQQ";  // the detail summary's five values
+  for (int k = 1; k <= task.layouts.ItemCount(2); ++k) {
+    summary += ItemScript(kSummaryTypes[static_cast<std::size_t>(k - 1)], task.layouts.at(2, k));
+  }
+  runtime::FieldListInput(rt, summary + "!", {&credit_count, &credits, &payment_count, &payments, &open});
   const int code = static_cast<int>(runtime::NumberValue(GetField(t, kInvoiceSlot, inv::kAPCode, record)));
   if (code >= 1 && code <= 9 && task.ap_accounts[static_cast<std::size_t>(code)] != 0) {
     shared::ShowText(rt, 15, 18, runtime::NumberText(task.ap_accounts[static_cast<std::size_t>(code)]));
@@ -374,7 +354,7 @@ int ShowInvoiceForSelection(SelectionTask& task, std::string& record, std::int32
   SetField(t, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(amount), record);
   SetField(t, kInvoiceSlot, inv::kDiscountTaken, c.taken ? "Y" : "N", record);
   double shown = amount;
-  runtime::FieldListInput(rt, "[H]<Q181611!", {&shown});
+  runtime::FieldListInput(rt, "[H]<" + ItemScript('Q', task.layouts.at(3, 1)) + "!", {&shown});
 
   const std::vector<std::string> items = {"", "S - Skip invoice <309>", "M - Mark to pay", "N - Mark not to pay",
                                           "P - Partially pay", ""};
@@ -448,7 +428,7 @@ void ShowChoiceHeader(SelectionTask& task) {
     runtime::FieldListInput(rt,
                             "[M0101KL]Vendor ID: " + task.vendor_id + " - " + task.vendor_name.substr(0, 20) +
                                 "[M0201KL]Current Debits:[M0143]Invoices Marked To Pay:[M0243]Less Discount         :"
-                                "[M0366K]------------[M0501K]" + std::string(80, '\xC4') + "<>",
+                                "[M0366K]---------------[M0501K]" + std::string(80, '\xC4') + "<>",
                             {});
     double net_marked = FnRound2(v.marked - v.credit_applied);
     double debits = FnRound2(task.balance - task.open_credit);
@@ -482,12 +462,7 @@ bool SelectIndividually(SelectionTask& task, std::string_view /*the task's vendo
       ShowAPMessage(task.ap, "No selections available.");
       return false;
     }
-    rt.MessageCode.clear();
-    rt.MessageText = "No selections available to manually pay.";
-    rt.MessagePrompt = "03]Do you wish to continue? (Y/N): <Y000001>";
-    rt.YesNoAnswer = 0;
-    runtime::ShowMessageBox(rt);
-    return rt.InputKeyCode <= 1 && rt.YesNoAnswer == -1;
+    return AskYesNo(rt, "No selections available to manually pay.", kContinuePrompt);
   }
   std::string proposed = listable.begin()->substr(7);
   for (;;) {
@@ -506,17 +481,15 @@ bool SelectIndividually(SelectionTask& task, std::string_view /*the task's vendo
     if (choice == kMark) {
       if (manual && type != '2' && c.discount != 0 && c.taken &&
           task.check.date <= DateField(t, kInvoiceSlot, inv::kDiscountDate, record)) {
-        for (;;) {
-          rt.MessageCode.clear();
-          rt.MessageText =
-              "This Invoice is eligible for a discount based on the Manual Check Date.  If you respond Y, then the "
-              "discount will be taken and applied to the payment. If N, then it will be ignored.";
-          rt.MessagePrompt = "03]Was Discount taken for this Invoice? (Y/N): <Y000001>";
-          rt.YesNoAnswer = 0;
-          runtime::ShowMessageBox(rt);
-          if (rt.InputKeyCode <= 1) break;
-        }
-        if (rt.YesNoAnswer != -1) {
+        bool taken = false;
+        do {  // asked again while a function key answers
+          taken = AskYesNo(rt,
+                           "This Invoice is eligible for a discount based on the Manual Check Date.  If you "
+                           "respond Y, then the discount will be taken and applied to the payment. If N, then it "
+                           "will be ignored.",
+                           "03]Was Discount taken for this Invoice? (Y/N): <Y000001>");
+        } while (rt.InputKeyCode > 1);
+        if (!taken) {
           amount += c.discount;
           c.discount = 0;
           c.taken = false;
@@ -544,8 +517,8 @@ bool SelectIndividually(SelectionTask& task, std::string_view /*the task's vendo
         // A type "2" document counts its discount in the totals as marking
         // all does, so that unselecting it backs out what was added.
         const double discount = type == '2' ? c.doc.discount_available : c.discount;
-        AddToTotals(task, type, amount, discount);
-        MarkSelected(task, record, amount, c.taken);
+        AddToSelectionTotals(task.run, task.vendor, type, amount, discount);
+        SetSelectionFields(t, task.run, amount, c.taken, record);
         WriteSelection(rt, t, task.run, task.vendor, task.vendor_id, number, record);
       } else {
         UnselectInvoice(rt, t, task.run, task.vendor, task.vendor_id, number, type);
@@ -563,13 +536,7 @@ bool SelectIndividually(SelectionTask& task, std::string_view /*the task's vendo
 
 void LeaveVendor(SelectionTask& task) {
   runtime::RunTimeShareBlock& rt = task.ap.rt;
-  const shared::FieldTable& t = task.ap.fields;
-  if (!ReadByKey(rt, kVendorSlot, 1, task.vendor_id)) return;
-  std::string& r = rt.Files.slots[kVendorSlot].SlotRecord;
-  SetField(t, kVendorSlot, vend::kMarked, runtime::MKD(task.vendor.marked), r);
-  SetField(t, kVendorSlot, vend::kSelectionDiscounts, runtime::MKD(task.vendor.discounts), r);
-  SetField(t, kVendorSlot, vend::kCreditApplied, runtime::MKD(task.vendor.credit_applied), r);
-  Rewrite(rt, kVendorSlot);
+  WriteVendorTotals(rt, task.ap.fields, task.vendor_id, task.vendor);
   ComputeHeaderTotals(task.run);
   WriteSelectionControl(rt, task.run.control);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "payables/ap_records.h"
 #include "payables/apcommon.h"
 #include "payables/appayinv.h"
 #include "platform/console/keys.h"
@@ -351,7 +352,6 @@ void PrintOnReport(VoidTask& t, const CheckOnFile& check, std::string_view name)
       runtime::ReportPrintLine(rt, heading);
       ++t.line;
     }
-    t.printed_vendor.clear();
   }
   if (t.printed_vendor != check.vendor) {
     runtime::ReportPrintLine(rt, VoidReportVendorLine(check.vendor, name));
@@ -370,9 +370,8 @@ void PrintOnReport(VoidTask& t, const CheckOnFile& check, std::string_view name)
 void EndTask(VoidTask& t, std::int16_t key) {
   runtime::RunTimeShareBlock& rt = t.ap.rt;
   if (t.report && t.page > 0) {
-    runtime::ReportPrintLine(rt, "");
     runtime::ReportPrintLine(rt, VoidReportTotalLine(t.count, t.gross, t.discount, t.net));
-    t.line = static_cast<std::int16_t>(t.line + 2);
+    ++t.line;
     shared::PrintReportEnd(rt, t.line, kReportTitle);
   }
   std::int16_t status = 0;

@@ -9,6 +9,10 @@
 // credit memo too unless the user chose to keep a memo that was already
 // used.
 //
+// The control report is asked for through the report output choice: Escape
+// there runs the task without the report (the output choice offers no other
+// way to decline it), F10 or Shift-F10 leave the task.
+//
 // A caller may assume: every keyed operation that fails unexpectedly goes to
 // ErrorReport (shared/aplib.h), which does not return.
 

@@ -24,9 +24,6 @@ TEST(VoidReportTest, CheckAndTotalLinesFillTheirMasks) {
   check.date = *runtime::CivilToDayNumber({2026, 3, 15});
   check.sum_amount = -1234.5;  // paid 1,234.50
   check.sum_discount = 20.0;   // discount 20.00
-  const std::vector<std::string> heading = VoidReportHeadingLines();
-  ASSERT_EQ(heading.size(), 4u);
-  EXPECT_EQ(heading[0], "");
   const std::string line = VoidReportCheckLine(check);
   EXPECT_EQ(line,
             "       1234   03/15/26           1,234.50          20.00-                1,214.50             2  ");

@@ -1,5 +1,7 @@
 #include "payables/ccmodsem.h"
 
+#include <string>
+
 #include "platform/console/cp437.h"
 #include "platform/semaphore/semaphore.h"
 #include "runtime/error_trap.h"
@@ -24,13 +26,13 @@ std::string SemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view
   return name;
 }
 
-}  // namespace
-
 std::string ExclusiveRefusalText(std::string_view module) {
   const std::string m(module);
   return "Other users are currently running programs which affect " + m + "'s data files.  " +
          "This program requires that all users exit from any module which affects " + m + "'s data.";
 }
+
+}  // namespace
 
 void RequestModuleExclusive(APState& ap, std::string_view path, std::int16_t& result, std::string_view code) {
   runtime::RunTimeShareBlock& rt = ap.rt;

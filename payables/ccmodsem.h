@@ -20,15 +20,11 @@
 #define HTA_PAYABLES_CCMODSEM_H_
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "payables/apcommon.h"
 
 namespace payables {
-
-// The refusal text for the module named `module` ("Accounts Payable").
-std::string ExclusiveRefusalText(std::string_view module);
 
 // result := -1 when the module `code` ("AP") of the data path `path` now
 // belongs to the caller alone, else 0 (refused, after the message box; or a

@@ -53,9 +53,16 @@ class APPeriodE2E : public suite_test::APDemoTest {
     APDemoTest::TearDown();
   }
 
-  // The payment cycle's postings of three checks, added to the transfer file
-  // of generation `gen` as the check update adds them.
-  void PostChecks(const std::string& gen = "01") {
+  struct Posting {
+    std::int32_t account;
+    const char* check;
+    const char* description;
+    double amount;
+  };
+
+  // `postings` added to the transfer file of generation `gen` as the check
+  // update adds them.
+  void Post(const std::vector<Posting>& postings, const std::string& gen = "01") {
     runtime::InstallationResult inst = runtime::ParseInstallation("system_dir = sys\ndrive.C = .\n", dir_.string());
     ASSERT_TRUE(inst.ok) << inst.error;
     runtime::RunTimeShareBlock rt;
@@ -68,22 +75,26 @@ class APPeriodE2E : public suite_test::APDemoTest {
     for (int s = 1; s <= 10; ++s) rt.Files.slots[static_cast<std::size_t>(s)].SlotOpenMode = 6;
     ASSERT_EQ(runtime::OpenNamedFile(rt).status, 0) << runtime::LastFileProblem(rt);
     const std::int16_t day = *runtime::DateFromText("03/15/26");
-    struct Posting {
-      std::int32_t account;
-      const char* check;
-      const char* description;
-      double amount;
-    } postings[] = {
-        {200000, "00001002", "ACME01 - Payments", 1250.00},  {100000, "00001002", "ACME01 Cash", -1225.00},
-        {450000, "00001002", "ACME01 - Discounts Taken", -25.00}, {200000, "00001003", "CENTRL - Payments", 480.50},
-        {100000, "00001003", "CENTRL Cash", -480.50},         {201000, "00001004", "DELTAP - Payments", 312.40},
-        {101000, "00001004", "DELTAP Cash", -306.15},         {450000, "00001004", "DELTAP - Discounts Taken", -6.25},
-    };
     for (const Posting& p : postings) {
       shared::AddGLTransfer(rt, p.account, p.check, day, p.description, p.amount);
       ASSERT_EQ(rt.StatusWord, 0) << runtime::LastFileProblem(rt);
     }
     runtime::CloseFiles(rt);
+  }
+
+  // The payment cycle's postings of three checks.
+  void PostChecks(const std::string& gen = "01") {
+    Post({
+             {200000, "00001002", "ACME01 - Payments", 1250.00},
+             {100000, "00001002", "ACME01 Cash", -1225.00},
+             {450000, "00001002", "ACME01 - Discounts Taken", -25.00},
+             {200000, "00001003", "CENTRL - Payments", 480.50},
+             {100000, "00001003", "CENTRL Cash", -480.50},
+             {201000, "00001004", "DELTAP - Payments", 312.40},
+             {101000, "00001004", "DELTAP Cash", -306.15},
+             {450000, "00001004", "DELTAP - Discounts Taken", -6.25},
+         },
+         gen);
   }
 
   std::size_t Count(const fs::path& data_file) {
@@ -125,6 +136,22 @@ TEST_F(APPeriodE2E, JournalListShowsTheEntriesAndBalances) {
   EXPECT_EQ(report.rfind("Date: 03/31/26", 0), 0u) << "the report is dated with the entry date";
   EXPECT_NE(report.find("Total:        2042.90     2042.90"), std::string::npos) << "debits equal credits";
   suite_test::ExpectMatchesGolden(fs::path("apperiod") / "journal_list.txt", report);
+}
+
+// One entry of amount 0: a credit of 0.00 in the credit column (columns
+// 68-79), then only the blank lines of the account and of the run.
+TEST_F(APPeriodE2E, SingleZeroEntryListsAsACreditWithoutTotals) {
+  Post({{200000, "00001005", "ACME01 - Payments", 0.0}});
+  Hta(ToAPTask(kJournal) + "{Enter}{C-End}03/31/26{Enter}L");
+  const std::string report = Spooled();
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  const std::string detail =
+      " 200000 A  00001005  03/15/26 ACME01 - Payments        " + std::string(12, ' ') + "        0.00\r\n";
+  const std::size_t at = report.find(detail);
+  ASSERT_NE(at, std::string::npos) << report;
+  EXPECT_EQ(report.substr(at + detail.size()).rfind(" \r\n \r\n", 0), 0u) << report;
+  EXPECT_EQ(report.find("Total:"), std::string::npos) << "no account or run total for one entry";
+  EXPECT_NE(report.find("*** End of List G/L Transfers ***"), std::string::npos);
 }
 
 TEST_F(APPeriodE2E, CreatingTwiceExportsTheEntriesOnce) {

@@ -18,6 +18,7 @@ namespace {
 
 namespace dtl = shared::dtl;
 namespace vend = shared::vend;
+using shared::SetField;
 
 double Amount(const std::string& record, std::size_t at) { return runtime::CVD(record.substr(at, 8)); }
 
@@ -164,11 +165,14 @@ TEST_F(CycleTest, UpdatePostsEveryPrintedCheck) {
 
 // The update runs in a child process that is killed at a random moment; the
 // parent then runs the update again on what the child left. Every round must
-// end in exactly the files of one update that was never stopped.
-TEST_F(CycleTest, UpdateKilledAtAnyPointAndRunAgainEndsInTheSameFiles) {
-  OpenSet();
-  SelectAndPrint();
-  runtime::CloseFiles(rt);
+// end in exactly the files of one update that was never stopped. The check
+// file has been written (and closed) by the caller.
+class KillTest : public CycleTest {
+ protected:
+  void KillAndRunAgain();
+};
+
+void KillTest::KillAndRunAgain() {
 
   // The reference: one uninterrupted update on a copy, timed.
   CopyAP("ref");
@@ -239,6 +243,51 @@ TEST_F(CycleTest, UpdateKilledAtAnyPointAndRunAgainEndsInTheSameFiles) {
   }
   // Rounds must really have stopped the update part way (a journal left).
   EXPECT_GE(interrupted, kRounds / 4) << "the kills came too late to test anything";
+}
+
+TEST_F(KillTest, UpdateKilledAtAnyPointAndRunAgainEndsInTheSameFiles) {
+  OpenSet();
+  SelectAndPrint();
+  runtime::CloseFiles(rt);
+  KillAndRunAgain();
+}
+
+// Records an earlier update marked "U" and could not clear (its new check
+// file was not made) come first in key-2 order, the first under the vendor
+// of the new run's first check; the update passes over them, also when it
+// is stopped and resumed.
+TEST_F(KillTest, RecordsOfAnEarlierUpdateStayPassedOverWhenTheUpdateIsResumed) {
+  OpenSet();
+  SelectAndPrint();
+  // Copies of the first records under earlier check numbers, marked "U".
+  std::vector<std::string> earlier;
+  runtime::FileSlotEntry& s = rt.Files.slots[payables::kCheckSlot];
+  rt.Files.FileSlot = payables::kCheckSlot;
+  s.SlotKeyNumber = 2;
+  s.SlotKey.clear();
+  rt.Files.IsamOpCode = 0;
+  for (runtime::IsamOperation(rt); (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) && earlier.size() < 4;
+       rt.Files.IsamOpCode = 2, runtime::IsamOperation(rt)) {
+    runtime::RecordRead(rt);
+    earlier.push_back(s.SlotRecord);
+  }
+  ASSERT_EQ(earlier.size(), 4u);
+  for (std::size_t i = 0; i < earlier.size(); ++i) {
+    std::string r = earlier[i];
+    SetField(table, 7, dtl::kStatus, "U", r);
+    SetField(table, 7, dtl::kReference, payables::CheckNumberText(501 + static_cast<double>(i)), r);
+    rt.Files.FileSlot = payables::kCheckSlot;
+    s.SlotKeyNumber = 1;
+    s.SlotKey = GetField(table, 7, dtl::kVendor, r) + GetField(table, 7, dtl::kInvoice, r);
+    s.SlotRecord = r;
+    runtime::RecordAdd(rt);
+    ASSERT_EQ(rt.StatusWord, 0);
+    runtime::KeyEntryInsert(rt, 2, GetField(table, 7, dtl::kReference, r) + GetField(table, 7, dtl::kVendor, r),
+                            s.SlotRecordPos);
+    ASSERT_EQ(rt.StatusWord, 0);
+  }
+  runtime::CloseFiles(rt);
+  KillAndRunAgain();
 }
 
 }  // namespace

@@ -231,11 +231,9 @@ TEST_F(VoidTest, VoidAfterTheUpdateReopensTheInvoicesAndBalancesTheGL) {
             0);
 }
 
-TEST_F(VoidTest, CheckNumbersAreLookedUpRightAlignedAndByPrefix) {
+TEST_F(VoidTest, AChecksLinesAreFoundByVendorAndNumberWithoutTheCashCode) {
   OpenSet();
   AddPayment(0, "ANY", 12345, 10.0);
-  EXPECT_EQ(payables::CheckNumberField("12345"), "00012345");
-  EXPECT_EQ(payables::CheckNumberField("  12345 "), "00012345");
   EXPECT_TRUE(payables::FindCheck(rt, table, "ACME01", "00012345").has_value());
   EXPECT_FALSE(payables::FindCheck(rt, table, "ACME01", "00012346").has_value());
   EXPECT_FALSE(payables::FindCheck(rt, table, "BRIGHT", "00012345").has_value());
