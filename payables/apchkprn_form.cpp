@@ -12,6 +12,7 @@
 #include "runtime/printer_table.h"
 #include "runtime/report_output.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib.h"
 #include "shared/aplib_detail.h"
@@ -37,13 +38,6 @@ constexpr std::array<std::string_view, 10> kTeens = {" TEN",     " ELEVEN",  " T
 constexpr std::array<std::string_view, 10> kTens = {"",       " TEN",   " TWENTY",  " THIRTY", " FORTY",
                                                     " FIFTY", " SIXTY", " SEVENTY", " EIGHTY", " NINETY"};
 constexpr std::array<std::string_view, 4> kScales = {"", " THOUSAND", " MILLION", " BILLION"};
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
 
 
 void Line(runtime::RunTimeShareBlock& rt, std::string_view text) { runtime::ReportPrintLine(rt, text); }
@@ -108,25 +102,20 @@ CheckFormats StandardCheckFormats(bool preprinted_stubs) {
   return f;
 }
 
-std::string WithoutTrailingBlanks(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
-}
-
 double NextCheckNumber(double number) { return number >= kLastCheckNumber ? 1 : number + 1; }
 
 std::array<std::string, 6> PayeeLines(std::string_view name, const std::array<std::string, 4>& address,
                                       bool joined) {
   std::array<std::string, 6> lines;
   std::size_t n = 1;
-  lines[n++] = WithoutTrailingBlanks(name);
+  lines[n++] = runtime::TrimRight(name);
   const std::size_t taken = joined ? 3 : 4;
   for (std::size_t i = 0; i < taken; ++i) {
-    const std::string text = WithoutTrailingBlanks(address[i]);
+    const std::string text = runtime::TrimRight(address[i]);
     if (!text.empty()) lines[n++] = text;
   }
   if (joined) {
-    const std::string fourth = WithoutTrailingBlanks(address[3]);
+    const std::string fourth = runtime::TrimRight(address[3]);
     if (!fourth.empty()) lines[n - 1] += "  " + fourth;
   }
   return lines;
@@ -181,8 +170,8 @@ void PrintStubLine(runtime::RunTimeShareBlock& rt, const shared::FieldTable& tab
   const double expected = open - discount;
   const double credits_net = totals.credits - totals.credit_discounts;
   const double amount = AmountField(table, shared::kInvoiceSlot, inv::kAmountToPay, r);
-  const std::string number = Trimmed(GetField(table, shared::kInvoiceSlot, inv::kNumber, r));
-  const std::string comment = WithoutTrailingBlanks(GetField(table, shared::kInvoiceSlot, inv::kComment, r));
+  const std::string number = runtime::TrimBlanks(GetField(table, shared::kInvoiceSlot, inv::kNumber, r));
+  const std::string comment = runtime::TrimRight(GetField(table, shared::kInvoiceSlot, inv::kComment, r));
   const char type = GetField(table, shared::kInvoiceSlot, inv::kType, r).front();
   const std::int16_t date = DateField(table, shared::kInvoiceSlot, inv::kDate, r);
   const bool long_number = number.size() > 16;

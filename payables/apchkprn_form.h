@@ -99,8 +99,6 @@ struct CheckForm {
   CheckTotals run;
 };
 
-// `text` without its trailing blanks, as names and addresses are printed.
-std::string WithoutTrailingBlanks(std::string_view text);
 
 // The payee lines of a vendor (name, then address lines without the empty
 // ones). `address` holds the three address lines and the fourth, short

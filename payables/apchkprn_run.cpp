@@ -18,6 +18,7 @@
 #include "runtime/printer_table.h"
 #include "runtime/report_output.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
 #include "shared/aplib_entry.h"
@@ -98,7 +99,7 @@ void ReadPayee(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, 
 [[noreturn]] void NumberUsedStop(runtime::RunTimeShareBlock& rt, double number, const CheckForm& form) {
   rt.MessageCode.clear();
   rt.MessageText = "Check number" + runtime::NumberText(number) + " to be printed for '" + form.vendor +
-                   " - " + WithoutTrailingBlanks(form.vendor_name) +
+                   " - " + runtime::TrimRight(form.vendor_name) +
                    "' has already been used. You must either void the check previously printed or use a "
                    "check number which has not been printed.";
   rt.MessagePrompt = rt.EnterPrompt;

@@ -18,6 +18,7 @@
 #include "runtime/report_output.h"
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 
 namespace payables {
 
@@ -26,16 +27,6 @@ namespace {
 namespace handover = runtime::handover;
 using runtime::HandOverCut;
 using runtime::HandOverPut;
-
-std::string TrimRight(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return TrimRight(s);
-}
 
 std::string TwoDigits(int n) {
   return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
@@ -193,17 +184,17 @@ void TakeHandOverValues(APState& ap) {
   ap.RunTimeFlag = HandOverCut(b, handover::kRunTimeFlag);
   ap.TerminalId = HandOverCut(b, handover::kTerminalId);
   ap.MultiUserFlag = HandOverCut(b, handover::kMultiUserFlag);
-  ap.DataPath = TrimRight(HandOverCut(b, handover::kDataPath));
+  ap.DataPath = runtime::TrimRight(HandOverCut(b, handover::kDataPath));
 }
 
 void TakeCompanyRecord(APState& ap, std::string_view record) {
-  ap.CompanyName = Trim(Cut(record, 3, 25));
+  ap.CompanyName = runtime::TrimBlanks(Cut(record, 3, 25));
   ap.CompanyAddress1 = Cut(record, 28, 25);
   ap.CompanyAddress2 = Cut(record, 53, 25);
   ap.CompanyAddress3 = Cut(record, 78, 25);
   ap.AccountLength = Cut(record, 103, 1);
   ap.ModuleStatus = Cut(record, 110, kModuleCount);
-  for (std::size_t k = 0; k < ap.ModulePaths.size(); ++k) ap.ModulePaths[k] = TrimRight(Cut(record, 130 + 30 * k, 30));
+  for (std::size_t k = 0; k < ap.ModulePaths.size(); ++k) ap.ModulePaths[k] = runtime::TrimRight(Cut(record, 130 + 30 * k, 30));
   ap.APDataPath = ap.ModulePaths[kAPModule - 1];
   ap.GLInterfaced = ap.ModuleStatus[kGLModule - 1] == 'Y' ? "Y" : "N";
   ap.JCInterfaced = ap.ModuleStatus[kJCModule - 1] == 'Y' ? "Y" : "N";

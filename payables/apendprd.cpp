@@ -13,6 +13,7 @@
 #include "runtime/message_box.h"
 #include "runtime/numbers.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
 #include "shared/aplib_fields.h"
@@ -24,11 +25,6 @@ namespace {
 
 namespace key = console::key;
 constexpr std::int32_t kSpaceBlock = 4096;
-
-std::string TrimRight(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
-}
 
 bool BackKey(int k) { return k == key::kEscape || k == key::kUp || k == key::kShiftTab; }
 bool MenuKey(int k) { return k == key::kF10 || k == key::kShiftF10; }
@@ -111,7 +107,7 @@ Outcome SettleTarget(APState& ap, CloseRun& run) {
         LeaveWithF10(ap);
         return Outcome::kLeft;
       }
-      std::string typed = TrimRight(answer);
+      std::string typed = runtime::TrimRight(answer);
       if (!typed.empty() && typed.back() != '\\') typed += "\\";
       const std::int16_t status = runtime::DirectoryTest(rt, typed);
       if (status == 0 && typed.size() <= 30) {
@@ -208,9 +204,9 @@ void CloseTask(APState& ap) {
   for (int slot = 3; slot <= 10; ++slot) {
     const std::string& name = run.new_names[static_cast<std::size_t>(slot)];
     std::int16_t exists = 0;
-    runtime::FileExists(rt, TrimRight(name), exists);
+    runtime::FileExists(rt, runtime::TrimRight(name), exists);
     if (exists != runtime::kFilePresent) continue;
-    const bool yes = AskYes(ap, "", "Warning, if you continue you will erase the " + TrimRight(name) + " file.",
+    const bool yes = AskYes(ap, "", "Warning, if you continue you will erase the " + runtime::TrimRight(name) + " file.",
                             rt.YesNoPrompt);
     if (!yes || BackKey(rt.LastKey)) {
       LeaveWithF10(ap);

@@ -11,6 +11,7 @@
 #include "runtime/file_table.h"
 #include "runtime/numbers.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
@@ -68,13 +69,8 @@ constexpr std::int32_t kVendorLength = 277;
 constexpr std::size_t kJobCostStatus = 57;  // "A": the transfer is open
 constexpr std::size_t kJobCostKind = 58;
 
-std::string TrimRight(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
-}
-
 std::string KeyName(const std::string& data_name) {
-  std::string name = TrimRight(data_name);
+  std::string name = runtime::TrimRight(data_name);
   if (name.size() >= 3) name[name.size() - 3] = 'K';
   return name;
 }
@@ -281,7 +277,7 @@ struct Builder {
   void UnattachedPaymentLines() {
     for (bool at = First(rt(), kOldDetail, ""); at; at = Next(rt(), kOldDetail, "")) {
       std::string line = ReadCurrent(rt(), kOldDetail);
-      if (!TrimRight(shared::GetField(t, 7, dtl::kVendor, line)).empty() ||
+      if (!runtime::TrimRight(shared::GetField(t, 7, dtl::kVendor, line)).empty() ||
           shared::GetField(t, 7, dtl::kStatus, line) == "A" || shared::GetField(t, 7, dtl::kKind, line) != "4") {
         continue;
       }
@@ -348,8 +344,8 @@ bool CreateNewFiles(APState& ap, CloseRun& run) {
 bool CopyWholeFile(APState& ap, const std::string& old_name, const std::string& new_name) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   runtime::CloseFiles(rt);
-  const std::string from = TrimRight(old_name);
-  const std::string to = TrimRight(new_name);
+  const std::string from = runtime::TrimRight(old_name);
+  const std::string to = runtime::TrimRight(new_name);
   if (runtime::FileCopy(rt, KeyName(from), KeyName(to)) == 0 && runtime::FileCopy(rt, from, to) == 0) return true;
   shared::DeleteFileIfPresent(rt, KeyName(to));
   shared::DeleteFileIfPresent(rt, to);

@@ -13,6 +13,7 @@
 #include "runtime/key_bar.h"
 #include "runtime/message_box.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
@@ -42,11 +43,6 @@ constexpr JournalSuffix kSuffixes[] = {
 // staging copy of the export holds every entry: "EXPORTED", the period of
 // the export file, and the highest record position of the entries exported.
 constexpr std::string_view kExportedMark = "EXPORTED";
-
-std::string TrimRight(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
-}
 
 bool Exists(APState& ap, const std::string& name) {
   std::int16_t result = 0;
@@ -240,12 +236,12 @@ TransferEntry CutTransfer(std::string_view record) {
 
 std::string VendorNameDescription(std::string_view name, std::string_view description,
                                   std::span<const JournalSuffix> suffixes) {
-  const std::string d = TrimRight(description);
+  const std::string d = runtime::TrimRight(description);
   std::string n(name);
   for (const JournalSuffix& row : suffixes) {
     const std::string_view suffix = row.suffix.substr(0, std::min(kSuffixLength, row.suffix.size()));
     if (d.size() >= suffix.size() && d.compare(d.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      n = TrimRight(std::string_view(name).substr(0, std::min<std::size_t>(19, name.size()))) + " - " +
+      n = runtime::TrimRight(std::string_view(name).substr(0, std::min<std::size_t>(19, name.size()))) + " - " +
           std::string(row.code);
       break;
     }

@@ -11,6 +11,7 @@
 #include "runtime/print_using.h"
 #include "runtime/report_output.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 #include "runtime/value_codec.h"
 #include "shared/aplib.h"
 #include "shared/aplib_fields.h"
@@ -41,11 +42,6 @@ void Add(Totals& t, double amount, double debit, double credit) {
   t.net += amount;
   t.debit += debit;
   t.credit += credit;
-}
-
-std::string TrimRight(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
 }
 
 std::int32_t AccountNumber(std::string_view account) {
@@ -143,13 +139,13 @@ struct Engine {
   void Copy(std::string record) {
     if (st.vendor_names) {
       const TransferEntry e = CutTransfer(record);
-      const std::string d = TrimRight(e.description);
+      const std::string d = runtime::TrimRight(e.description);
       runtime::FileSlotEntry& transfer = rt().Files.slots[kTransferSlot];
       const std::string transfer_key = transfer.SlotKey;
       const std::int32_t transfer_pos = transfer.SlotRecordPos;
       if (ReadByKey(rt(), shared::kVendorSlot, 1, Padded(d.substr(0, std::min<std::size_t>(6, d.size())), 6))) {
         const std::string& vendor = rt().Files.slots[shared::kVendorSlot].SlotRecord;
-        std::string name = TrimRight(shared::GetField(ap.fields, 3, shared::vend::kName, vendor));
+        std::string name = runtime::TrimRight(shared::GetField(ap.fields, 3, shared::vend::kName, vendor));
         if (name.empty()) name = shared::GetField(ap.fields, 3, shared::vend::kId, vendor);
         record.replace(17, 25, VendorNameDescription(name, d, st.suffixes));
       }

@@ -21,6 +21,7 @@
 #include "runtime/screen_script.h"
 #include "runtime/screen_window.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 
 namespace runtime {
 
@@ -57,17 +58,6 @@ std::string Upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
-}
-
-std::string TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 void PutRow(int row, std::string_view text, console::Attribute attr) {

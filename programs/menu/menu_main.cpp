@@ -30,6 +30,7 @@
 #include "runtime/menu.h"
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 
 namespace menu {
 namespace {
@@ -56,12 +57,6 @@ struct Company {
     return path;
   }
 };
-
-std::string Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 std::string TwoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); }
 
@@ -96,7 +91,7 @@ std::vector<Company> ReadCompanies(runtime::RunTimeShareBlock& rt) {
     runtime::RecordRead(rt);
     if (rt.StatusWord != 0 || slot.SlotRecord.size() < kCompanyRecordLength) continue;
     if (static_cast<unsigned char>(slot.SlotRecord[0]) == 255) continue;
-    companies.push_back(Company{slot.SlotRecord.substr(0, 2), Trim(slot.SlotRecord.substr(2, 25)), slot.SlotRecord});
+    companies.push_back(Company{slot.SlotRecord.substr(0, 2), runtime::TrimBlanks(slot.SlotRecord.substr(2, 25)), slot.SlotRecord});
   }
   runtime::CloseFiles(rt);
   return companies;
@@ -157,7 +152,7 @@ std::string TodayText() {
 }
 
 std::optional<int> SmallNumber(std::string_view text) {
-  const std::string t = Trim(text);
+  const std::string t = runtime::TrimBlanks(text);
   if (t.empty() || t.size() > 2 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
@@ -324,11 +319,11 @@ class MainMenu {
     const std::optional<int> g = SmallNumber(group);
     const std::optional<int> t = SmallNumber(task);
     if (!g) {
-      ShowMessage(rt_, "The group \"" + Trim(group) + "\" is not a number.");
+      ShowMessage(rt_, "The group \"" + runtime::TrimBlanks(group) + "\" is not a number.");
       return nullptr;
     }
     if (!t) {
-      ShowMessage(rt_, "The task number \"" + Trim(task) + "\" is not a number.");
+      ShowMessage(rt_, "The task number \"" + runtime::TrimBlanks(task) + "\" is not a number.");
       return nullptr;
     }
     const MenuEntry* entry = FindEntry(module.prefix, *g, *t);
@@ -375,8 +370,8 @@ class MainMenu {
       return;
     }
     ShowScript(rt_, "[W06M0101]" + std::string(entry.program.substr(0, entry.program.find('.'))) + "     [M0012S45M00" +
-                        TwoDigits(40 - static_cast<int>(Trim(EntryTitle(entry)).size()) / 2) + "]" +
-                        Trim(EntryTitle(entry)) + "<>");
+                        TwoDigits(40 - static_cast<int>(runtime::TrimBlanks(EntryTitle(entry)).size()) / 2) + "]" +
+                        runtime::TrimBlanks(EntryTitle(entry)) + "<>");
     ChainToProgram(rt_, std::string(entry.program));
     EndOfProgram(rt_, 1);  // not even MENU.RTM could be started again
   }

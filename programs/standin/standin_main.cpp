@@ -18,16 +18,11 @@
 #include "runtime/chaining.h"
 #include "runtime/hand_over.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 
 namespace {
 
 namespace handover = runtime::handover;
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
-}
 
 bool IsNumber(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -48,9 +43,9 @@ int main(int /*argc*/, char** argv) {
     rt.HandOver = runtime::HandOverBlock();
     text += "  " + read.message;
   } else {
-    const std::string group = Trim(runtime::HandOverCut(rt.HandOver, handover::kProgramGroup));
-    const std::string task = Trim(runtime::HandOverCut(rt.HandOver, handover::kTaskNumber));
-    const std::string title = Trim(runtime::HandOverCut(rt.HandOver, handover::kEntryTitle));
+    const std::string group = runtime::TrimBlanks(runtime::HandOverCut(rt.HandOver, handover::kProgramGroup));
+    const std::string task = runtime::TrimBlanks(runtime::HandOverCut(rt.HandOver, handover::kTaskNumber));
+    const std::string title = runtime::TrimBlanks(runtime::HandOverCut(rt.HandOver, handover::kEntryTitle));
     if (!IsNumber(task)) {
       text += "  The task number it was given (\"" + task + "\") is not a number.";
     } else if (!title.empty()) {
