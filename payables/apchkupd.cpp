@@ -47,13 +47,6 @@ constexpr std::int16_t kCheckKey = 2;
 constexpr int kJournalFile = 211;        // the language file number the journal is held under
 constexpr std::size_t kJournalSize = 1024;  // one write inside one page: never torn by a killed process
 
-void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
-  rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = std::string(script);
-  rt.ScreenOption = 0;
-  runtime::ShowScreenScript(rt);
-}
-
 // ---- Entries of one key ------------------------------------------------------
 
 // The positions of the records of `slot` whose key `key_number` is exactly
@@ -641,7 +634,7 @@ bool RunCheckUpdate(runtime::RunTimeShareBlock& rt, const FieldTable& table, con
 
 void APCHKUPD(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
-  ShowScript(rt, "[M0101KL]<>");
+  runtime::ShowScript(rt, "[M0101KL]<>");
   shared::ReadControlRecord(rt, 1);
   shared::ErrorReport(rt);
   CheckUpdateSetup setup;
@@ -664,7 +657,7 @@ void APCHKUPD(APState& ap) {
   for (;;) {
     answer = shared::PromptChoice(rt, "Update checks now (Y/N)?", 10, 1, "N", "YN", "{  0*0}", "");
     const int key = rt.InputKeyCode;
-    if (key == console::key::kEscape || key == console::key::kShiftTab || key == console::key::kUp) continue;
+    if (BackKey(key)) continue;
     break;
   }
   const std::int16_t key = rt.InputKeyCode;
@@ -675,7 +668,7 @@ void APCHKUPD(APState& ap) {
     return;
   }
 
-  ShowScript(rt, "[M1001KL]Updating Checks, Please Wait...<>");
+  runtime::ShowScript(rt, "[M1001KL]Updating Checks, Please Wait...<>");
   if (!RunCheckUpdate(rt, ap.fields, setup)) {
     ShowAPMessage(ap, "Error Creating " + setup.check_file_title + setup.check_file_name);
   }

@@ -41,13 +41,6 @@ std::string Cut(std::string_view record, std::size_t position, std::size_t lengt
   return out;
 }
 
-void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
-  rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = std::string(script);
-  rt.ScreenOption = 0;
-  runtime::ShowScreenScript(rt);
-}
-
 void ClearSlots(runtime::RunTimeShareBlock& rt) {
   for (auto& slot : rt.Files.slots) slot = runtime::FileSlotEntry{};
 }
@@ -445,7 +438,7 @@ SwitchAction SwitchActionFor(std::string_view menu_return_flag, int key, int ctr
 void ProgramSwitchAP(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   std::int16_t key = rt.InputKeyCode;
-  ShowScript(rt, "[C]<>");
+  runtime::ShowScript(rt, "[C]<>");
   rt.InputKeyCode = key;
   static constexpr int kPrintFile[] = {1};
   runtime::CloseFileList(rt, kPrintFile);
@@ -483,13 +476,13 @@ void ProgramSwitchAP(APState& ap) {
   // The menu shows its own legend, whatever key bar the task left.
   std::int16_t bar_status = 0;
   runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);
-  ShowScript(rt, "[C]<>");
-  ShowScript(rt, "[W06M0274]" + generation + "<>");
+  runtime::ShowScript(rt, "[C]<>");
+  runtime::ShowScript(rt, "[W06M0274]" + generation + "<>");
   int items = 24;
   std::int16_t qryx = 0;
   runtime::FileExists(rt, "QRYX.EXE", qryx);
   if (qryx == runtime::kFilePresent) items = 25;
-  ShowScript(rt, "[W06M0121H]    Halvorick Tessera Accounting   <>");
+  runtime::ShowScript(rt, "[W06M0121H]    Halvorick Tessera Accounting   <>");
 
   const int group = static_cast<int>(runtime::NumberValue(HandOverCut(rt.HandOver, handover::kProgramGroup)));
   const int task = static_cast<int>(runtime::NumberValue(HandOverCut(rt.HandOver, handover::kTaskNumber)));
@@ -519,7 +512,7 @@ void ProgramSwitchAP(APState& ap) {
     const APMenuChoice choice = APMenuChoiceOf(result, ap.ModulePrefix);
     HandOverPut(rt.HandOver, handover::kGroupAndTask, TwoDigits(choice.group) + TwoDigits(choice.task));
     runtime::WriteHandOverBlock(rt);
-    ShowScript(rt, APTitleLine(choice.program, title));
+    runtime::ShowScript(rt, APTitleLine(choice.program, title));
     rt.ProgramToRun = choice.program;
     ChainToProgram(ap);
   }
@@ -529,7 +522,7 @@ void ChainToProgram(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   for (;;) {
     runtime::CloseFiles(rt);
-    ShowScript(rt, "[CLM0201]Program Loading...Please Wait<>");
+    runtime::ShowScript(rt, "[CLM0201]Program Loading...Please Wait<>");
     const std::string name = rt.ProgramToRun;
     std::int16_t present = runtime::kFileMissing;
     // Only the suite's own programs count as present: the name is built

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/keys.h"
 #include "shared/aplib_fields.h"
 #include "shared/initerr.h"
 
@@ -196,6 +197,12 @@ void ProgramSwitchAP(APState& ap);
 
 // The message box: no code, `text`, the press-Enter prompt.
 void ShowAPMessage(APState& ap, std::string_view text, std::string_view code = {});
+
+// Escape, Up arrow and Shift-Tab: the keys that go back a field or leave a
+// prompt without an answer.
+inline bool BackKey(int k) {
+  return k == console::key::kEscape || k == console::key::kUp || k == console::key::kShiftTab;
+}
 
 }  // namespace payables
 

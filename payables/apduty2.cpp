@@ -36,13 +36,6 @@ constexpr APTaskEntry kTasks[] = {
     {12, "APENDPRD", CloseCurrentPeriod},
 };
 
-void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
-  rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = std::string(script);
-  rt.ScreenOption = 0;
-  runtime::ShowScreenScript(rt);
-}
-
 void RunTask(APState& ap) {
   for (const APTaskEntry& entry : kTasks) {
     if (entry.task == ap.TaskNumber && entry.run != nullptr) {
@@ -89,7 +82,7 @@ void APDuty2MainLoop(APState& ap) {
   for (;;) {
     try {
       runtime::SetHelpFiles(rt, "APHELP", "APERROR");
-      ShowScript(rt, "[W06M0109]<>");
+      runtime::ShowScript(rt, "[W06M0109]<>");
       for (int slot = 1; slot <= 15; ++slot) rt.Files.slots[static_cast<std::size_t>(slot)].SlotOpenMode = 6;
       OpenCompanyFilesAP(ap);
       if (rt.StatusWord == 0) RunTask(ap);

@@ -26,7 +26,6 @@ namespace {
 namespace key = console::key;
 constexpr std::int32_t kSpaceBlock = 4096;
 
-bool BackKey(int k) { return k == key::kEscape || k == key::kUp || k == key::kShiftTab; }
 bool MenuKey(int k) { return k == key::kF10 || k == key::kShiftF10; }
 
 // Leaving the task with F10: the module entered shared again, then the menu.

@@ -484,7 +484,7 @@ void JournalTask(APState& ap) {
     do {
       day = shared::PromptDate(rt, "Run Date:", 5, 1, ap.RunDateNumber, "{  0*0}", "404");
     } while (rt.InputKeyCode > 1 &&
-             (rt.LastKey == key::kEscape || rt.LastKey == key::kUp || rt.LastKey == key::kShiftTab));
+             BackKey(rt.LastKey));
     StandardKeyBar(ap);
     rt.InputKeyCode = rt.LastKey;
     if (rt.LastKey == key::kF10 || rt.LastKey == key::kShiftF10) {
@@ -494,7 +494,7 @@ void JournalTask(APState& ap) {
     ap.RunDateNumber = day;
     st.entry_date = day;
     TransferOptions(ap, st);
-    if (rt.LastKey != key::kEscape && rt.LastKey != key::kUp && rt.LastKey != key::kShiftTab) break;
+    if (!BackKey(rt.LastKey)) break;
   }
   Menu(ap);
 }

@@ -75,11 +75,6 @@ struct SelectionTask {
   std::int32_t CashAccount() const { return cash_accounts[static_cast<std::size_t>(run.cash_code)]; }
 };
 
-// Escape, Up arrow and Shift-Tab: the keys that go back a field or leave.
-inline bool BackKey(int k) {
-  return k == console::key::kEscape || k == console::key::kUp || k == console::key::kShiftTab;
-}
-
 // The yes/no prompt of the manual-payment questions, default No.
 inline constexpr std::string_view kContinuePrompt = "03]Do you wish to continue? (Y/N): <Y000001>";
 

@@ -43,13 +43,6 @@ namespace vend = shared::vend;
 constexpr std::int16_t kCheckKey = 2;
 constexpr std::int16_t kPaymentKey = 4;
 
-void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
-  rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = std::string(script);
-  rt.ScreenOption = 0;
-  runtime::ShowScreenScript(rt);
-}
-
 std::string RecordAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position) {
   runtime::FileSlotEntry& slot = Select(rt, slot_number);
   slot.SlotRecordPos = position;
@@ -340,10 +333,6 @@ struct VoidTask {
   double gross = 0, discount = 0, net = 0;
 };
 
-bool BackedOut(int key) {
-  return key == console::key::kEscape || key == console::key::kUp || key == console::key::kShiftTab;
-}
-
 void PrintOnReport(VoidTask& t, const CheckOnFile& check, std::string_view name) {
   runtime::RunTimeShareBlock& rt = t.ap.rt;
   if (t.page == 0 || t.line > 55) {
@@ -388,7 +377,7 @@ bool ShowCheck(VoidTask& t, const CheckOnFile& check) {
     ShowAPMessage(t.ap, "", "088");
     return false;
   }
-  ShowScript(rt, "[M0501KL]<>");
+  runtime::ShowScript(rt, "[M0501KL]<>");
   shared::ShowText(rt, 6, 1, "Check Date...:");
   shared::ShowText(rt, 7, 1, "Cash Code....:");
   shared::ShowText(rt, 8, 1, "Check Amount.:");
@@ -402,15 +391,15 @@ bool ShowCheck(VoidTask& t, const CheckOnFile& check) {
   shared::ShowText(rt, 9, 31, runtime::FormatUsing("########.##", {check.DiscountTaken()}));
   shared::ShowText(rt, 11, 31, runtime::FormatUsing("########.##", {check.Total()}));
   if (t.ap.OptionsField5 != "Y") {
-    ShowScript(rt, "[M2001KL]Changes/Deletions Not Allowed: @ [B]<>");
+    runtime::ShowScript(rt, "[M2001KL]Changes/Deletions Not Allowed: @ [B]<>");
     return false;
   }
   if (check.voided) {
-    ShowScript(rt, "[M2001KL]Check has already been voided: @ [B]<>");
+    runtime::ShowScript(rt, "[M2001KL]Check has already been voided: @ [B]<>");
     return false;
   }
   const std::string answer = shared::PromptChoice(rt, "Correct Check (Y/N):", 20, 1, "Y", "YN", "", "");
-  return !BackedOut(rt.InputKeyCode) && answer == "Y";
+  return !BackKey(rt.InputKeyCode) && answer == "Y";
 }
 
 // The check loop of one vendor; returns to the vendor prompt.
@@ -425,7 +414,7 @@ void CheckLoop(VoidTask& t, const std::string& vendor, const std::string& name) 
     runtime::FieldListInput(
         rt, "[M0301ZL]Check Number.: <" + shared::FieldSpec(table, kDetailSlot, dtl::kReference, 3, 16, 8, "2", 314) + ">",
         {&number});
-    if (BackedOut(rt.InputKeyCode)) return;
+    if (BackKey(rt.InputKeyCode)) return;
     if (rt.InputKeyCode == console::key::kF1 + 1 || number.find_first_not_of(' ') == std::string::npos) {
       shared::KeyedPickRequest request;
       // The list window below the field, the check numbers of the key.
@@ -449,7 +438,7 @@ void CheckLoop(VoidTask& t, const std::string& vendor, const std::string& name) 
     }
     if (!ShowCheck(t, *check)) continue;
     const std::string answer = shared::PromptChoice(rt, "Void This Check (Y/N):", 20, 1, "Y", "YN", "", "");
-    if (BackedOut(rt.InputKeyCode) || answer != "Y") continue;
+    if (BackKey(rt.InputKeyCode) || answer != "Y") continue;
 
     bool keep = false;
     switch (TestOverpayment(rt, table, *check, t.ap.GenerationCode)) {
@@ -470,7 +459,7 @@ void CheckLoop(VoidTask& t, const std::string& vendor, const std::string& name) 
         rt.YesNoAnswer = -1;
         runtime::ShowMessageBox(rt);
         rt.MessagePrompt.clear();
-        if (rt.YesNoAnswer != -1 || BackedOut(rt.InputKeyCode)) return;
+        if (rt.YesNoAnswer != -1 || BackKey(rt.InputKeyCode)) return;
         keep = true;
         break;
       }
@@ -495,7 +484,7 @@ void APVOIDCK(APState& ap) {
   shared::ReadControlRecord(rt, 1);
   shared::ErrorReport(rt);
   VoidTask t{ap, ReadPostingAccounts(rt, ap.fields), shared::ReadModuleRecord(rt, shared::kOptionsSlot)};
-  ShowScript(rt, "[M0101KL]<>");
+  runtime::ShowScript(rt, "[M0101KL]<>");
   // The control report is optional: Escape at the output choice runs the
   // task without it, F10 or Shift-F10 leave the task.
   shared::StartReport(rt, ap.PrinterAssignments.substr(0, 1), 2);
@@ -505,11 +494,11 @@ void APVOIDCK(APState& ap) {
   }
   t.report = rt.InputKeyCode != runtime::kReportDeclined;
   rt.InputKeyCode = 0;
-  ShowScript(rt, "[W06M0101KL]<>");  // the work area again, after the output choice
+  runtime::ShowScript(rt, "[W06M0101KL]<>");  // the work area again, after the output choice
   std::int16_t status = 0;
   for (;;) {
     runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
-    ShowScript(rt, "[M0201KL]<>");
+    runtime::ShowScript(rt, "[M0201KL]<>");
     std::string vendor(6, ' ');
     const std::int16_t found =
         shared::EnterVendorId(rt, ap.fields, t.options, vendor, 2, 1, "Vendor ID....: ", "{2 0*0}");
@@ -518,7 +507,7 @@ void APVOIDCK(APState& ap) {
       EndTask(t, key);
       return;
     }
-    if (BackedOut(key) || found == shared::kListLeft || vendor.find_first_not_of(' ') == std::string::npos) continue;
+    if (BackKey(key) || found == shared::kListLeft || vendor.find_first_not_of(' ') == std::string::npos) continue;
     if (found != 0) {
       ShowAPMessage(ap, "", "019");
       continue;

@@ -140,6 +140,13 @@ std::string ScriptFromVar(const RunTimeShareBlock& rt) {
   return script;
 }
 
+void ShowScript(RunTimeShareBlock& rt, std::string_view script) {
+  rt.ScreenScriptVar.fill("");
+  rt.ScreenScriptVar[0] = std::string(script);
+  rt.ScreenOption = 0;
+  ShowScreenScript(rt);
+}
+
 void ShowScreenScript(RunTimeShareBlock& rt) {
   const DrawnScript drawn = DrawScript(rt, ScriptFromVar(rt));
   const WindowPlaces places = PlacesOf(WindowAt(rt, drawn.at_fields.window));

@@ -58,6 +58,10 @@ std::string ScriptFromVar(const RunTimeShareBlock& rt);
 // field list are shown as blank areas of their length; nothing is edited.
 void ShowScreenScript(RunTimeShareBlock& rt);
 
+// Shows `script` alone: ScreenScriptVar := the script (the other elements
+// emptied), ScreenOption := 0, then ShowScreenScript.
+void ShowScript(RunTimeShareBlock& rt, std::string_view script);
+
 // Starts the screen for a program: starts the console when it is not yet
 // (console.h), clears the screen, puts every window back to its start-up
 // place (01-09 the work area, 06 the title area, drawn as an empty frame),

@@ -60,13 +60,6 @@ struct Company {
 
 std::string TwoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); }
 
-void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
-  rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = std::string(script);
-  rt.ScreenOption = 0;
-  runtime::ShowScreenScript(rt);
-}
-
 // Reads every company of COMP.D@@ in key order. Empty, with a message
 // shown, when the file cannot be read.
 std::vector<Company> ReadCompanies(runtime::RunTimeShareBlock& rt) {
@@ -136,11 +129,11 @@ int ChooseFrom(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& i
 }
 
 void ShowHeading(runtime::RunTimeShareBlock& rt, const Company* company, const std::string& run_date) {
-  ShowScript(rt, "[W06M0121H]    Halvorick Tessera Accounting   <>");
+  runtime::ShowScript(rt, "[W06M0121H]    Halvorick Tessera Accounting   <>");
   std::string line = "[CM0101]";
   if (company != nullptr) line += "Company " + company->code + "  " + company->name;
   if (!run_date.empty()) line += "[M0160]Run date " + run_date;
-  ShowScript(rt, line + "<>");
+  runtime::ShowScript(rt, line + "<>");
 }
 
 // The run date: from the block when it holds a date, else today.
@@ -205,7 +198,7 @@ class MainMenu {
   }
 
   [[noreturn]] void LeaveSuite() {
-    ShowScript(rt_, "[W06C][CL]<>");
+    runtime::ShowScript(rt_, "[W06C][CL]<>");
     EndOfProgram(rt_);
   }
 
@@ -369,7 +362,7 @@ class MainMenu {
       ShowMessage(rt_, written.message);
       return;
     }
-    ShowScript(rt_, "[W06M0101]" + std::string(entry.program.substr(0, entry.program.find('.'))) + "     [M0012S45M00" +
+    runtime::ShowScript(rt_, "[W06M0101]" + std::string(entry.program.substr(0, entry.program.find('.'))) + "     [M0012S45M00" +
                         TwoDigits(40 - static_cast<int>(runtime::TrimBlanks(EntryTitle(entry)).size()) / 2) + "]" +
                         runtime::TrimBlanks(EntryTitle(entry)) + "<>");
     ChainToProgram(rt_, std::string(entry.program));

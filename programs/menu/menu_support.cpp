@@ -13,17 +13,6 @@
 
 namespace menu {
 
-namespace {
-
-void ShowScript(runtime::RunTimeShareBlock& rt, std::string_view script) {
-  rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = std::string(script);
-  rt.ScreenOption = 0;
-  runtime::ShowScreenScript(rt);
-}
-
-}  // namespace
-
 void StartProgram(runtime::RunTimeShareBlock& rt, std::string_view help_name, std::string_view error_name) {
   runtime::FillKeyCodeTable(rt);
   rt.session = runtime::SessionFromEnvironment();
@@ -49,7 +38,7 @@ void ShowMessage(runtime::RunTimeShareBlock& rt, std::string_view text) {
 void ChainToProgram(runtime::RunTimeShareBlock& rt, std::string name) {
   for (;;) {
     runtime::CloseFiles(rt);
-    ShowScript(rt, "[CLM0201]Program Loading...Please Wait<>");
+    runtime::ShowScript(rt, "[CLM0201]Program Loading...Please Wait<>");
     std::int16_t present = 0;
     runtime::FileExists(rt, name, present);
     const bool is_menu = runtime::CanonicalProgramName(name) == "MENU.RTM";
