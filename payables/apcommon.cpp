@@ -203,6 +203,21 @@ std::string DataFileName(std::string_view path, std::string_view prefix, std::st
          std::string(company);
 }
 
+std::string KeyFileNameOf(std::string_view data_name) {
+  std::string name = runtime::TrimRight(data_name);
+  const std::size_t at = name.rfind(".D");
+  if (at != std::string::npos) name[at + 1] = 'K';
+  return name;
+}
+
+bool OpenFileTable(APState& ap) {
+  const runtime::OpenResult opened = runtime::OpenNamedFile(ap.rt);
+  if (opened.status == 0) return true;
+  const std::string& title = ap.rt.Files.slots[static_cast<std::size_t>(opened.failing_slot)].SlotTitle;
+  ShowAPMessage(ap, title + (opened.status == 5 ? " in use by another program." : " not found. "));
+  return false;
+}
+
 std::int16_t OptionsOpenMode(int group, int task) {
   switch (group) {
     case 1:
@@ -462,12 +477,7 @@ void ProgramSwitchAP(APState& ap) {
   rt.Files.slots[1] = {"COMP.D@@", "H.T.A. Company File", 14};
   rt.Files.slots[2] = {ap.DataPath + "APCOMP.D" + ap.CompanyCode,
                        "Accounts Payable Options file for " + ap.CompanyCode, 14};
-  const runtime::OpenResult opened = runtime::OpenNamedFile(rt);
-  if (opened.status != 0) {
-    const std::string& title = rt.Files.slots[static_cast<std::size_t>(opened.failing_slot)].SlotTitle;
-    ShowAPMessage(ap, title + (opened.status == 5 ? " in use by another program." : " not found. "));
-    HandBackToMenu(ap, "MENU.RTM");
-  }
+  if (!OpenFileTable(ap)) HandBackToMenu(ap, "MENU.RTM");
   std::string options;
   std::string generation = "  ";
   if (ReadByKey(rt, 2, "AP", options) == 0) generation = Cut(options, 23, 2);

@@ -117,6 +117,15 @@ void TakeCompanyRecord(APState& ap, std::string_view record);
 std::string DataFileName(std::string_view path, std::string_view prefix, std::string_view generation,
                          std::string_view base, std::string_view company);
 
+// The index file of a data file: the "D" of its extension made "K"
+// ("C:\AP\AP01TGLT.D01" gives "C:\AP\AP01TGLT.K01"); trailing blanks go.
+std::string KeyFileNameOf(std::string_view data_name);
+
+// Opens the named files of the file table. On failure shows the failing
+// slot's title + " in use by another program." (status 5) or " not found. "
+// and returns false.
+bool OpenFileTable(APState& ap);
+
 // One slot of a file set: the name, its title for messages, its open mode.
 struct PlannedSlot {
   std::string name;

@@ -69,12 +69,6 @@ constexpr std::int32_t kVendorLength = 277;
 constexpr std::size_t kJobCostStatus = 57;  // "A": the transfer is open
 constexpr std::size_t kJobCostKind = 58;
 
-std::string KeyName(const std::string& data_name) {
-  std::string name = runtime::TrimRight(data_name);
-  if (name.size() >= 3) name[name.size() - 3] = 'K';
-  return name;
-}
-
 void Check(runtime::RunTimeShareBlock& rt) {
   if (rt.StatusWord != 0) shared::ErrorReport(rt);
 }
@@ -295,14 +289,6 @@ struct Builder {
   }
 };
 
-bool OpenTable(APState& ap) {
-  const runtime::OpenResult opened = runtime::OpenNamedFile(ap.rt);
-  if (opened.status == 0) return true;
-  const std::string& title = ap.rt.Files.slots[static_cast<std::size_t>(opened.failing_slot)].SlotTitle;
-  ShowAPMessage(ap, title + (opened.status == 5 ? " in use by another program." : " not found. "));
-  return false;
-}
-
 bool CreateNewFiles(APState& ap, CloseRun& run) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   runtime::CloseFiles(rt);
@@ -331,7 +317,7 @@ bool CreateNewFiles(APState& ap, CloseRun& run) {
   company.SlotTitle = "Company File For " + ap.CompanyCode;
   company.SlotOpenMode = runtime::open_mode::kShared;
   rt.Files.slots[kCompany + 1].SlotFileName.clear();
-  if (!OpenTable(ap)) return false;
+  if (!OpenFileTable(ap)) return false;
   // The control record's place is taken before any vendor is added.
   std::int32_t position = 0;
   runtime::RecordAppend(rt, rt.Files.slots[kNewVendor].SlotHandle, std::string(kVendorLength, ' '), &position);
@@ -346,8 +332,8 @@ bool CopyWholeFile(APState& ap, const std::string& old_name, const std::string& 
   runtime::CloseFiles(rt);
   const std::string from = runtime::TrimRight(old_name);
   const std::string to = runtime::TrimRight(new_name);
-  if (runtime::FileCopy(rt, KeyName(from), KeyName(to)) == 0 && runtime::FileCopy(rt, from, to) == 0) return true;
-  shared::DeleteFileIfPresent(rt, KeyName(to));
+  if (runtime::FileCopy(rt, KeyFileNameOf(from), KeyFileNameOf(to)) == 0 && runtime::FileCopy(rt, from, to) == 0) return true;
+  shared::DeleteFileIfPresent(rt, KeyFileNameOf(to));
   shared::DeleteFileIfPresent(rt, to);
   ShowAPMessage(ap, "Error copying " + from + ".");
   return false;
@@ -368,7 +354,7 @@ bool WriteOptions(APState& ap, CloseRun& run) {
     runtime::FileSlotEntry& s = rt.Files.slots[kOptions];
     s.SlotFileName = run.target + "APCOMP.D" + ap.CompanyCode;
   }
-  if (!OpenTable(ap)) return false;
+  if (!OpenFileTable(ap)) return false;
   if (!ReadByKey(rt, kOptions, 1, "AP")) shared::ErrorReport(rt);
   rt.Files.slots[kOptions].SlotRecord = record;
   Rewrite(rt, kOptions);
@@ -422,7 +408,7 @@ bool BuildNextGeneration(APState& ap, CloseRun& run) {
   for (int slot : kWholeFiles) {
     const auto i = static_cast<std::size_t>(slot);
     if (!CopyWholeFile(ap, run.old_names[i], run.new_names[i])) return false;
-    if (!OpenTable(ap)) return false;
+    if (!OpenFileTable(ap)) return false;
   }
   runtime::CloseFiles(rt);
   return WriteOptions(ap, run);

@@ -68,14 +68,6 @@ void NameSlot(APState& ap, int slot, const std::string& name, std::string title,
 
 std::string TransferTitle(const APState& ap) { return "Accounts Payable G/L Transfer File For " + ap.CompanyCode; }
 
-// Opens the named set; false after the message that names the failing slot.
-bool OpenSet(APState& ap) {
-  const runtime::OpenResult opened = runtime::OpenNamedFile(ap.rt);
-  if (opened.status == 0) return true;
-  const std::string& title = ap.rt.Files.slots[static_cast<std::size_t>(opened.failing_slot)].SlotTitle;
-  ShowAPMessage(ap, title + (opened.status == 5 ? " in use by another program." : " not found. "));
-  return false;
-}
 
 // A data file whose index is gone gets it back from its records (the data
 // file is the truth); a file is never emptied for a lost index.
@@ -171,7 +163,7 @@ bool EmptyTransferFile(APState& ap, std::int32_t highest) {
   const runtime::FileSlotEntry second = rt.Files.slots[2];
   NameSlot(ap, 1, fresh, TransferTitle(ap), runtime::open_mode::kOutput);
   rt.Files.slots[2].SlotFileName.clear();
-  const bool opened = OpenSet(ap);
+  const bool opened = OpenFileTable(ap);
   for (std::size_t i = 0; opened && i < later.size(); ++i) {
     runtime::FileSlotEntry& out = Select(rt, 1);
     out.SlotKeyNumber = 1;
@@ -256,19 +248,12 @@ std::string WorkFileName(const APState& ap) { return ap.APDataPath + "APWORK.D" 
 std::string ExportFileName(const APState& ap) { return ExportNameFor(ap, ap.CurrentPeriod, ""); }
 std::string ExportStagingFileName(const APState& ap) { return ExportNameFor(ap, ap.CurrentPeriod, "S"); }
 
-std::string KeyFileNameOf(std::string_view data_name) {
-  std::string name(data_name);
-  const std::size_t at = name.rfind(".D");
-  if (at != std::string::npos) name[at + 1] = 'K';
-  return name;
-}
-
 bool OpenWithTransferFile(APState& ap) {
   runtime::CloseFiles(ap.rt);
   RebuildMissingIndex(ap, TransferFileName(ap));
   NameSlot(ap, kTransferSlot, TransferFileName(ap), TransferTitle(ap), runtime::open_mode::kKeyed);
   ap.rt.Files.slots[kJournalOutputSlot].SlotFileName.clear();
-  return OpenSet(ap);
+  return OpenFileTable(ap);
 }
 
 bool CreateTransferRecordFile(APState& ap, const std::string& data_name, std::uint16_t value, std::string_view title) {
@@ -296,7 +281,7 @@ bool OpenWithOutputFile(APState& ap, const std::string& data_name, std::string_v
   NameSlot(ap, kTransferSlot, TransferFileName(ap), TransferTitle(ap), runtime::open_mode::kKeyed);
   NameSlot(ap, kJournalOutputSlot, data_name, std::string(title) + ap.CompanyCode, runtime::open_mode::kOutput);
   ap.rt.Files.slots[kJournalOutputSlot + 1].SlotFileName.clear();
-  return OpenSet(ap);
+  return OpenFileTable(ap);
 }
 
 void ConsolidateTransfers(APState& ap, JournalState& st, bool print) {
@@ -420,7 +405,7 @@ void TransferOptions(APState& ap, JournalState& st) {
       // Back to the task's own set, which has no file in slot 10.
       runtime::CloseFiles(rt);
       rt.Files.slots[kTransferSlot].SlotFileName.clear();
-      OpenSet(ap);
+      OpenFileTable(ap);
       continue;
     }
     if (choice == 3 && ap.APUsesGL != "Y" && !OpenWithTransferFile(ap)) return;

@@ -83,8 +83,6 @@ std::string TransferFileName(const APState& ap);         // AP + gen + TGLT.D + 
 std::string WorkFileName(const APState& ap);             // APWORK.D + company
 std::string ExportFileName(const APState& ap);           // AP + period + X.D + company
 std::string ExportStagingFileName(const APState& ap);    // AP + period + XS.D + company
-// The key file of a data file name: ".D" becomes ".K".
-std::string KeyFileNameOf(std::string_view data_name);
 
 // Opens the task's set with the transfer file in slot 10. False (after the
 // message) when it is in use or missing. A transfer file whose index is
