@@ -61,6 +61,17 @@ std::string InvoiceKey(std::string_view id, char type, std::string_view number) 
   return Padded(id, 6) + type + Padded(number, 23);
 }
 
+std::string InvoiceDueKey(const shared::FieldTable& table, std::string_view invoice) {
+  return shared::GetField(table, shared::kInvoiceSlot, shared::inv::kType, invoice) +
+         shared::DateKey(shared::GetField(table, shared::kInvoiceSlot, shared::inv::kDueDate, invoice)) +
+         shared::GetField(table, shared::kInvoiceSlot, shared::inv::kVendor, invoice);
+}
+
+std::string InvoiceDateKey(const shared::FieldTable& table, std::string_view invoice) {
+  return shared::GetField(table, shared::kInvoiceSlot, shared::inv::kVendor, invoice) +
+         shared::DateKey(shared::GetField(table, shared::kInvoiceSlot, shared::inv::kDate, invoice));
+}
+
 std::string SelectionKey(std::string_view date_field, std::string_view cash_code, std::string_view id,
                          std::string_view number) {
   return shared::DateKey(date_field) + std::string(cash_code) + Padded(id, 6) + Padded(number, 23);

@@ -54,6 +54,11 @@ void Rewrite(runtime::RunTimeShareBlock& rt, int slot);
 // Invoice key 1: vendor ID (6) + document type + invoice number (23).
 std::string InvoiceKey(std::string_view id, char type, std::string_view number);
 
+// Invoice key 2 of the invoice record: document type + YYMMDD of the due
+// date + vendor ID; key 3: vendor ID + YYMMDD of the invoice date.
+std::string InvoiceDueKey(const shared::FieldTable& table, std::string_view invoice);
+std::string InvoiceDateKey(const shared::FieldTable& table, std::string_view invoice);
+
 // Invoice key 4, the selection key: YYMMDD of the 2-byte date field + cash
 // code + vendor ID (6) + invoice number (23).
 std::string SelectionKey(std::string_view date_field, std::string_view cash_code, std::string_view id,

@@ -176,10 +176,9 @@ struct Builder {
     const std::string type = shared::GetField(t, 6, inv::kType, invoice);
     AddKeyed(rt(), kNewInvoice, id + type + shared::GetField(t, 6, inv::kNumber, invoice), invoice);
     const std::int32_t position = rt().Files.slots[kNewInvoice].SlotRecordPos;
-    runtime::KeyEntryInsert(rt(), 2, type + shared::DateKey(shared::GetField(t, 6, inv::kDueDate, invoice)) + id,
-                            position);
+    runtime::KeyEntryInsert(rt(), 2, InvoiceDueKey(t, invoice), position);
     Check(rt());
-    runtime::KeyEntryInsert(rt(), 3, id + shared::DateKey(shared::GetField(t, 6, inv::kDate, invoice)), position);
+    runtime::KeyEntryInsert(rt(), 3, InvoiceDateKey(t, invoice), position);
     Check(rt());
     shared::SetField(t, 6, inv::kOwnPosition, runtime::MKL(position), invoice);
     runtime::FileSlotEntry& s = Select(rt(), kNewInvoice);

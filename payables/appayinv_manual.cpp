@@ -257,8 +257,7 @@ void PrintOverpaymentLines(SelectionTask& task, std::string_view number, const s
 }
 
 // Adds an invoice record under its three keys and stores its own position.
-std::int32_t AddInvoiceDocument(SelectionTask& task, std::string& record, std::string_view number, char type,
-                                std::int16_t date) {
+std::int32_t AddInvoiceDocument(SelectionTask& task, std::string& record, std::string_view number, char type) {
   runtime::RunTimeShareBlock& rt = task.ap.rt;
   runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
   slot.SlotKeyNumber = 1;
@@ -267,12 +266,11 @@ std::int32_t AddInvoiceDocument(SelectionTask& task, std::string& record, std::s
   runtime::RecordAdd(rt);
   shared::ErrorReport(rt);
   const std::int32_t position = slot.SlotRecordPos;
-  const std::string date_key = shared::DateKey(runtime::MKI(date));
-  runtime::KeyEntryInsert(rt, 2, std::string(1, type) + date_key + task.vendor_id, position);
+  runtime::KeyEntryInsert(rt, 2, InvoiceDueKey(task.ap.fields, record), position);
   shared::ErrorReport(rt);
   // Vendor first, as every other document's key 3, so that the vendor's
   // documents by date include it.
-  runtime::KeyEntryInsert(rt, 3, task.vendor_id + date_key, position);
+  runtime::KeyEntryInsert(rt, 3, InvoiceDateKey(task.ap.fields, record), position);
   shared::ErrorReport(rt);
   SetField(task.ap.fields, kInvoiceSlot, inv::kOwnPosition, runtime::MKL(position), record);
   slot.SlotRecord = record;
@@ -375,7 +373,7 @@ void CreateOverpaymentAdjustment(SelectionTask& task, std::string_view number, d
   }
   const double gross = -excess;
   std::string memo = OverpaymentDocument(task, number, '3', gross, ap_code, distribution);
-  AddInvoiceDocument(task, memo, number, '3', task.check.date);
+  AddInvoiceDocument(task, memo, number, '3');
 
   // The memo is open credit from now on: the vendor's and the run's.
   task.open_credit = FnRound2(task.open_credit + gross);
@@ -390,7 +388,7 @@ void CreateOverpaymentAdjustment(SelectionTask& task, std::string_view number, d
 
   const std::string adjustment_number = "Ck " + CheckNumberText(task.check.number);
   std::string adjustment = OverpaymentDocument(task, adjustment_number, '1', excess, ap_code, distribution);
-  AddInvoiceDocument(task, adjustment, adjustment_number, '1', task.check.date);
+  AddInvoiceDocument(task, adjustment, adjustment_number, '1');
   WriteSelection(rt, t, task.run, task.vendor, task.vendor_id, adjustment_number, adjustment);
 }
 

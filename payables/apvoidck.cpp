@@ -62,17 +62,6 @@ std::int32_t LinkOf(const FieldTable& table, const std::string& line) {
   return runtime::CVL(GetField(table, kDetailSlot, dtl::kLink, line));
 }
 
-// Invoice keys 2 (type + due date + vendor) and 3 (vendor + entry date).
-std::string DueKey(const FieldTable& table, const std::string& invoice) {
-  return GetField(table, kInvoiceSlot, inv::kType, invoice) +
-         shared::DateKey(GetField(table, kInvoiceSlot, inv::kDueDate, invoice)) +
-         GetField(table, kInvoiceSlot, inv::kVendor, invoice);
-}
-std::string EntryDateKey(const FieldTable& table, const std::string& invoice) {
-  return GetField(table, kInvoiceSlot, inv::kVendor, invoice) +
-         shared::DateKey(GetField(table, kInvoiceSlot, inv::kDate, invoice));
-}
-
 // Removes an invoice: its keys 1 to 3, then the record.
 void DeleteInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, std::int32_t position,
                    const std::string& invoice) {
@@ -80,7 +69,7 @@ void DeleteInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, std:
   const std::string keys[] = {
       InvoiceKey(GetField(table, kInvoiceSlot, inv::kVendor, invoice), type.empty() ? ' ' : type[0],
                  GetField(table, kInvoiceSlot, inv::kNumber, invoice)),
-      DueKey(table, invoice), EntryDateKey(table, invoice)};
+      InvoiceDueKey(table, invoice), InvoiceDateKey(table, invoice)};
   runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
   for (std::int16_t k = 1; k <= 3; ++k) {
     runtime::KeyEntryRemove(rt, k, keys[k - 1], position);
