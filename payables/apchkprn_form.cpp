@@ -65,7 +65,7 @@ std::string GroupWords(std::string_view group) {
 }
 
 // The invoice's date as the stub shows it: MM/DD.
-std::string ShortDate(std::int16_t day) { return day == 0 ? std::string() : runtime::DateToText(day).substr(0, 5); }
+std::string ShortDate(std::int16_t day) { return shared::FieldDateText(day).substr(0, 5); }
 
 // The left column text of line c (an empty text past the column).
 const std::string& Left(const CheckForm& form, int c) {

@@ -52,7 +52,6 @@ constexpr std::string_view kRunTotalMask =
     "                                                           Number Of Checks Written: ####    Total Checks "
     "Written:###,###,###.##-";
 
-std::string DateText(std::int16_t day) { return day == 0 ? std::string() : runtime::DateToText(day); }
 
 // The check being printed.
 struct Check {
@@ -147,10 +146,11 @@ bool PrintCheckRegisterLines(APState& ap) {
         invoice_date = DateField(table, shared::kInvoiceSlot, inv::kDate, rt.Files.slots[shared::kInvoiceSlot].SlotRecord);
       }
       const bool first_line = check.lines == 0;
+      const std::string check_date_text = first_line ? shared::FieldDateText(check_date) : std::string();
       runtime::ReportPrintLine(
-          rt, FormatUsing(kDetailMask, {first_line ? number : std::string(), first_line ? DateText(check_date) : std::string(),
+          rt, FormatUsing(kDetailMask, {first_line ? number : std::string(), check_date_text,
                                         first_line ? vendor : std::string(), first_line ? vendor_name : std::string(),
-                                        voided ? std::string("*** VOIDED ***") : invoice, DateText(invoice_date),
+                                        voided ? std::string("*** VOIDED ***") : invoice, shared::FieldDateText(invoice_date),
                                         discount - amount, discount, -amount}));
       ++line;
       ++check.lines;

@@ -151,7 +151,7 @@ bool PrintPreCheckLines(APState& ap, const std::string& report_date) {
     const std::int16_t day = DateField(table, shared::kInvoiceSlot, inv::kDate, record);
     runtime::ReportPrintLine(
         rt, FormatUsing(kDetailMask, {GetField(table, shared::kInvoiceSlot, inv::kNumber, record),
-                                      day == 0 ? std::string() : runtime::DateToText(day), open, discount, net, to_pay,
+                                      shared::FieldDateText(day), open, discount, net, to_pay,
                                       GetField(table, shared::kInvoiceSlot, inv::kComment, record)}));
     ++line;
     Add(vendor_totals, gross + detail, discount, net, to_pay);
