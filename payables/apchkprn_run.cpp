@@ -241,13 +241,7 @@ SetupResult CheckRunSetup(APState& ap, CheckRun& run) {
   form.cash_code = Digit(run.first_entry.substr(6, 1));
 
   if (CountActiveDetail(rt, table, kCheckSlot) > 0) {
-    rt.YesNoAnswer = -1;
-    rt.MessageCode = "017";
-    rt.MessageText.clear();
-    rt.MessagePrompt = "01KH]Re-Print (Y/N):<Y001701>";
-    runtime::ShowMessageBox(rt);
-    rt.MessageCode.clear();
-    if (rt.YesNoAnswer == 0 || rt.InputKeyCode > 1) {
+    if (!MessageBoxYes(rt, "017", "", "01KH]Re-Print (Y/N):<Y001701>", true) || rt.InputKeyCode > 1) {
       rt.InputKeyCode = key::kF10;
       return SetupResult::kLeave;
     }

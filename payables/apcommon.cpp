@@ -210,6 +210,17 @@ std::string KeyFileNameOf(std::string_view data_name) {
   return name;
 }
 
+bool MessageBoxYes(runtime::RunTimeShareBlock& rt, std::string_view code, std::string_view text,
+                   std::string_view prompt, bool default_yes) {
+  rt.MessageCode = std::string(code);
+  rt.MessageText = std::string(text);
+  rt.MessagePrompt = std::string(prompt);
+  rt.YesNoAnswer = default_yes ? -1 : 0;
+  runtime::ShowMessageBox(rt);
+  rt.MessageCode.clear();
+  return rt.YesNoAnswer != 0;
+}
+
 bool OpenFileTable(APState& ap) {
   const runtime::OpenResult opened = runtime::OpenNamedFile(ap.rt);
   if (opened.status == 0) return true;

@@ -207,6 +207,12 @@ void ProgramSwitchAP(APState& ap);
 // The message box: no code, `text`, the press-Enter prompt.
 void ShowAPMessage(APState& ap, std::string_view text, std::string_view code = {});
 
+// A message box of message `code` (AP message file) or `text` asking
+// `prompt`, a Y/N field whose answer starts as Yes or No; true when the
+// answer is Yes. The key that ended it is left in InputKeyCode and LastKey.
+bool MessageBoxYes(runtime::RunTimeShareBlock& rt, std::string_view code, std::string_view text,
+                   std::string_view prompt, bool default_yes = false);
+
 // Escape, Up arrow and Shift-Tab: the keys that go back a field or leave a
 // prompt without an answer.
 inline bool BackKey(int k) {

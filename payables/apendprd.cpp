@@ -35,18 +35,6 @@ void LeaveWithF10(APState& ap) {
   ProgramSwitchAP(ap);
 }
 
-// A message box with `prompt`; true when the answer was Yes.
-bool AskYes(APState& ap, std::string_view code, std::string_view text, std::string_view prompt) {
-  runtime::RunTimeShareBlock& rt = ap.rt;
-  rt.MessageCode = std::string(code);
-  rt.MessageText = std::string(text);
-  rt.MessagePrompt = std::string(prompt);
-  rt.YesNoAnswer = 0;
-  runtime::ShowMessageBox(rt);
-  rt.MessageCode.clear();
-  return rt.YesNoAnswer != 0;
-}
-
 // True when the first key-1 entry of `slot` exists.
 bool HasRecord(runtime::RunTimeShareBlock& rt, int slot) {
   runtime::FileSlotEntry& s = Select(rt, slot);
@@ -87,8 +75,8 @@ Outcome SettleTarget(APState& ap, CloseRun& run) {
     const std::int32_t free = shared::DiskFreeSpace(rt, run.target, kSpaceBlock);
     const double need = std::round(static_cast<double>(shared::DataFileSpace(rt, slots, kSpaceBlock)) * 1.5);
     if (free < 0 || need <= free) return Outcome::kGoOn;
-    if (!AskYes(ap, "052", "", rt.YesNoPrompt)) {
-      AskYes(ap, "052", "", rt.YesNoPrompt);
+    if (!MessageBoxYes(rt, "052", "", rt.YesNoPrompt)) {
+      MessageBoxYes(rt, "052", "", rt.YesNoPrompt);
       LeaveWithF10(ap);
       return Outcome::kLeft;
     }
@@ -117,7 +105,7 @@ Outcome SettleTarget(APState& ap, CloseRun& run) {
         ShowAPMessage(ap, "", "053");
         continue;
       }
-      if (AskYes(ap, "054", "", "01KH]Do you wish to create it at this time?<Y004101>") && !BackKey(rt.LastKey)) {
+      if (MessageBoxYes(rt, "054", "", "01KH]Do you wish to create it at this time?<Y004101>") && !BackKey(rt.LastKey)) {
         if (runtime::DirectoryCreate(rt, typed) == 0) {
           run.target = typed;
           break;
@@ -189,7 +177,7 @@ void CloseTask(APState& ap) {
     ProgramSwitchAP(ap);
     return;
   }
-  if (HasRecord(rt, shared::kGLTransferSlot) && !AskYes(ap, "051", "", rt.YesNoPrompt)) {
+  if (HasRecord(rt, shared::kGLTransferSlot) && !MessageBoxYes(rt, "051", "", rt.YesNoPrompt)) {
     LeaveWithF10(ap);
     return;
   }
@@ -205,7 +193,7 @@ void CloseTask(APState& ap) {
     std::int16_t exists = 0;
     runtime::FileExists(rt, runtime::TrimRight(name), exists);
     if (exists != runtime::kFilePresent) continue;
-    const bool yes = AskYes(ap, "", "Warning, if you continue you will erase the " + runtime::TrimRight(name) + " file.",
+    const bool yes = MessageBoxYes(rt, "", "Warning, if you continue you will erase the " + runtime::TrimRight(name) + " file.",
                             rt.YesNoPrompt);
     if (!yes || BackKey(rt.LastKey)) {
       LeaveWithF10(ap);

@@ -389,13 +389,7 @@ void TransferOptions(APState& ap, JournalState& st) {
     StandardKeyBar(ap);
     bool print = false;
     if ((choice == 2 || choice == 3) && !st.listed) {
-      rt.MessageCode = "079";
-      rt.MessageText.clear();
-      rt.MessagePrompt = "01KH]Do you wish to list them at this time?<Y004101>";
-      rt.YesNoAnswer = 0;
-      runtime::ShowMessageBox(rt);
-      rt.MessageCode.clear();
-      if (rt.YesNoAnswer == 0) continue;
+      if (!MessageBoxYes(rt, "079", "", "01KH]Do you wish to list them at this time?<Y004101>")) continue;
       print = true;
     }
     if (choice == 1) {

@@ -332,12 +332,7 @@ void PostPaymentLine(SelectionTask& task, const PaymentLine& line) {
 }  // namespace
 
 bool AskYesNo(runtime::RunTimeShareBlock& rt, std::string_view text, std::string_view prompt) {
-  rt.MessageCode.clear();
-  rt.MessageText = std::string(text);
-  rt.MessagePrompt = std::string(prompt);
-  rt.YesNoAnswer = 0;
-  runtime::ShowMessageBox(rt);
-  return rt.InputKeyCode <= 1 && rt.YesNoAnswer == -1;
+  return MessageBoxYes(rt, "", text, prompt) && rt.InputKeyCode <= 1;
 }
 
 std::string ManualCheckProblem(runtime::RunTimeShareBlock& rt, const ManualCheck& check, int cash_code, int field) {

@@ -438,17 +438,16 @@ void CheckLoop(VoidTask& t, const std::string& vendor, const std::string& name) 
                       "unselect the Credit.");
         return;
       case OverpaymentState::kCreditUsed: {
-        rt.MessageText =
+        const bool go_on = MessageBoxYes(
+            rt, "",
             "The Overpayment Credit Adjustment created with this Manual Check No. "
             "has been paid or partially paid.  If you continue, you will need to enter "
             "a Beginning Balance invoice equal to the full amount of the credit "
             "to adjust this vendor's account balance.  If you don't continue, you "
-            "will return to the Vendor ID prompt with the check not voided.";
-        rt.MessagePrompt = "03]Do you wish to continue? (Y/N): <Y000001>";
-        rt.YesNoAnswer = -1;
-        runtime::ShowMessageBox(rt);
+            "will return to the Vendor ID prompt with the check not voided.",
+            "03]Do you wish to continue? (Y/N): <Y000001>", true);
         rt.MessagePrompt.clear();
-        if (rt.YesNoAnswer != -1 || BackKey(rt.InputKeyCode)) return;
+        if (!go_on || BackKey(rt.InputKeyCode)) return;
         keep = true;
         break;
       }
