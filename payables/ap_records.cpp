@@ -57,6 +57,21 @@ void Rewrite(runtime::RunTimeShareBlock& rt, int slot_number) {
   shared::ErrorReport(rt);
 }
 
+std::string RecordAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position) {
+  runtime::FileSlotEntry& slot = Select(rt, slot_number);
+  slot.SlotRecordPos = position;
+  runtime::RecordRead(rt);
+  shared::ErrorReport(rt);
+  return slot.SlotRecord;
+}
+
+void RewriteAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position, const std::string& record) {
+  runtime::FileSlotEntry& slot = Select(rt, slot_number);
+  slot.SlotRecordPos = position;
+  slot.SlotRecord = record;
+  Rewrite(rt, slot_number);
+}
+
 std::string InvoiceKey(std::string_view id, char type, std::string_view number) {
   return Padded(id, 6) + type + Padded(number, 23);
 }

@@ -51,6 +51,12 @@ void EndScan(runtime::RunTimeShareBlock& rt);
 // Rewrites the slot's record (SlotRecord at SlotRecordPos).
 void Rewrite(runtime::RunTimeShareBlock& rt, int slot);
 
+// The record at `position` of `slot` (read into the slot as well).
+std::string RecordAt(runtime::RunTimeShareBlock& rt, int slot, std::int32_t position);
+
+// Writes `record` over the record at `position` of `slot`.
+void RewriteAt(runtime::RunTimeShareBlock& rt, int slot, std::int32_t position, const std::string& record);
+
 // Invoice key 1: vendor ID (6) + document type + invoice number (23).
 std::string InvoiceKey(std::string_view id, char type, std::string_view number);
 

@@ -72,14 +72,6 @@ std::vector<std::int32_t> EntriesOf(runtime::RunTimeShareBlock& rt, int slot_num
   return found;
 }
 
-std::string RecordAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position) {
-  runtime::FileSlotEntry& slot = Select(rt, slot_number);
-  slot.SlotRecordPos = position;
-  runtime::RecordRead(rt);
-  shared::ErrorReport(rt);
-  return slot.SlotRecord;
-}
-
 // The records under (key_number, key) that hold exactly `record`.
 std::vector<std::int32_t> CopiesOf(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key_number,
                                    const std::string& key, const std::string& record) {

@@ -34,13 +34,6 @@ namespace inv = shared::inv;
 namespace vend = shared::vend;
 
 
-// Writes `record` back over the invoice at `position`.
-void RewriteInvoice(runtime::RunTimeShareBlock& rt, std::int32_t position, const std::string& record) {
-  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
-  slot.SlotRecordPos = position;
-  slot.SlotRecord = record;
-  Rewrite(rt, kInvoiceSlot);
-}
 
 
 }  // namespace
@@ -191,7 +184,7 @@ void UnselectInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, Pa
   }
   SetField(table, kInvoiceSlot, inv::kCashCode, "0", record);
   ClearSelectionFields(table, record);
-  RewriteInvoice(rt, position, record);
+  RewriteAt(rt, kInvoiceSlot, position, record);
   if (selected) {
     const std::string key = SelectionKey(date_field, cash_code, id, number);
     Select(rt, kInvoiceSlot);
@@ -248,7 +241,7 @@ void ClearEarlierSelection(runtime::RunTimeShareBlock& rt, const FieldTable& tab
       first = false;
     }
     ClearSelectionFields(table, record);
-    RewriteInvoice(rt, position, record);
+    RewriteAt(rt, kInvoiceSlot, position, record);
     runtime::KeyEntryRemove(rt, kSelectionKey, key, position);
     shared::ErrorReport(rt);
   }

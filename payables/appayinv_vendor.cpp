@@ -105,15 +105,6 @@ std::int32_t VendorDocumentAt(SelectionTask& task, const std::string& from, bool
   return slot.SlotRecordPos;
 }
 
-std::string ReadInvoiceAt(SelectionTask& task, std::int32_t position) {
-  runtime::RunTimeShareBlock& rt = task.ap.rt;
-  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
-  slot.SlotRecordPos = position;
-  runtime::RecordRead(rt);
-  shared::ErrorReport(rt);
-  return slot.SlotRecord;
-}
-
 // What the invoice-by-invoice choice works out for a document.
 struct DocumentChoice {
   OpenDocument doc;
@@ -221,7 +212,7 @@ void MarkAllInvoices(SelectionTask& task, std::string_view id, bool mark) {
   std::string key;
   std::int32_t position = VendorDocumentAt(task, Padded(id, 6), false, key);
   while (position != 0) {
-    std::string record = ReadInvoiceAt(task, position);
+    std::string record = RecordAt(task.ap.rt, kInvoiceSlot, position);
     const std::string number = GetField(t, kInvoiceSlot, inv::kNumber, record);
     const char type = TypeOf(task, record);
     shared::ShowText(rt, 12, 30, "[ZH]" + task.vendor_id + " - " + number);
@@ -412,7 +403,7 @@ std::set<std::string> ListableDocuments(SelectionTask& task) {
   std::string key;
   std::int32_t position = VendorDocumentAt(task, task.vendor_id, false, key);
   while (position != 0) {
-    const std::string record = ReadInvoiceAt(task, position);
+    const std::string record = RecordAt(task.ap.rt, kInvoiceSlot, position);
     if (TypeOf(task, record) >= '1' && TypeOf(task, record) <= '3' && ListableInvoice(task, record, position)) {
       keys.insert(key);
     }
@@ -470,7 +461,7 @@ bool SelectIndividually(SelectionTask& task, std::string_view /*the task's vendo
     std::string number = proposed;
     const std::int32_t position = EnterSelectionInvoice(task, number, listable);
     if (position == 0) return true;
-    std::string record = ReadInvoiceAt(task, position);
+    std::string record = RecordAt(task.ap.rt, kInvoiceSlot, position);
     const char type = TypeOf(task, record);
     const std::string key = InvoiceKey(task.vendor_id, type, number);
     DocumentChoice c;

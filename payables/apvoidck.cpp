@@ -43,21 +43,6 @@ namespace vend = shared::vend;
 constexpr std::int16_t kCheckKey = 2;
 constexpr std::int16_t kPaymentKey = 4;
 
-std::string RecordAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position) {
-  runtime::FileSlotEntry& slot = Select(rt, slot_number);
-  slot.SlotRecordPos = position;
-  runtime::RecordRead(rt);
-  shared::ErrorReport(rt);
-  return slot.SlotRecord;
-}
-
-void WriteAt(runtime::RunTimeShareBlock& rt, int slot_number, std::int32_t position, const std::string& record) {
-  runtime::FileSlotEntry& slot = Select(rt, slot_number);
-  slot.SlotRecordPos = position;
-  slot.SlotRecord = record;
-  Rewrite(rt, slot_number);
-}
-
 std::int32_t LinkOf(const FieldTable& table, const std::string& line) {
   return runtime::CVL(GetField(table, kDetailSlot, dtl::kLink, line));
 }
@@ -216,7 +201,7 @@ void VoidCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Po
     runtime::KeyEntryInsert(rt, kPaymentKey, shared::DetailRecordKeys(table, line, vendor, date, number)[3],
                             position);
     shared::ErrorReport(rt);
-    WriteAt(rt, kDetailSlot, position, line);
+    RewriteAt(rt, kDetailSlot, position, line);
 
     // 2. An overpayment adjustment the check paid goes, with its credit memo
     // unless the user keeps a memo already used.
@@ -265,7 +250,7 @@ void VoidCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Po
       const double open = AmountField(table, kVendorSlot, vend::kOpenCredit, vendor);
       SetField(table, kVendorSlot, vend::kOpenCredit, runtime::MKD(ROUND(open - open_credit_returned, 2)), vendor);
     }
-    WriteAt(rt, kVendorSlot, slot.SlotRecordPos, vendor);
+    RewriteAt(rt, kVendorSlot, slot.SlotRecordPos, vendor);
   }
   if (open_credit_returned != 0) {
     SelectionControl control = ReadSelectionControl(rt);
