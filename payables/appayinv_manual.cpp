@@ -313,11 +313,9 @@ void PostPaymentLine(SelectionTask& task, const PaymentLine& line) {
   runtime::RunTimeShareBlock& rt = task.ap.rt;
   const shared::FieldTable& t = task.ap.fields;
   const std::int32_t position = WritePaymentDetail(rt, t, line, task.run.generation);
+  // The check-file record already carries the data generation.
+  const std::string record = PaymentDetailRecord(t, line, task.run.generation);
   runtime::FileSlotEntry& checks = Select(rt, kCheckSlot);
-  std::string record;
-  runtime::RecordReadAt(rt, checks.SlotHandle, position, 0, record);
-  shared::ErrorReport(rt);
-  SetField(t, shared::kDetailSlot, shared::dtl::kGeneration, Padded(task.run.generation, 2), record);
   const std::string number_text = CheckNumberText(line.check_number);
   shared::WriteDetailRecord(rt, t, shared::kDetailSlot, record, line.vendor, line.check_date, number_text);
   Select(rt, kCheckSlot);
