@@ -85,10 +85,7 @@ bool PrintPreCheckLines(APState& ap, const std::string& report_date) {
   std::array<double, 11> cash_accounts{};
   std::array<std::string, 11> items;
   shared::ModuleAccountText2(rt, table, cash_accounts, items);
-  std::string date = report_date;
-  date.resize(8, ' ');
-  std::string& heading = rt.report.heading;
-  heading = date + (heading.size() > 8 ? heading.substr(8) : std::string());
+  runtime::SetReportHeadingDate(rt, report_date);
 
   std::int16_t line = 1;
   std::int16_t page = 0;

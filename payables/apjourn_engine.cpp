@@ -67,10 +67,7 @@ struct Engine {
   void Heading() {
     // The report's date is the entry date, whatever reopening the files made
     // of the heading state since it was typed.
-    std::string date = runtime::DateToText(st.entry_date);
-    date.resize(8, ' ');
-    std::string& heading = rt().report.heading;
-    heading = date + (heading.size() > 8 ? heading.substr(8) : std::string());
+    runtime::SetReportHeadingDate(rt(), runtime::DateToText(st.entry_date));
     if (st.page > 0) st.page = static_cast<std::int16_t>(st.page + 1);
     shared::PrintPageHeading(rt(), 80, st.line, st.page, kTitle);
     runtime::ReportPrintLine(rt(), "");

@@ -357,6 +357,13 @@ void ReportStart(RunTimeShareBlock& rt, std::int16_t option, std::string_view as
   rt.StatusWord = 0;
 }
 
+void SetReportHeadingDate(RunTimeShareBlock& rt, std::string_view date) {
+  std::string front(date.substr(0, 8));
+  front.resize(8, ' ');
+  std::string& heading = rt.report.heading;
+  heading = front + (heading.size() > 8 ? heading.substr(8) : std::string());
+}
+
 void ReportPageInit(RunTimeShareBlock& rt, std::string_view company_name, std::string& heading_state) {
   std::string run_date = HandOverCut(rt.HandOver, handover::kRunDate);
   run_date.resize(8, ' ');

@@ -61,6 +61,11 @@ void ReportStart(RunTimeShareBlock& rt, std::int16_t option, std::string_view as
 // company name) into `heading_state` and keeps it for PrintHeadingLines.
 void ReportPageInit(RunTimeShareBlock& rt, std::string_view company_name, std::string& heading_state);
 
+// Puts `date` (8 characters, cut or blank-padded) as the report date at the
+// front of the kept heading state, for a report dated other than the run
+// date; the company name after it stays.
+void SetReportHeadingDate(RunTimeShareBlock& rt, std::string_view date);
+
 // Prints the page heading: the run date, the company name centred and the
 // page number; the title centred; the second title centred (or a blank
 // line); a blank line. The body starts on line 5. width is 80 or 132 (more
