@@ -40,10 +40,6 @@ constexpr std::string_view kMenuKeyBar = "0 F10 - Menu ";
 constexpr std::string_view kLeaveKeys = "{  0*0}";
 constexpr int kWorkingRow = 14;
 
-// The vendors' alternate (remittance) address file and its address lines.
-constexpr int kAddressSlot = 4;
-constexpr int kFirstAddressLine = 2;  // address lines 2-4, then the short fourth field 5
-
 // Thrown where the run must stop at once (a check number already used, a
 // user break); the task then keeps the last number printed and goes to the
 // menu.
@@ -83,10 +79,10 @@ void ReadPayee(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, 
     for (int i = 0; i < 4; ++i) address[static_cast<std::size_t>(i)] = GetField(table, shared::kVendorSlot, vend::kAddress1 + i, r);
   }
   // The remittance address, when the vendor has one, replaces the vendor's.
-  if (ReadByKey(rt, kAddressSlot, 1, Padded(vendor, 6))) {
-    const std::string& a = rt.Files.slots[kAddressSlot].SlotRecord;
+  if (ReadByKey(rt, shared::kAddressSlot, 1, Padded(vendor, 6))) {
+    const std::string& a = rt.Files.slots[shared::kAddressSlot].SlotRecord;
     for (int i = 0; i < 4; ++i) {
-      address[static_cast<std::size_t>(i)] = GetField(table, kAddressSlot, kFirstAddressLine + i, a);
+      address[static_cast<std::size_t>(i)] = GetField(table, shared::kAddressSlot, shared::addr::kLine1 + i, a);
     }
   }
   form.vendor = Padded(vendor, 6);

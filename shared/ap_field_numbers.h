@@ -12,6 +12,7 @@ namespace shared {
 
 // File slots of the accounts payable file set.
 inline constexpr int kVendorSlot = 3;
+inline constexpr int kAddressSlot = 4;  // the vendors' alternate (remittance) addresses
 inline constexpr int kInvoiceSlot = 6;
 inline constexpr int kDetailSlot = 7;
 inline constexpr int kJobCostTransferSlot = 8;
@@ -56,6 +57,12 @@ inline constexpr int kFiscalPurchases = 25;
 inline constexpr int kFiscalPayments = 26;
 inline constexpr int kCarryOver = 27;        // "N": kept through every period close
 }  // namespace vend
+
+// Vendor alternate address record (slot 4, key the vendor ID).
+namespace addr {
+inline constexpr int kId = 1;
+inline constexpr int kLine1 = 2;  // address lines 2-4, then the short field 5
+}  // namespace addr
 
 // Invoice record (slot 6).
 namespace inv {
