@@ -36,7 +36,6 @@ namespace vend = shared::vend;
 namespace key = console::key;
 
 constexpr std::string_view kTitle = "Print Checks";
-constexpr std::string_view kMenuKeyBar = "0 F10 - Menu ";
 constexpr std::string_view kLeaveKeys = "{  0*0}";
 constexpr int kWorkingRow = 14;
 
@@ -47,11 +46,6 @@ struct RunStopped {};
 
 bool IsLeaveKey(int k) { return k == key::kF10 || k == key::kShiftF10; }
 bool IsBackKey(int k) { return k == key::kUp || k == key::kShiftTab; }
-
-void KeyBar(runtime::RunTimeShareBlock& rt, std::string_view legend) {
-  std::int16_t status = 0;
-  runtime::SetKeyBar(rt, legend, status);
-}
 
 void Show(runtime::RunTimeShareBlock& rt, std::string_view script) {
   runtime::FieldListInput(rt, std::string(script) + "<>", {});
@@ -244,7 +238,7 @@ SetupResult CheckRunSetup(APState& ap, CheckRun& run) {
     run.reprint = true;
   }
 
-  KeyBar(rt, kMenuKeyBar);
+  ShowKeyBar(rt, kMenuKeyBar);
   shared::StartReport(rt, ap.PrinterAssignments.substr(2, 1), 5);
   if (rt.InputKeyCode > 1) return SetupResult::kLeave;
   form.single_sheet = rt.PrintDestination != "D" && rt.PrintDestination != "S" &&
@@ -260,9 +254,9 @@ SetupResult CheckRunSetup(APState& ap, CheckRun& run) {
     // Every field on show, then the one being edited.
     runtime::FieldListInput(rt, "[H]<D042108310N062408311Y082501312!", {&date, &number, &mask});
     if (field == 1) {
-      KeyBar(rt, kMenuKeyBar);
+      ShowKeyBar(rt, kMenuKeyBar);
       runtime::FieldListInput(rt, "[H]<D{!  0*0}042108310>", {&date});
-      KeyBar(rt, runtime::kStandardKeyBar);
+      ShowKeyBar(rt, runtime::kStandardKeyBar);
       if (IsLeaveKey(rt.LastKey) && rt.InputKeyCode > 1) return SetupResult::kLeave;
       if (date == runtime::kNoDate || date == 0) continue;
       form.check_date = date;
@@ -310,7 +304,7 @@ bool VendorPasses(APState& ap, CheckRun& run) {
     if (!first && !last_printed) ShowAPMessage(ap, "", "077");
     std::string start(6, ' ');
     std::string end(6, '\xff');
-    KeyBar(rt, kMenuKeyBar);
+    ShowKeyBar(rt, kMenuKeyBar);
     shared::SelectVendorRange(rt, ap.fields, run.options, start, end, 10, kLeaveKeys);
     if (rt.InputKeyCode != 0) {
       if (IsLeaveKey(rt.LastKey) || IsLeaveKey(rt.InputKeyCode)) return !first && last_printed;

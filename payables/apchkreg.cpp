@@ -192,8 +192,7 @@ bool PrintCheckRegisterLines(APState& ap) {
 
 void PrintCheckRegister(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
-  std::int16_t status = 0;
-  runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+  ShowKeyBar(rt, kMenuKeyBar);
   shared::StartReport(rt, ap.PrinterAssignments.substr(3, 1), 3);
   if (rt.InputKeyCode > 1) {
     ProgramSwitchAP(ap);

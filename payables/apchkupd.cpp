@@ -643,8 +643,7 @@ void APCHKUPD(APState& ap) {
     return;
   }
 
-  std::int16_t status = 0;
-  runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+  ShowKeyBar(rt, kMenuKeyBar);
   std::string answer;
   for (;;) {
     answer = shared::PromptChoice(rt, "Update checks now (Y/N)?", 10, 1, "N", "YN", "{  0*0}", "");
@@ -653,7 +652,7 @@ void APCHKUPD(APState& ap) {
     break;
   }
   const std::int16_t key = rt.InputKeyCode;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, status);
+  ShowKeyBar(rt, runtime::kStandardKeyBar);
   if (key == console::key::kF10 || key == console::key::kShiftF10 || answer != "Y") {
     rt.InputKeyCode = key;
     ProgramSwitchAP(ap);

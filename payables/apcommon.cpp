@@ -210,6 +210,11 @@ std::string KeyFileNameOf(std::string_view data_name) {
   return name;
 }
 
+void ShowKeyBar(runtime::RunTimeShareBlock& rt, std::string_view legend) {
+  std::int16_t status = 0;
+  runtime::SetKeyBar(rt, legend, status);
+}
+
 bool MessageBoxYes(runtime::RunTimeShareBlock& rt, std::string_view code, std::string_view text,
                    std::string_view prompt, bool default_yes) {
   rt.MessageCode = std::string(code);

@@ -213,6 +213,14 @@ void ShowAPMessage(APState& ap, std::string_view text, std::string_view code = {
 bool MessageBoxYes(runtime::RunTimeShareBlock& rt, std::string_view code, std::string_view text,
                    std::string_view prompt, bool default_yes = false);
 
+// The key bar of a task's first questions, while F10 still leaves for the
+// menu.
+inline constexpr std::string_view kMenuKeyBar = "0 F10 - Menu ";
+
+// Sets the key bar legend (the run-time's SetKeyBar, whose status no task
+// looks at).
+void ShowKeyBar(runtime::RunTimeShareBlock& rt, std::string_view legend);
+
 // Escape, Up arrow and Shift-Tab: the keys that go back a field or leave a
 // prompt without an answer.
 inline bool BackKey(int k) {

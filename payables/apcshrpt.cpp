@@ -176,8 +176,7 @@ bool PrintPreCheckLines(APState& ap, const std::string& report_date) {
 
 void PrintPreCheckRegister(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
-  std::int16_t status = 0;
-  runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+  ShowKeyBar(rt, kMenuKeyBar);
   shared::StartReport(rt, ap.PrinterAssignments.substr(1, 1), 3);
   if (rt.InputKeyCode > 1) {
     ProgramSwitchAP(ap);

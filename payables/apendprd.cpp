@@ -201,13 +201,12 @@ void CloseTask(APState& ap) {
     }
   }
   for (;;) {
-    std::int16_t status = 0;
-    runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+    ShowKeyBar(rt, kMenuKeyBar);
     std::string calendar;
     do {
       calendar = shared::PromptChoice(rt, "Is this the end of the calendar year (Y/N)?", 3, 1, "N", "YN", "{  0*0}", "");
     } while (rt.InputKeyCode > 1 && BackKey(rt.LastKey));
-    runtime::SetKeyBar(rt, runtime::kStandardKeyBar, status);
+    ShowKeyBar(rt, runtime::kStandardKeyBar);
     if (MenuKey(rt.LastKey)) {
       rt.InputKeyCode = rt.LastKey;
       EnterModuleSharedAP(ap, ap.APDataPath, "AP");

@@ -27,7 +27,6 @@ namespace {
 
 namespace key = console::key;
 constexpr int kTransferSlot = shared::kGLTransferSlot;
-constexpr std::string_view kMenuKeyBar = "0 F10 - Menu ";
 constexpr std::size_t kSuffixLength = 18;
 
 constexpr JournalSuffix kSuffixes[] = {
@@ -50,12 +49,6 @@ bool Exists(APState& ap, const std::string& name) {
   return result == runtime::kFilePresent;
 }
 
-void KeyBar(APState& ap, std::string_view legend) {
-  std::int16_t status = 0;
-  runtime::SetKeyBar(ap.rt, legend, status);
-}
-
-void StandardKeyBar(APState& ap) { KeyBar(ap, runtime::kStandardKeyBar); }
 
 void ClearScreen(APState& ap) { shared::ShowText(ap.rt, 1, 1, "[KL]"); }
 
@@ -382,11 +375,11 @@ void TransferOptions(APState& ap, JournalState& st) {
     place.style = 3;
     place.spacing = 2;
     place.columns = 1;
-    KeyBar(ap, kMenuKeyBar);
+    ShowKeyBar(ap.rt, kMenuKeyBar);
     const std::int16_t choice =
         shared::PopUpMenu(rt, place, items, "LCT<< TRANSFER OPTIONS >", first ? "" : "{  0*0}");
     first = false;
-    StandardKeyBar(ap);
+    ShowKeyBar(ap.rt, runtime::kStandardKeyBar);
     bool print = false;
     if ((choice == 2 || choice == 3) && !st.listed) {
       if (!MessageBoxYes(rt, "079", "", "01KH]Do you wish to list them at this time?<Y004101>")) continue;
@@ -449,7 +442,7 @@ void JournalTask(APState& ap) {
   rt.ScreenOption = 0;
   rt.InputKeyCode = 0;
   rt.FieldNumber = 0;
-  KeyBar(ap, kMenuKeyBar);
+  ShowKeyBar(ap.rt, kMenuKeyBar);
   shared::StartReport(rt, ap.PrinterAssignments.substr(4, 1), 3);
   if (rt.InputKeyCode > 1) {
     Menu(ap);
@@ -458,13 +451,13 @@ void JournalTask(APState& ap) {
   ClearScreen(ap);
   ap.RunDateNumber = runtime::DateFromText(ap.RunDate).value_or(ap.RunDateNumber);
   for (;;) {
-    KeyBar(ap, kMenuKeyBar);
+    ShowKeyBar(ap.rt, kMenuKeyBar);
     std::int16_t day = ap.RunDateNumber;
     do {
       day = shared::PromptDate(rt, "Run Date:", 5, 1, ap.RunDateNumber, "{  0*0}", "404");
     } while (rt.InputKeyCode > 1 &&
              BackKey(rt.LastKey));
-    StandardKeyBar(ap);
+    ShowKeyBar(ap.rt, runtime::kStandardKeyBar);
     rt.InputKeyCode = rt.LastKey;
     if (rt.LastKey == key::kF10 || rt.LastKey == key::kShiftF10) {
       Menu(ap);

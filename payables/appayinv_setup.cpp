@@ -33,13 +33,9 @@ bool LeftWith(const runtime::RunTimeShareBlock& rt, int a, int b) { return rt.In
 // The key bar of the set-up prompts: only F10 leaves for the menu.
 struct MenuKeyBar {
   explicit MenuKeyBar(runtime::RunTimeShareBlock& share) : rt(share), saved(share.KeyBarLegend) {
-    std::int16_t status = 0;
-    runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+    ShowKeyBar(rt, kMenuKeyBar);
   }
-  ~MenuKeyBar() {
-    std::int16_t status = 0;
-    runtime::SetKeyBar(rt, saved, status);
-  }
+  ~MenuKeyBar() { ShowKeyBar(rt, saved); }
   runtime::RunTimeShareBlock& rt;
   std::string saved;
 };

@@ -337,8 +337,7 @@ void EndTask(VoidTask& t, std::int16_t key) {
     ++t.line;
     shared::PrintReportEnd(rt, t.line, kReportTitle);
   }
-  std::int16_t status = 0;
-  runtime::SetKeyBar(rt, runtime::kStandardKeyBar, status);
+  ShowKeyBar(rt, runtime::kStandardKeyBar);
   rt.InputKeyCode = key;
   ProgramSwitchAP(t.ap);
 }
@@ -468,9 +467,8 @@ void APVOIDCK(APState& ap) {
   t.report = rt.InputKeyCode != runtime::kReportDeclined;
   rt.InputKeyCode = 0;
   runtime::ShowScript(rt, "[W06M0101KL]<>");  // the work area again, after the output choice
-  std::int16_t status = 0;
   for (;;) {
-    runtime::SetKeyBar(rt, "0 F10 - Menu ", status);
+    ShowKeyBar(rt, kMenuKeyBar);
     runtime::ShowScript(rt, "[M0201KL]<>");
     std::string vendor(6, ' ');
     const std::int16_t found =
