@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/console/cp437.h"
 #include "platform/semaphore/semaphore.h"
 #include "runtime/error_trap.h"
 #include "runtime/hand_over.h"
@@ -11,28 +10,6 @@
 #include "shared/ccmodsm2.h"
 
 namespace payables {
-
-namespace {
-
-constexpr auto kRefusalPrompt = console::cp437("03K][H]PRESS ◄──┘ TO CONTINUE<I003601500>");
-
-std::string SemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view path, std::string_view code) {
-  // The same name the current exclusion builds, so both kinds of claim meet.
-  const std::size_t last = path.find_last_not_of(' ');
-  std::string name(last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1));
-  name += code;
-  name += "UTMU.S";
-  name += runtime::HandOverCut(rt.HandOver, runtime::handover::kCompanyCode);
-  return name;
-}
-
-std::string ExclusiveRefusalText(std::string_view module) {
-  const std::string m(module);
-  return "Other users are currently running programs which affect " + m + "'s data files.  " +
-         "This program requires that all users exit from any module which affects " + m + "'s data.";
-}
-
-}  // namespace
 
 void RequestModuleExclusive(APState& ap, std::string_view path, std::int16_t& result, std::string_view code) {
   runtime::RunTimeShareBlock& rt = ap.rt;
@@ -47,13 +24,13 @@ void RequestModuleExclusive(APState& ap, std::string_view path, std::int16_t& re
     std::int16_t status = 0;
     semaphore::SemaphoreRelease(held, status);
     semaphore::Handle handle = semaphore::kNoHandle;
-    semaphore::SemaphoreExclusive(SemaphoreName(rt, path, code), handle, status);
+    semaphore::SemaphoreExclusive(shared::ModuleSemaphoreName(rt, path, code), handle, status);
     if (status == semaphore::kGranted) {
       result = -1;
     } else {
       rt.MessageCode.clear();
-      rt.MessageText = ExclusiveRefusalText(module);
-      rt.MessagePrompt = std::string(kRefusalPrompt.view());
+      rt.MessageText = shared::OtherUsersText(module);
+      rt.MessagePrompt = std::string(shared::OtherUsersPrompt());
       runtime::ShowMessageBox(rt);
     }
     runtime::HandOverPutHandle(rt.HandOver, position, handle);

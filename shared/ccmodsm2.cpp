@@ -36,12 +36,6 @@ std::string ExclusiveUseText(std::string_view module) {
          "As soon as this process is complete, you may return to this module.";
 }
 
-std::string OtherUsersText(std::string_view module) {
-  const std::string m(module);
-  return "Other users are currently running programs which affect " + m + "'s data files.  " +
-         "This program requires that all users exit from any module which affects " + m + "'s data.";
-}
-
 const ModuleRow* FindModule(std::string_view code) {
   for (const ModuleRow& row : kModules) {
     if (row.code == code) return &row;
@@ -65,17 +59,6 @@ void ReleaseHeldHandle(runtime::RunTimeShareBlock& rt, int position) {
   semaphore::SemaphoreRelease(held, status);
 }
 
-std::string SemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view path, const ModuleRow& module) {
-  // Callers pass the data path cut from a blank-padded field; blanks left at
-  // its end would make a second name for the same module and let two programs
-  // miss each other's claims.
-  const std::size_t last = path.find_last_not_of(' ');
-  std::string name(last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1));
-  name += module.code;
-  name += "UTMU.S";
-  name += runtime::HandOverCut(rt.HandOver, handover::kCompanyCode);
-  return name;
-}
 
 void StoreHandle(runtime::RunTimeShareBlock& rt, int position, semaphore::Handle handle) {
   runtime::HandOverPutHandle(rt.HandOver, position, handle);
@@ -113,6 +96,26 @@ void WithErrorTrap(runtime::RunTimeShareBlock& rt, const ProgramSwitch& program_
 
 }  // namespace
 
+std::string ModuleSemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view path, std::string_view code) {
+  // Callers pass the data path cut from a blank-padded field; blanks left at
+  // its end would make a second name for the same module and let two programs
+  // miss each other's claims.
+  const std::size_t last = path.find_last_not_of(' ');
+  std::string name(last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1));
+  name += code;
+  name += "UTMU.S";
+  name += runtime::HandOverCut(rt.HandOver, handover::kCompanyCode);
+  return name;
+}
+
+std::string OtherUsersText(std::string_view module_name) {
+  const std::string m(module_name);
+  return "Other users are currently running programs which affect " + m + "'s data files.  " +
+         "This program requires that all users exit from any module which affects " + m + "'s data.";
+}
+
+std::string_view OtherUsersPrompt() { return kOtherUsersPrompt.view(); }
+
 void ModuleName(std::string_view code, std::string& name, int& position) {
   const ModuleRow* row = FindModule(code);
   name = row != nullptr ? std::string(row->name) : std::string();
@@ -128,7 +131,7 @@ void EnterModuleShared(runtime::RunTimeShareBlock& rt, const ProgramSwitch& prog
     ReleaseHeldHandle(rt, position);
     semaphore::Handle handle = semaphore::kNoHandle;
     std::int16_t status = 0;
-    semaphore::SemaphoreShared(SemaphoreName(rt, path, *module), handle, status);
+    semaphore::SemaphoreShared(ModuleSemaphoreName(rt, path, module->code), handle, status);
     StoreHandle(rt, position, handle);
     if (status != semaphore::kGranted) ReturnToMenu(rt, *module);
   });
@@ -142,7 +145,7 @@ void RequestModuleExclusive(runtime::RunTimeShareBlock& rt, const ProgramSwitch&
   WithErrorTrap(rt, program_switch, [&] {
     const int position = handover::ModuleHandlePosition(module->index);
     ReleaseHeldHandle(rt, position);
-    const std::string name = SemaphoreName(rt, path, *module);
+    const std::string name = ModuleSemaphoreName(rt, path, module->code);
     semaphore::Handle handle = semaphore::kNoHandle;
     std::int16_t status = 0;
     semaphore::SemaphoreExclusive(name, handle, status);
@@ -154,7 +157,7 @@ void RequestModuleExclusive(runtime::RunTimeShareBlock& rt, const ProgramSwitch&
     semaphore::SemaphoreShared(name, handle, status);
     StoreHandle(rt, position, handle);
     if (status != semaphore::kGranted) ReturnToMenu(rt, *module);
-    ShowBox(rt, OtherUsersText(module->name), kOtherUsersPrompt.view());
+    ShowBox(rt, OtherUsersText(module->name), OtherUsersPrompt());
   });
 }
 

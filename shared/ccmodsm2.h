@@ -54,6 +54,17 @@ using ProgramSwitch = std::function<void(runtime::RunTimeShareBlock&)>;
 // position of its handle (108), or "" and 0 for a code outside the table.
 void ModuleName(std::string_view code, std::string& name, int& position);
 
+// The name of the module's semaphore: data path (trailing blanks do not
+// count) + code + "UTMU.S" + the company code of the hand-over block
+// (C:\CO01\AR\ARUTMU.S01). Every kind of claim on a module uses it, so they
+// all meet.
+std::string ModuleSemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view path, std::string_view code);
+
+// The refusal of an exclusive request while other users are in the module:
+// its text and the press-Enter prompt it is shown with.
+std::string OtherUsersText(std::string_view module_name);
+std::string_view OtherUsersPrompt();
+
 // Enters the module as one of its users: gives back the handle at the
 // module's position, takes the module's semaphore shared and stores the new
 // handle there. Returns when the claim is granted.
