@@ -194,17 +194,24 @@ struct Builder {
     for (bool at = First(rt(), kOldDetail, prefix); at; at = Next(rt(), kOldDetail, prefix)) {
       std::string line = ReadCurrent(rt(), kOldDetail);
       if (shared::GetField(t, 7, dtl::kStatus, line) != "A" && !run.keep_history) continue;
-      const std::string key = rt().Files.slots[kOldDetail].SlotKey;
-      const std::int32_t position = rt().Files.slots[kOldDetail].SlotRecordPos;
-      shared::SetField(t, 7, dtl::kLink, runtime::MKL(new_position), line);
-      shared::WriteDetailRecord(rt(), t, kNewDetail, line, shared::GetField(t, 7, dtl::kVendor, line),
-                                runtime::CVI(shared::GetField(t, 7, dtl::kDate, line)),
-                                shared::GetField(t, 7, dtl::kReference, line));
-      runtime::FileSlotEntry& old = rt().Files.slots[kOldDetail];
-      old.SlotKey = key;
-      old.SlotRecordPos = position;
-      old.SlotKeyNumber = 1;
+      CopyDetailLine(line, runtime::MKL(new_position));
     }
+  }
+
+  // Writes a line of the old detail file, linked to `link` (4 bytes), into
+  // the new detail file with its keys, and puts the old file's scan back
+  // where it was.
+  void CopyDetailLine(std::string line, const std::string& link) {
+    const std::string key = rt().Files.slots[kOldDetail].SlotKey;
+    const std::int32_t position = rt().Files.slots[kOldDetail].SlotRecordPos;
+    shared::SetField(t, 7, dtl::kLink, link, line);
+    shared::WriteDetailRecord(rt(), t, kNewDetail, line, shared::GetField(t, 7, dtl::kVendor, line),
+                              runtime::CVI(shared::GetField(t, 7, dtl::kDate, line)),
+                              shared::GetField(t, 7, dtl::kReference, line));
+    runtime::FileSlotEntry& old = rt().Files.slots[kOldDetail];
+    old.SlotKey = key;
+    old.SlotRecordPos = position;
+    old.SlotKeyNumber = 1;
   }
 
   // Job-cost transfers with key 1 beginning with `prefix` that pass `keep`.
@@ -274,16 +281,7 @@ struct Builder {
           shared::GetField(t, 7, dtl::kStatus, line) == "A" || shared::GetField(t, 7, dtl::kKind, line) != "4") {
         continue;
       }
-      const std::string key = rt().Files.slots[kOldDetail].SlotKey;
-      const std::int32_t position = rt().Files.slots[kOldDetail].SlotRecordPos;
-      shared::SetField(t, 7, dtl::kLink, std::string(4, '\0'), line);
-      shared::WriteDetailRecord(rt(), t, kNewDetail, line, shared::GetField(t, 7, dtl::kVendor, line),
-                                runtime::CVI(shared::GetField(t, 7, dtl::kDate, line)),
-                                shared::GetField(t, 7, dtl::kReference, line));
-      runtime::FileSlotEntry& old = rt().Files.slots[kOldDetail];
-      old.SlotKey = key;
-      old.SlotRecordPos = position;
-      old.SlotKeyNumber = 1;
+      CopyDetailLine(line, std::string(4, '\0'));
     }
   }
 };
