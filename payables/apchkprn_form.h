@@ -14,6 +14,11 @@
 // void records of the check file are written by PrintStubLine and
 // PrintVoidCheck.
 //
+// A stub that is full continues on the next check: its face is printed VOID
+// and the vendor's running totals carry over, so the last check's face pays
+// every payment record moved to its number. Credit lines take stub lines as
+// invoice lines do, so no stub runs into its face.
+//
 // A caller may assume: StartCheck must come before the stub routines of a
 // form, and the face routines end it; a report is open throughout.
 
