@@ -445,12 +445,19 @@ class TerminalDriver : public Driver {
   }
 
   void show_size_message() {
-    const std::string text = "This screen needs a window of " + std::to_string(kCols) + " columns and " +
-                             std::to_string(kRows) + " rows; this one has " + std::to_string(COLS) +
-                             " columns and " + std::to_string(LINES) +
-                             " rows. Make the window larger to go on. (In tmux, \"tmux set status off\""
-                             " gives back the row of its status line.)";
-    const std::vector<std::string> lines = wrap_words(text, static_cast<std::size_t>(std::max(COLS, 1)));
+    const std::string parts[] = {
+        "This screen needs a window of " + std::to_string(kCols) + " columns and " + std::to_string(kRows) +
+            " rows;",
+        "this one has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.",
+        "Make the window larger to go on.",
+        "(In tmux, \"tmux set status off\" gives back the row of its status line.)",
+    };
+    std::vector<std::string> lines;
+    for (const std::string& part : parts) {
+      for (std::string& line : wrap_words(part, static_cast<std::size_t>(std::max(COLS, 1)))) {
+        lines.push_back(std::move(line));
+      }
+    }
     werase(stdscr);
     attrset(A_NORMAL);
     const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
