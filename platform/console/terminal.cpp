@@ -277,6 +277,11 @@ class TerminalDriver : public Driver {
 
   void refresh(const Screen& s) override {
     if (LINES < kRows || COLS < kCols) wait_for_size();
+    draw(s);
+  }
+
+  // Shows the buffer, as much of it as the window holds.
+  void draw(const Screen& s) {
     const int rows = std::min(kRows, LINES);
     const int cols = std::min(kCols, COLS);
     for (int r = 0; r < rows; ++r) {
@@ -352,7 +357,7 @@ class TerminalDriver : public Driver {
       werase(stdscr);
       wrefresh(stdscr);
     } else {
-      refresh(s);
+      draw(s);  // no waiting for a larger window on the way out
     }
     endwin();
     if (leave == Leave::kKeepScreen && alternate_screen_) {
