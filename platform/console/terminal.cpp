@@ -335,7 +335,9 @@ class TerminalDriver : public Driver {
       if (in == Input::kQuiet) {
         if (!holding) return false;
         paused_ = true;
-        return decoder_.peek(true) != kNoKey;
+        if (decoder_.peek(true) != kNoKey) return true;
+        decoder_.next(true);  // what is held makes no key: dropped, not waited on again
+        return false;
       }
     }
     return false;
