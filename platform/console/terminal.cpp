@@ -170,8 +170,6 @@ bool speaks_xterm(std::string_view type) {
 
 constexpr const char* kFallbackType = "xterm-256color";
 
-
-
 void append_capability(std::string& out, const char* name) {
   const char* s = tigetstr(name);
   if (s != nullptr && s != reinterpret_cast<const char*>(-1)) out += s;
