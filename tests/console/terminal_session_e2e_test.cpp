@@ -94,6 +94,21 @@ TEST_F(TerminalSessionE2E, KeysSentWithATaskChoiceReachTheTaskStartedForIt) {
   ASSERT_TRUE(t.WaitForText("There are no checks in the check file.")) << t.Screen();
 }
 
+TEST_F(TerminalSessionE2E, PastedTextReachesThePromptsOfEveryProgramOfTheChain) {
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand()));
+  ToAPMenu(t);
+  // 40 characters: thirteen times the check register (K starts APDUTY2.RTM
+  // anew, Enter sends the report to the printer, Enter closes the message),
+  // then payment selection, whose first screen no earlier step shows.
+  std::string text;
+  for (int i = 0; i < 13; ++i) text += "K\r\r";
+  text += "S";
+  ASSERT_EQ(text.size(), 40u);
+  t.Paste(text);
+  ASSERT_TRUE(t.WaitForText("Cash Account Code")) << "pasted keys were lost on the way\n" << t.Screen();
+}
+
 TEST_F(TerminalSessionE2E, AnXtermLikeTerminalWithoutItsDescriptionStartsWithANote) {
   // A type this host has no terminfo entry for (kitty's, unless installed).
   const std::string type =
