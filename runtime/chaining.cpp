@@ -125,12 +125,14 @@ ChainResult RunProgram(RunTimeShareBlock& rt, std::string_view name) {
                        "Program " + std::string(*canonical) + " not found in " + rt.session.program_dir + "."};
   }
 
-  std::vector<std::string> storage;
-  std::vector<char*> envp = ChildEnvironment(rt.session, storage);
   std::string program_name(*canonical);
   char* argv[] = {program_name.data(), nullptr};
 
   if (rt.chain_hooks.before_exec) rt.chain_hooks.before_exec();
+  // The environment as the console's shutdown leaves it: it hands the keys
+  // typed ahead on to the next program there.
+  std::vector<std::string> storage;
+  std::vector<char*> envp = ChildEnvironment(rt.session, storage);
   std::fflush(nullptr);
   execve(path.c_str(), argv, envp.data());
   const int err = errno;

@@ -175,5 +175,36 @@ TEST(InstallationTest, SettingsParseWithDefaultsAndRoundTripThroughTheSessionFil
   }
 }
 
+TEST(InstallationTest, PrefixKeysAreSetAndRoundTripThroughTheSessionFile) {
+  InstallationResult r = ParseInstallation("", "/srv/hta");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.installation.prefix_keys, console::PrefixKeys{});
+
+  // A GNU screen user takes Ctrl-B for Alt; Ctrl-A is then free for screen.
+  r = ParseInstallation("alt_prefix = ^B\nfunction_prefix = Ctrl-G\n", "/srv/hta");
+  ASSERT_TRUE(r.ok) << r.error;
+  const InstallationResult again = ParseInstallation(InstallationText(r.installation), "/elsewhere");
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.installation.prefix_keys.alt, 2);
+  EXPECT_EQ(again.installation.prefix_keys.function, 7);
+  EXPECT_EQ(again.installation.prefix_keys.shift, 19);
+  EXPECT_EQ(again.installation.prefix_keys.ctrl, 20);
+
+  const struct {
+    const char* text;
+    const char* message;
+  } bad[] = {
+      {"alt_prefix = ^M\n", "line 1: alt_prefix must be a control key"},
+      {"shift_prefix = F1\n", "line 1: shift_prefix must be a control key"},
+      {"ctrl_prefix = ^B\nctrl_prefix = ^C\n", "line 2: \"ctrl_prefix\" is given twice"},
+      {"alt_prefix = ^S\n", "shift_prefix and alt_prefix are both ^S"},
+  };
+  for (const auto& c : bad) {
+    const InstallationResult b = ParseInstallation(c.text, "/srv/hta");
+    EXPECT_FALSE(b.ok) << c.text;
+    EXPECT_NE(b.error.find(c.message), std::string::npos) << c.text << ": " << b.error;
+  }
+}
+
 }  // namespace
 }  // namespace runtime

@@ -1,8 +1,11 @@
 #include "runtime/installation.h"
 
+#include <array>
 #include <cctype>
+#include <set>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "platform/dos/dos_settings.h"
 #include "platform/dos/settings_text.h"
 #include "runtime/share_block.h"
@@ -36,6 +39,38 @@ bool ParseTerminal(std::string_view value, std::string* out) {
   return true;
 }
 
+// The settings of the prefix keys and the key each sets.
+struct PrefixSetting {
+  std::string_view key;
+  int console::PrefixKeys::*member;
+};
+constexpr std::array<PrefixSetting, 4> kPrefixSettings = {{
+    {"shift_prefix", &console::PrefixKeys::shift},
+    {"ctrl_prefix", &console::PrefixKeys::ctrl},
+    {"alt_prefix", &console::PrefixKeys::alt},
+    {"function_prefix", &console::PrefixKeys::function},
+}};
+
+const PrefixSetting* FindPrefixSetting(std::string_view key) {
+  for (const PrefixSetting& p : kPrefixSettings) {
+    if (p.key == key) return &p;
+  }
+  return nullptr;
+}
+
+// The prefix keys must differ, or one would never be seen.
+std::string SamePrefixKeys(const console::PrefixKeys& keys) {
+  for (std::size_t i = 0; i < kPrefixSettings.size(); ++i) {
+    for (std::size_t j = i + 1; j < kPrefixSettings.size(); ++j) {
+      if (keys.*kPrefixSettings[i].member == keys.*kPrefixSettings[j].member) {
+        return std::string(kPrefixSettings[i].key) + " and " + std::string(kPrefixSettings[j].key) + " are both " +
+               console::prefix_key_name(keys.*kPrefixSettings[i].member) + "; give each its own key";
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 InstallationResult ParseInstallation(std::string_view text, std::string_view base_dir) {
@@ -50,6 +85,7 @@ InstallationResult ParseInstallation(std::string_view text, std::string_view bas
   path_lines.ok = true;
   bool seen_terminal = false;
   bool seen_multi_user = false;
+  std::set<std::string> seen_prefixes;
   for (const dos::SettingsLine& line : parsed.lines) {
     const std::string where = "line " + std::to_string(line.line) + ": ";
     if (line.key == "terminal") {
@@ -72,9 +108,23 @@ InstallationResult ParseInstallation(std::string_view text, std::string_view bas
         result.error = where + "multi_user must be yes or no, not \"" + line.value + "\"";
         return result;
       }
+    } else if (const PrefixSetting* prefix = FindPrefixSetting(line.key)) {
+      if (!seen_prefixes.insert(line.key).second) {
+        result.error = where + "\"" + line.key + "\" is given twice";
+        return result;
+      }
+      if (!console::parse_prefix_key(line.value, &(inst.prefix_keys.*prefix->member))) {
+        result.error = where + line.key + " must be a control key written ^A .. ^Z (not ^H, ^I, ^J or ^M), not \"" +
+                       line.value + "\"";
+        return result;
+      }
     } else {
       path_lines.lines.push_back(line);
     }
+  }
+  if (const std::string same = SamePrefixKeys(inst.prefix_keys); !same.empty()) {
+    result.error = same;
+    return result;
   }
   dos::DosSettingsResult dirs = dos::DosSettingsFromText(path_lines, base_dir);
   if (!dirs.ok) {
@@ -112,6 +162,9 @@ std::string InstallationText(const Installation& installation) {
   for (const auto& [letter, dir] : s.drives) text += std::string("drive.") + letter + " = " + dir + "\n";
   text += "terminal = " + installation.terminal_id + "\n";
   text += std::string("multi_user = ") + (installation.multi_user ? "yes" : "no") + "\n";
+  for (const PrefixSetting& p : kPrefixSettings) {
+    text += std::string(p.key) + " = " + console::prefix_key_name(installation.prefix_keys.*p.member) + "\n";
+  }
   return text;
 }
 
@@ -135,6 +188,7 @@ bool LoadSessionInstallation(RunTimeShareBlock& rt, std::string* error) {
   }
   rt.installation = parsed.installation;
   rt.installation.settings_file = path;
+  console::set_prefix_keys(rt.installation.prefix_keys);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/key_decoder.h"
 #include "platform/dos/path_map.h"
 
 namespace runtime {
@@ -32,6 +33,7 @@ struct Installation {
   dos::DosPathMap path_map;     // program, system and data directories, drives
   std::string terminal_id = "01";  // two characters: with the module, the printer assignments' key
   bool multi_user = true;          // "M" in the hand-over block: record locks are taken
+  console::PrefixKeys prefix_keys;  // the terminal's prefix keys (doc/console.md)
   std::string settings_file;       // where the settings came from (for messages); may be empty
 };
 
@@ -43,7 +45,8 @@ struct InstallationResult {
 
 // Parses settings text: the path map's keys (doc/dos-names.md) plus
 // "terminal" (one or two characters; "1" is "01") and "multi_user"
-// (yes/no). Relative directories are taken from base_dir; a missing
+// (yes/no), and the prefix keys "shift_prefix", "ctrl_prefix", "alt_prefix"
+// and "function_prefix" ("^A", four different keys). Relative directories are taken from base_dir; a missing
 // system_dir and data_dir default to base_dir. Any other key is an error.
 // REQUIRES: base_dir is absolute.
 InstallationResult ParseInstallation(std::string_view text, std::string_view base_dir);
@@ -52,7 +55,8 @@ InstallationResult ParseInstallation(std::string_view text, std::string_view bas
 // same installation (every directory absolute, every key written).
 std::string InstallationText(const Installation& installation);
 
-// Reads <session>/SETTINGS into rt.installation. False, with the reason in
+// Reads <session>/SETTINGS into rt.installation and gives the console its
+// prefix keys. False, with the reason in
 // *error, when there is no session or the file is missing or bad; the
 // installation then stays not loaded and the file services refuse to work.
 bool LoadSessionInstallation(RunTimeShareBlock& rt, std::string* error);

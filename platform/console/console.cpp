@@ -16,6 +16,7 @@ struct ConsoleState {
   Screen screen;
   std::unique_ptr<internal::Driver> driver;
   Backend backend = Backend::kHeadless;
+  PrefixKeys prefix_keys;
   bool exit_hook_set = false;
 };
 
@@ -55,8 +56,9 @@ void init(std::string_view program) {
   std::string error;
   s.driver = headless ? internal::start_headless_driver(program, error)
                       : internal::start_terminal_driver(program, s.screen, error);
-  if (!s.driver) refuse(program, error);
+  if (!s.driver) refuse(headless ? std::string(program) : internal::terminal_speaker(program), error);
   s.backend = headless ? Backend::kHeadless : Backend::kTerminal;
+  s.driver->set_prefix_keys(s.prefix_keys);
   if (!s.exit_hook_set) {
     std::atexit(at_exit);
     s.exit_hook_set = true;
@@ -70,6 +72,12 @@ void shutdown(Leave leave) {
   // shut down twice by the exit hook.
   std::unique_ptr<internal::Driver> driver = std::move(s.driver);
   driver->shutdown(s.screen, leave);
+}
+
+void set_prefix_keys(const PrefixKeys& keys) {
+  ConsoleState& s = state();
+  s.prefix_keys = keys;
+  if (s.driver) s.driver->set_prefix_keys(keys);
 }
 
 bool started() { return state().driver != nullptr; }

@@ -27,6 +27,7 @@
 
 #include "platform/console/attribute.h"
 #include "platform/console/cp437.h"
+#include "platform/console/key_decoder.h"
 #include "platform/console/keys.h"
 #include "platform/console/screen.h"
 
@@ -55,6 +56,11 @@ void shutdown(Leave leave = Leave::kClearScreen);
 
 bool started();
 Backend backend();  // REQUIRES: started()
+
+// Which control keys the terminal takes as the prefix keys (the settings'
+// choice); kept for a console started later. The headless back end has no
+// use for them: its scripts name the keys.
+void set_prefix_keys(const PrefixKeys& keys);
 
 // --- Screen ---------------------------------------------------------------
 

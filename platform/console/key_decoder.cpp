@@ -19,6 +19,8 @@ constexpr int kShift = 1;
 constexpr int kAlt = 2;
 constexpr int kCtrl = 4;
 constexpr int kMeta = 8;
+// Not a modifier: the function-key prefix, which only turns digits into F-keys.
+constexpr int kFunctionPrefix = 16;
 
 // A key and the codes the PC keyboard gives for it with Shift, Ctrl and Alt
 // (0 where it gives the plain key's code).
@@ -205,11 +207,12 @@ Step decode_front(std::string_view s, bool pause) {
       return decode_control(s, 2, false, pause);
     }
     if (b1 == 'O') return decode_control(s, 2, true, pause);
-    if (b1 == kEsc) return {Step::kKey, key::kEscape, 1};  // Escape, then whatever follows
     if (b1 == '\t') return {Step::kKey, key::kShiftTab, 2};  // the Linux console's Meta-Tab
     const int alt = key::alt_letter(b1);  // Alt-letter sent as Escape + letter
     if (alt != kNoKey) return {Step::kKey, alt, 2};
-    return {Step::kDrop, 0, 2};
+    // Escape typed quickly before a key that starts no sequence (Enter, a
+    // digit, Space, another Escape): the Escape key, then that key.
+    return {Step::kKey, key::kEscape, 1};
   }
   if (b0 < 0x80) {
     if (b0 == 0x7F) return {Step::kKey, key::kBackspace, 1};  // what most terminals send for it
@@ -228,12 +231,21 @@ Step decode_front(std::string_view s, bool pause) {
   return {Step::kKey, byte, static_cast<std::size_t>(u.length)};
 }
 
-// Prefix keys (Ctrl-S, Ctrl-T, Ctrl-A) and the modifier each stands for.
-int prefix_modifier(int code) {
-  switch (code) {
-    case 'S' - 'A' + 1: return kShift;
-    case 'T' - 'A' + 1: return kCtrl;
-    case 'A' - 'A' + 1: return kAlt;
+// The modifier a prefix key stands for; 0 for any other key.
+int prefix_modifier(int code, const PrefixKeys& p) {
+  if (code == p.shift) return kShift;
+  if (code == p.ctrl) return kCtrl;
+  if (code == p.alt) return kAlt;
+  if (code == p.function) return kFunctionPrefix;
+  return 0;
+}
+
+int prefix_key_of(int mods, const PrefixKeys& p) {
+  switch (mods) {
+    case kShift: return p.shift;
+    case kCtrl: return p.ctrl;
+    case kAlt: return p.alt;
+    case kFunctionPrefix: return p.function;
     default: return 0;
   }
 }
@@ -241,6 +253,7 @@ int prefix_modifier(int code) {
 int modify_by_prefix(int code, int mods) {
   // Digits stand for the function keys: 1 = F1 ... 9 = F9, 0 = F10.
   if (code >= '0' && code <= '9') code = key::function_key(code == '0' ? 10 : code - '0');
+  if (mods == kFunctionPrefix) return code;
   if (mods == kAlt) {
     const int alt = key::alt_letter(static_cast<char>(code));
     if (code < 128 && alt != kNoKey) return alt;
@@ -253,7 +266,37 @@ int modify_by_prefix(int code, int mods) {
 
 }  // namespace
 
+bool parse_prefix_key(std::string_view text, int* code) {
+  std::string_view letter;
+  if (text.size() == 2 && text[0] == '^') {
+    letter = text.substr(1);
+  } else if (text.size() == 6 && (text.substr(0, 5) == "Ctrl-" || text.substr(0, 5) == "ctrl-" ||
+                                  text.substr(0, 5) == "CTRL-")) {
+    letter = text.substr(5);
+  } else {
+    return false;
+  }
+  char c = letter[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c < 'A' || c > 'Z' || c == 'H' || c == 'I' || c == 'J' || c == 'M') return false;
+  *code = c - '@';
+  return true;
+}
+
+std::string prefix_key_name(int code) { return std::string("^") + static_cast<char>('@' + code); }
+
 void KeyDecoder::feed(std::string_view bytes) { pending_.append(bytes); }
+
+int KeyDecoder::peek(bool pause) const {
+  KeyDecoder copy = *this;
+  return copy.next(pause);
+}
+
+std::string KeyDecoder::unread() const {
+  std::string bytes;
+  if (const int p = prefix_key_of(prefix_, prefixes_); p != 0) bytes += static_cast<char>(p);
+  return bytes + pending_;
+}
 
 int KeyDecoder::next(bool pause) {
   while (!pending_.empty()) {
@@ -261,7 +304,7 @@ int KeyDecoder::next(bool pause) {
     if (step.kind == Step::kNeedMore) return kNoKey;
     pending_.erase(0, step.length);
     if (step.kind == Step::kDrop) continue;
-    if (const int mods = prefix_modifier(step.code); mods != 0) {
+    if (const int mods = prefix_modifier(step.code, prefixes_); mods != 0) {
       prefix_ = mods;
       continue;
     }

@@ -153,9 +153,36 @@ TEST(KeyDecoder, LoneEscapeIsToldFromASequenceByThePause) {
 }
 
 TEST(KeyDecoder, EscapeTypedTwiceOrBeforeAKey) {
-  EXPECT_EQ(decode_all("\x1b\x1b"), (std::vector<int>{27, 27}));
-  EXPECT_EQ(decode_all("\x1b\x1b[A"), (std::vector<int>{27, key::kUp}));
-  EXPECT_EQ(decode_all("ab\x1b"), (std::vector<int>{'a', 'b', 27}));
+  // Escape followed at once by a key that starts no sequence gives both
+  // keys; only a letter makes Escape + letter one Alt key.
+  const struct {
+    const char* what;
+    std::string_view bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"Escape twice", "\x1b\x1b", {27, 27}},
+      {"Escape, then Up", "\x1b\x1b[A", {27, key::kUp}},
+      {"Escape last", "ab\x1b", {'a', 'b', 27}},
+      {"Escape, Enter", "\x1b\r", {27, key::kEnter}},
+      {"Escape, 1", "\x1b" "1", {27, '1'}},
+      {"Escape, 0", "\x1b" "0", {27, '0'}},
+      {"Escape, Space", "\x1b ", {27, ' '}},
+      {"Escape, punctuation", "\x1b.", {27, '.'}},
+      {"Escape, Backspace", "\x1b\x7f", {27, key::kBackspace}},
+      {"Escape, Ctrl-P", "\x1b\x10", {27, 16}},
+      {"Escape, é", "\x1b\xC3\xA9", {27, 0x82}},
+      {"Escape, NUL", std::string_view("\x1b\0", 2), {27}},
+      {"Escape, a prefix and a digit", "\x1b\x01" "1", {27, key::kAltF1}},
+      {"Escape, letter is still Alt + letter", "\x1bq", {key::alt_letter('Q')}},
+      {"Escape, Tab is still Shift-Tab", "\x1b\t", {key::kShiftTab}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_all(c.bytes), c.keys) << c.what;
+
+  // Escape then Enter needs no pause: both keys are there at once.
+  KeyDecoder d;
+  d.feed("\x1b\r");
+  EXPECT_EQ(d.next(false), key::kEscape);
+  EXPECT_EQ(d.next(false), key::kEnter);
 }
 
 TEST(KeyDecoder, SeveralKeysInOneRead) {
@@ -187,7 +214,6 @@ TEST(KeyDecoder, UndecodableInputIsDropped) {
       {"modified Shift-F1 of the VT220 row", "\x1b[23;5~" "e", {'e'}},
       {"unknown SS3", "\x1bOx" "f", {'f'}},
       {"unknown Linux F-key", "\x1b[[Z" "g", {'g'}},
-      {"Escape + punctuation", "\x1b." "h", {'h'}},
       {"invalid UTF-8 byte", "\xFF" "i", {'i'}},
       {"continuation byte alone", "\x80" "j", {'j'}},
       {"character outside CP437", "\xE2\x82\xAC" "k", {'k'}},        // €
@@ -225,6 +251,12 @@ TEST(KeyDecoder, PrefixKeysGiveTheKeysTerminalsCannotSend) {
       {"Ctrl-S before a plain letter leaves it alone", "\x13q", 'q'},
       {"Ctrl-T before Enter leaves it alone", "\x14\r", key::kEnter},
       {"the later of two prefixes counts", "\x13\x01" "1", key::kAltF1},
+      {"Ctrl-F 1", "\x06" "1", key::kF1},
+      {"Ctrl-F 0", "\x06" "0", key::kF10},
+      {"Ctrl-F 5", "\x06" "5", key::function_key(5)},
+      {"Ctrl-F before a letter leaves it alone", "\x06x", 'x'},
+      {"Ctrl-F before F2 leaves it alone", "\x06\x1bOQ", key::function_key(2)},
+      {"Ctrl-S after Ctrl-F counts", "\x06\x13" "0", key::kShiftF10},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_all(c.bytes), std::vector<int>{c.code}) << c.what;
 
@@ -234,6 +266,58 @@ TEST(KeyDecoder, PrefixKeysGiveTheKeysTerminalsCannotSend) {
   EXPECT_EQ(d.next(true), kNoKey);
   d.feed("\x1b[21~");
   EXPECT_EQ(d.next(false), key::kShiftF10);
+}
+
+TEST(KeyDecoder, PrefixKeysAreASetting) {
+  // A GNU screen user moves the Alt prefix from Ctrl-A (screen's own) to
+  // Ctrl-B: Ctrl-B then acts as Ctrl-A did, and Ctrl-A is an ordinary key.
+  PrefixKeys p;
+  p.alt = 'B' - '@';
+  KeyDecoder d(p);
+  d.feed("\x02" "1" "\x02n" "\x01" "\x13" "0");
+  std::vector<int> keys;
+  for (int k; (k = d.next(true)) != kNoKey;) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<int>{key::kAltF1, key::alt_letter('N'), 1, key::kShiftF10}));
+}
+
+TEST(KeyDecoder, PrefixKeyNamesInTheSettings) {
+  const struct {
+    const char* text;
+    int code;  // 0: refused
+  } cases[] = {
+      {"^A", 1},  {"^b", 2},      {"Ctrl-X", 24}, {"ctrl-o", 15}, {"^Z", 26},
+      {"^H", 0},  {"^I", 0},      {"^J", 0},      {"^M", 0},      {"^1", 0},
+      {"A", 0},   {"Ctrl-", 0},   {"^AB", 0},     {"", 0},        {"Alt-A", 0},
+  };
+  for (const auto& c : cases) {
+    int code = 0;
+    EXPECT_EQ(parse_prefix_key(c.text, &code), c.code != 0) << c.text;
+    if (c.code != 0) {
+      EXPECT_EQ(code, c.code) << c.text;
+      int again = 0;
+      EXPECT_TRUE(parse_prefix_key(prefix_key_name(code), &again) && again == code) << c.text;
+    }
+  }
+}
+
+TEST(KeyDecoder, PeekLeavesTheKeyAndUnreadGivesTheHeldInputBack) {
+  KeyDecoder d;
+  d.feed("\x1b[21~x\x01");
+  EXPECT_EQ(d.peek(false), key::kF10);
+  EXPECT_EQ(d.peek(false), key::kF10);
+  EXPECT_EQ(d.next(false), key::kF10);
+  EXPECT_EQ(d.unread(), "x\x01");
+  EXPECT_EQ(d.next(false), 'x');
+  EXPECT_EQ(d.next(false), kNoKey);  // the prefix waits for its key
+  EXPECT_EQ(d.unread(), "\x01");     // and goes on to the next program as typed
+  d.feed("\x1b[");
+  EXPECT_EQ(d.unread(), "\x01\x1b[");
+
+  // Handed on, the held input gives the same keys.
+  KeyDecoder next;
+  next.feed(d.unread());
+  next.feed("A");
+  EXPECT_EQ(next.next(false), key::kExtended + 0x98);  // Alt-Up
 }
 
 TEST(KeyDecoder, ArbitraryBytesGiveOnlyValidKeys) {
@@ -254,6 +338,8 @@ TEST(KeyDecoder, ArbitraryBytesGiveOnlyValidKeys) {
     for (int k; (k = d.next(pause)) != kNoKey;) {
       ++produced;
       ASSERT_TRUE((k >= 1 && k <= 255) || (k > 256 && k < 512)) << k;
+      // The prefix keys themselves never come out.
+      ASSERT_TRUE(k != 1 && k != 6 && k != 19 && k != 20) << k;
     }
   }
   EXPECT_GT(produced, 0u);

@@ -31,12 +31,14 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/console/cp437.h"
 #include "platform/console/driver.h"
 #include "platform/console/key_decoder.h"
 #include "platform/console/keys.h"
 #include "platform/console/snapshot.h"
+#include "platform/console/terminfo_probe.h"
 
 namespace console::internal {
 
@@ -96,6 +98,78 @@ void on_fatal_signal(int sig, siginfo_t* info, void*) {
 
 void on_resize(int) { g_resized = 1; }
 
+// Set by the console itself: the keys a program read but did not use, in
+// hex, for the program it exec's next.
+constexpr const char* kEnvTypeAhead = "HTA_TYPEAHEAD";
+constexpr std::size_t kTypeAheadLimit = 4096;
+
+std::string to_hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : bytes.substr(0, kTypeAheadLimit)) {
+    const auto b = static_cast<unsigned char>(c);
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+  }
+  return out;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Anything that is not pairs of hex digits gives nothing.
+std::string from_hex(std::string_view hex) {
+  std::string out;
+  if (hex.size() % 2 != 0 || hex.size() > 2 * kTypeAheadLimit) return out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = hex_digit(hex[i]);
+    const int lo = hex_digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return {};
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+// `text` broken at blanks into lines of at most `width` characters (a word
+// longer than that is cut).
+std::vector<std::string> wrap_words(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string word(text.substr(at, end - at));
+    at = end + 1;
+    while (word.size() > width) {
+      if (!line.empty()) lines.push_back(std::exchange(line, {}));
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::exchange(line, {}));
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Terminal types that send and understand xterm's sequences, for when this
+// host has no terminfo entry of their own (newer terminals often bring one
+// that the host lacks): the part of the name before the first "-".
+bool speaks_xterm(std::string_view type) {
+  const std::string_view family = type.substr(0, type.find('-'));
+  for (std::string_view known : {"xterm", "kitty", "alacritty", "foot", "ghostty", "wezterm", "contour"}) {
+    if (family == known) return true;
+  }
+  return false;
+}
+
+constexpr const char* kFallbackType = "xterm-256color";
+
 void append_capability(std::string& out, const char* name) {
   const char* s = tigetstr(name);
   if (s != nullptr && s != reinterpret_cast<const char*>(-1)) out += s;
@@ -138,13 +212,7 @@ class TerminalDriver : public Driver {
     for (int sig : kFatalSignals) sigaction(sig, nullptr, &g_signal.previous[sig]);
     g_signal.have_saved_modes = tcgetattr(STDIN_FILENO, &g_signal.saved_modes) == 0;
 
-    term_ = newterm(nullptr, stdout, stdin);
-    if (term_ == nullptr) {
-      const char* t = std::getenv("TERM");
-      error = std::string("cannot drive a terminal of type \"") + (t ? t : "") + "\"";
-      return false;
-    }
-    set_term(term_);
+    if (!open_terminal(error)) return false;
     raw();
     noecho();
     nonl();
@@ -194,10 +262,24 @@ class TerminalDriver : public Driver {
     sigemptyset(&winch.sa_mask);
     sigaction(SIGWINCH, &winch, &previous_winch_);
     g_signal.armed = 1;
+
+    // Keys the program before this one in the chain read but did not use.
+    if (const char* ahead = std::getenv(kEnvTypeAhead)) {
+      decoder_.feed(from_hex(ahead));
+      unsetenv(kEnvTypeAhead);
+    }
     return true;
   }
 
+  void set_prefix_keys(const PrefixKeys& keys) override { decoder_.set_prefix_keys(keys); }
+
   void refresh(const Screen& s) override {
+    if (LINES < kRows || COLS < kCols) wait_for_size();
+    draw(s);
+  }
+
+  // Shows the buffer, as much of it as the window holds.
+  void draw(const Screen& s) {
     const int rows = std::min(kRows, LINES);
     const int cols = std::min(kCols, COLS);
     for (int r = 0; r < rows; ++r) {
@@ -220,9 +302,8 @@ class TerminalDriver : public Driver {
 
   int read_key(const Screen& s) override {
     refresh(s);
-    if (ahead_ != kNoKey) return std::exchange(ahead_, kNoKey);
     for (;;) {
-      int key = decoder_.next(false);
+      int key = decoder_.next(paused_);
       if (key != kNoKey) return key;
       const int timeout = decoder_.holds_bytes() ? escape_delay_ms_ : -1;
       switch (wait_for_input(timeout, s)) {
@@ -238,36 +319,45 @@ class TerminalDriver : public Driver {
     }
   }
 
+  // Reads on, a byte at a time, only as far as the next key: what is not
+  // read stays with the terminal for whoever reads next.
   bool key_ready(const Screen& s) override {
     refresh(s);
-    if (ahead_ != kNoKey) return true;
-    // Take what has arrived without waiting; a lone Escape (or a sequence
-    // still coming) is worth the escape delay to tell which it is.
     for (int rounds = 0; rounds < 64; ++rounds) {
-      const Input in = wait_for_input(0, s);
+      if (decoder_.peek(paused_) != kNoKey) return true;
+      // A lone Escape (or a sequence still coming) is worth the escape delay
+      // to tell which it is.
+      const bool holding = decoder_.holds_bytes();
+      const Input in = wait_for_input(holding ? escape_delay_ms_ : 0, s);
       if (in == Input::kGone) terminal_gone();
-      if (in == Input::kQuiet) break;
+      if (in == Input::kQuiet) {
+        if (!holding) return false;
+        paused_ = true;
+        if (decoder_.peek(true) != kNoKey) return true;
+        decoder_.next(true);  // what is held makes no key: dropped, not waited on again
+        return false;
+      }
     }
-    ahead_ = decoder_.next(false);
-    if (ahead_ == kNoKey && decoder_.holds_bytes()) {
-      const Input in = wait_for_input(escape_delay_ms_, s);
-      if (in == Input::kGone) terminal_gone();
-      ahead_ = decoder_.next(in == Input::kQuiet);
-    }
-    return ahead_ != kNoKey;
+    return false;
   }
 
-  int peek_key(const Screen& s) override { return key_ready(s) ? ahead_ : kNoKey; }
+  int peek_key(const Screen& s) override { return key_ready(s) ? decoder_.peek(paused_) : kNoKey; }
 
   void shutdown(const Screen& s, Leave leave) override {
     if (term_ == nullptr) return;
     g_signal.armed = 0;
+    // A program exec'd next takes over the keys read here but not yet used.
+    if (const std::string unread = decoder_.unread(); !unread.empty()) {
+      setenv(kEnvTypeAhead, to_hex(unread).c_str(), 1);
+    } else {
+      unsetenv(kEnvTypeAhead);
+    }
     if (leave == Leave::kClearScreen && !alternate_screen_) {
       // No alternate screen to leave: blank the screen ourselves.
       werase(stdscr);
       wrefresh(stdscr);
     } else {
-      refresh(s);
+      draw(s);  // no waiting for a larger window on the way out
     }
     endwin();
     if (leave == Leave::kKeepScreen && alternate_screen_) {
@@ -301,10 +391,14 @@ class TerminalDriver : public Driver {
         continue;
       }
       if (r == 0) return Input::kQuiet;
-      char buf[256];
-      const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      // One byte: the decoder is never more than a key ahead of the program,
+      // so that when the program ends or starts the next one of a chain the
+      // keys typed after stay with the terminal.
+      char byte = 0;
+      const ssize_t n = read(STDIN_FILENO, &byte, 1);
       if (n > 0) {
-        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+        decoder_.feed(std::string_view(&byte, 1));
+        paused_ = false;
         return Input::kBytes;
       }
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -313,14 +407,114 @@ class TerminalDriver : public Driver {
   }
 
   void handle_resize(const Screen& s) {
+    take_window_size();
+    refresh(s);
+  }
+
+  // Takes the window's size as the terminal has it now; everything is drawn
+  // again at the next refresh.
+  void take_window_size() {
     g_resized = 0;
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS)) {
       resize_term(ws.ws_row, ws.ws_col);
     }
     clearok(curscr, TRUE);
     drawn_valid_ = false;
-    refresh(s);
+  }
+
+  // A window smaller than the screen would cut off its last rows (the key
+  // bar, every message) or columns without a word. Instead the window says
+  // what it needs, and the program waits until it has it. Keys typed in the
+  // meantime are not read: they wait with the terminal.
+  void wait_for_size() {
+    int shown_rows = -1;
+    int shown_cols = -1;
+    while (LINES < kRows || COLS < kCols) {
+      if (LINES != shown_rows || COLS != shown_cols) {
+        show_size_message();
+        shown_rows = LINES;
+        shown_cols = COLS;
+      }
+      // Asking for no events still reports a hang-up. The size is looked at
+      // again now and then as well as on a resize signal, so that a signal
+      // arriving just before the wait is not missed.
+      pollfd p{STDIN_FILENO, 0, 0};
+      const int r = poll(&p, 1, 200);
+      if (r < 0 && errno != EINTR) terminal_gone();
+      if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_gone();
+      take_window_size();
+    }
+    werase(stdscr);
+  }
+
+  void show_size_message() {
+    const std::string parts[] = {
+        "This screen needs a window of " + std::to_string(kCols) + " columns and " + std::to_string(kRows) +
+            " rows;",
+        "this one has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) + " rows.",
+        "Make the window larger to go on.",
+        "(In tmux, \"tmux set status off\" gives back the row of its status line.)",
+    };
+    std::vector<std::string> lines;
+    for (const std::string& part : parts) {
+      for (std::string& line : wrap_words(part, static_cast<std::size_t>(std::max(COLS, 1)))) {
+        lines.push_back(std::move(line));
+      }
+    }
+    werase(stdscr);
+    attrset(A_NORMAL);
+    const int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i) {
+      const int left = std::max(0, (COLS - static_cast<int>(lines[i].size())) / 2);
+      mvwaddnstr(stdscr, top + static_cast<int>(i), left, lines[i].c_str(), COLS - left);
+    }
+    curs_set(0);
+    cursor_visibility_ = 0;
+    wrefresh(stdscr);
+  }
+
+  // Starts ncurses on the terminal TERM names. An xterm-like type this host
+  // has no entry for is driven as xterm-256color, with a one-line note; a
+  // type that cannot place the cursor (dumb, a printing terminal) cannot
+  // show the screens and is refused.
+  bool open_terminal(std::string& error) {
+    const char* env = std::getenv("TERM");
+    const std::string type = env != nullptr ? env : "";
+    const std::string what_to_set =
+        "set TERM to the type of the terminal in use (TERM=xterm-256color for most terminal windows)";
+    if (type.empty()) {
+      error = "TERM is not set, so the type of this terminal is not known; " + what_to_set;
+      return false;
+    }
+    // Asked first, and newterm() called once: a failed newterm() leaks.
+    if (has_terminal_description(type.c_str())) {
+      term_ = newterm(type.c_str(), stdout, stdin);
+    } else if (speaks_xterm(type) && has_terminal_description(kFallbackType)) {
+      term_ = newterm(kFallbackType, stdout, stdin);
+      if (term_ != nullptr) {
+        std::fprintf(stderr, "%s: no terminal description for TERM=%s here; using %s, whose keys and screen it shares\n",
+                     terminal_speaker(program_).c_str(), type.c_str(), kFallbackType);
+        // The programs started after this one take it without a note.
+        setenv("TERM", kFallbackType, 1);
+      }
+    }
+    if (term_ == nullptr) {
+      error = "cannot drive a terminal of type \"" + type + "\": this system has no description of it; " +
+              what_to_set + ", or install its terminfo entry";
+      return false;
+    }
+    set_term(term_);
+    if (!has_capability("cup")) {
+      delscreen(term_);
+      term_ = nullptr;
+      if (g_signal.have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_signal.saved_modes);
+      error = "a terminal of type \"" + type + "\" cannot place the cursor, so it cannot show the screens; " +
+              "run hta in a terminal window or on the console, and " + what_to_set;
+      return false;
+    }
+    return true;
   }
 
   [[noreturn]] void terminal_gone() {
@@ -376,7 +570,7 @@ class TerminalDriver : public Driver {
   bool drawn_valid_ = false;
   int cursor_visibility_ = -1;
   KeyDecoder decoder_;
-  int ahead_ = kNoKey;
+  bool paused_ = false;  // the terminal has been quiet since the last byte held
   int escape_delay_ms_ = kDefaultEscapeDelayMs;
   bool colour_ = false;
   bool bright_colours_ = false;
@@ -387,6 +581,10 @@ class TerminalDriver : public Driver {
 };
 
 }  // namespace
+
+std::string terminal_speaker(std::string_view program) {
+  return std::getenv("HTA_SESSION_DIR") != nullptr ? std::string("hta") : std::string(program);
+}
 
 std::unique_ptr<Driver> start_terminal_driver(std::string_view program, const Screen& s,
                                               std::string& error) {

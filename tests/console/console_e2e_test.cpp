@@ -14,19 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 #include "tests/support/golden.h"
+#include "tests/support/tmux_pane.h"
 
 extern char** environ;
 
@@ -198,83 +195,25 @@ TEST_F(ConsoleE2E, UsedUpScriptEndsTheChainAfterBoundedKeys) {
 
 // --- Terminal, under tmux -----------------------------------------------------
 
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-// One tmux server of our own, on its own socket, with an 80 x 25 window.
-class Tmux {
- public:
-  explicit Tmux(const fs::path& dir) : dir_(dir) {
-    socket_ = "hta-console-" + std::to_string(getpid()) + "-" +
-              std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFF);
-    write_file(dir / "tmux.conf", "set -g remain-on-exit on\nset -g status off\n");
-  }
-  ~Tmux() {
-    tmux({"kill-server"});
-    // The server leaves its socket behind.
-    const char* base = std::getenv("TMUX_TMPDIR");
-    std::error_code ignored;
-    fs::remove(fs::path(base && *base ? base : "/tmp") / ("tmux-" + std::to_string(getuid())) / socket_,
-               ignored);
-  }
-
-  bool start(const std::string& shell_command) {
-    return tmux({"-f", (dir_ / "tmux.conf").string(), "new-session", "-d", "-x", "80", "-y",
-                 "25", "-s", "t", shell_command})
-               .status == 0;
-  }
-  void keys(const std::vector<std::string>& names) {
-    std::vector<std::string> a = {"send-keys", "-t", "t"};
-    a.insert(a.end(), names.begin(), names.end());
-    tmux(a);
-  }
-  std::string screen() { return tmux({"capture-pane", "-p", "-t", "t"}).out; }
-  // With the cells' looks as SGR escape sequences.
-  std::string screen_with_looks() { return tmux({"capture-pane", "-e", "-p", "-t", "t"}).out; }
-
-  // Waits up to 10 s for `done` to hold on the screen.
-  bool wait_for(const std::function<bool(const std::string&)>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (done(screen())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  bool wait_for_text(const std::string& text) {
-    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; });
-  }
-
- private:
-  RunResult tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/bin/env", "tmux", "-u", "-L", socket_});
-    return run(args, {{"LANG", "C.UTF-8"}}, dir_);
-  }
-  fs::path dir_;
-  std::string socket_;
-};
-
-bool wait_for_file(const fs::path& p) {
-  for (int i = 0; i < 200; ++i) {
-    if (fs::exists(p) && fs::file_size(p) > 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
+using suite_test::HaveTmux;
+using suite_test::TmuxPane;
+using suite_test::WaitForFile;
 
 TEST_F(ConsoleE2E, DemoInATerminal) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux not installed";
-  Tmux t(dir_);
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  TmuxPane t(dir_);
   const fs::path status = dir_ / "status";
-  ASSERT_TRUE(t.start((kBin / "consoledemo").string() + "; echo $? > " + status.string()));
-  ASSERT_TRUE(t.wait_for_text("Keys and their codes")) << t.screen();
-  const std::string first = t.screen();
+  ASSERT_TRUE(t.Start((kBin / "consoledemo").string() + "; echo $? > " + status.string()));
+  ASSERT_TRUE(t.WaitForText("Keys and their codes")) << t.Screen();
+  const std::string first = t.Screen();
   EXPECT_NE(first.find("╔════"), std::string::npos) << first;
   EXPECT_NE(first.find("Enter symbol: ◄──┘"), std::string::npos) << first;
   EXPECT_NE(first.find("Back end: terminal"), std::string::npos) << first;
 
   // Real sequences from the terminal, the prefix alternatives, typed UTF-8.
-  t.keys({"F5", "S-F10", "C-PPage", "M-n", "BTab", "C-s", "0", "C-a", "F1", "C-t", "PPage", "é"});
-  ASSERT_TRUE(t.wait_for_text("Keys read: 9")) << t.screen();
-  const std::string shown = t.screen();
+  t.Keys({"F5", "S-F10", "C-PPage", "M-n", "BTab", "C-s", "0", "C-a", "F1", "C-t", "PPage", "é"});
+  ASSERT_TRUE(t.WaitForText("Keys read: 9")) << t.Screen();
+  const std::string shown = t.Screen();
   for (const char* line : {"319            261  F5", "349              -  S-F10",
                            "388              -  C-PgUp", "305            279  A-N",
                            "271            284  S-Tab", "360              -  A-F1",
@@ -285,41 +224,127 @@ TEST_F(ConsoleE2E, DemoInATerminal) {
   EXPECT_EQ(count_of(shown, "388              -  C-PgUp"), 2u) << shown;  // Ctrl-T PgUp as well
 
   // A lone Escape leaves (told from a sequence by the pause).
-  t.keys({"Escape"});
-  ASSERT_TRUE(wait_for_file(status));
+  t.Keys({"Escape"});
+  ASSERT_TRUE(WaitForFile(status));
   EXPECT_EQ(read_file(status), "0\n");
   // A normal end gives the terminal back as it was: the demo's screen is gone.
-  EXPECT_TRUE(t.wait_for([](const std::string& s) { return s.find("Keys and their codes") == std::string::npos; }))
-      << t.screen();
+  EXPECT_TRUE(t.WaitFor([](const std::string& s) { return s.find("Keys and their codes") == std::string::npos; }))
+      << t.Screen();
 }
 
 TEST_F(ConsoleE2E, KeyReadyInATerminalTellsALoneEscape) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux not installed";
-  Tmux t(dir_);
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  TmuxPane t(dir_);
   const fs::path log = dir_ / "keys.log";
   const fs::path status = dir_ / "status";
-  ASSERT_TRUE(t.start((kBin / "chainstep").string() + " --poll --out=" + log.string() + " 3; echo $? > " +
+  ASSERT_TRUE(t.Start((kBin / "chainstep").string() + " --poll --out=" + log.string() + " 3; echo $? > " +
                       status.string()));
-  ASSERT_TRUE(t.wait_for_text("chainstep: reading 3 keys")) << t.screen();
-  t.keys({"Escape"});
-  t.keys({"F5"});
-  t.keys({"x"});
-  ASSERT_TRUE(wait_for_file(status));
+  ASSERT_TRUE(t.WaitForText("chainstep: reading 3 keys")) << t.Screen();
+  t.Keys({"Escape"});
+  t.Keys({"F5"});
+  t.Keys({"x"});
+  ASSERT_TRUE(WaitForFile(status));
   EXPECT_EQ(read_file(status), "0\n");
   EXPECT_EQ(read_file(log), "chainstep: 27 319 120\n");
 }
 
+TEST_F(ConsoleE2E, KeysTypedAheadAndPastedTextReachTheNextProgramOfAChain) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  const std::string step = (kBin / "chainstep").string();
+  const fs::path log = dir_ / "keys.log";
+  const fs::path status = dir_ / "status";
+  const std::string out = " --out=" + log.string() + " ";
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;  // sent at once; empty: `paste` is pasted
+    std::string paste;
+    int first_takes;
+    int then;
+    std::string logged;
+  } cases[] = {
+      {"a key, then two F10s and a letter for the next program", {"x", "F10", "F10", "y"}, "", 1, 3,
+       "chainstep: 120\nchainstep: 324 324 121\n"},
+      {"a sequence broken by the chain's first key", {"C-a", "F1", "Escape", "Enter"}, "", 1, 2,
+       "chainstep: 360\nchainstep: 27 13\n"},
+      {"Escape twice: the second, read with the first, goes on to the next program",
+       {"Escape", "Escape", "x"}, "", 1, 1, "chainstep: 27\nchainstep: 301\n"},
+      {"40 characters pasted", {}, "Halvorick Demo Company, 4711 Main Street", 1, 39, ""},
+  };
+  for (const auto& c : cases) {
+    for (const auto& p : {log, status}) fs::remove(p);
+    TmuxPane t(dir_);
+    ASSERT_TRUE(t.Start(step + out + std::to_string(c.first_takes) + " " + step + out + std::to_string(c.then) +
+                        "; echo $? > " + status.string()));
+    ASSERT_TRUE(t.WaitForText("chainstep: reading " + std::to_string(c.first_takes) + " keys")) << c.what;
+    if (c.keys.empty()) {
+      t.Paste(c.paste);
+    } else {
+      t.Keys(c.keys);
+    }
+    ASSERT_TRUE(WaitForFile(status)) << c.what << ": the next program did not get its keys\n"
+                                     << read_file(log) << t.Screen();
+    EXPECT_EQ(read_file(status), "0\n") << c.what;
+    std::string expected = c.logged;
+    if (expected.empty()) {
+      expected = "chainstep: " + std::to_string(static_cast<unsigned char>(c.paste[0])) + "\nchainstep:";
+      for (std::size_t i = 1; i < c.paste.size(); ++i) {
+        expected += " " + std::to_string(static_cast<unsigned char>(c.paste[i]));
+      }
+      expected += "\n";
+    }
+    EXPECT_EQ(read_file(log), expected) << c.what;
+  }
+}
+
+TEST_F(ConsoleE2E, EscapeFollowedAtOnceByAKeyThatStartsNoSequenceGivesBothKeys) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  TmuxPane t(dir_);
+  const fs::path log = dir_ / "keys.log";
+  const fs::path status = dir_ / "status";
+  ASSERT_TRUE(t.Start((kBin / "chainstep").string() + " --out=" + log.string() + " 7; echo $? > " +
+                      status.string()));
+  ASSERT_TRUE(t.WaitForText("chainstep: reading 7 keys")) << t.Screen();
+  t.Keys({"Escape", "Enter"});
+  t.Keys({"Escape", "1"});
+  t.Keys({"Escape", "Space"});
+  t.Keys({"M-x"});  // Alt + letter stays one key
+  ASSERT_TRUE(WaitForFile(status)) << t.Screen();
+  EXPECT_EQ(read_file(log), "chainstep: 27 13 27 49 27 32 301\n");
+}
+
+TEST_F(ConsoleE2E, ASmallWindowSaysWhatItNeedsAndTheProgramWaitsForMore) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
+  TmuxPane t(dir_);
+  const fs::path log = dir_ / "keys.log";
+  const fs::path status = dir_ / "status";
+  ASSERT_TRUE(t.Start((kBin / "chainstep").string() + " --out=" + log.string() + " 1; echo $? > " +
+                      status.string(), 60, 20));
+  ASSERT_TRUE(t.WaitForText("this one has 60 columns and 20 rows.")) << t.Screen();
+  EXPECT_NE(t.Screen().find("80 columns and 25 rows"), std::string::npos) << t.Screen();
+  // A key typed now waits with the terminal for the screen.
+  t.Keys({"q"});
+  t.Resize(100, 30);
+  ASSERT_TRUE(WaitForFile(status)) << t.Screen();
+  EXPECT_EQ(read_file(log), "chainstep: 113\n");
+  // Larger than needed is fine: the screen sits at the top left.
+  TmuxPane big(dir_);
+  fs::remove(status);
+  ASSERT_TRUE(big.Start((kBin / "chainstep").string() + " --out=" + log.string() + " 1", 100, 30));
+  ASSERT_TRUE(big.WaitForText("chainstep: reading 1 keys")) << big.Screen();
+  EXPECT_EQ(big.Screen().find("needs a window"), std::string::npos) << big.Screen();
+}
+
 TEST_F(ConsoleE2E, AttributesShowInColourOrInMonochrome) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux not installed";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
   const struct {
     const char* term;
     bool colour;
   } cases[] = {{"tmux-256color", true}, {"vt100", false}};
   for (const auto& c : cases) {
-    Tmux t(dir_);
-    ASSERT_TRUE(t.start("TERM=" + std::string(c.term) + " " + (kBin / "consoledemo").string()));
-    ASSERT_TRUE(t.wait_for_text("Keys and their codes")) << c.term << "\n" << t.screen();
-    const std::string looks = t.screen_with_looks();
+    TmuxPane t(dir_);
+    ASSERT_TRUE(t.Start("TERM=" + std::string(c.term) + " " + (kBin / "consoledemo").string()));
+    ASSERT_TRUE(t.WaitForText("Keys and their codes")) << c.term << "\n" << t.Screen();
+    const std::string looks = t.ScreenWithLooks();
     // The demo's colour row has a blue foreground and a blue background.
     EXPECT_EQ(looks.find("\x1b[34m") != std::string::npos, c.colour) << c.term;
     EXPECT_EQ(looks.find("\x1b[44m") != std::string::npos, c.colour) << c.term;
@@ -334,7 +359,7 @@ TEST_F(ConsoleE2E, AttributesShowInColourOrInMonochrome) {
 }
 
 TEST_F(ConsoleE2E, TerminalIsRestoredAndLastScreenKeptOnErrorEnds) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux not installed";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux not installed";
   const std::string step = (kBin / "chainstep").string();
   const struct {
     const char* what;
@@ -351,21 +376,21 @@ TEST_F(ConsoleE2E, TerminalIsRestoredAndLastScreenKeptOnErrorEnds) {
     const fs::path status = dir_ / "status";
     const fs::path pid = dir_ / "pid";
     for (const auto& p : {before, after, status, pid}) fs::remove(p);
-    Tmux t(dir_);
-    ASSERT_TRUE(t.start("stty -g > " + before.string() + "; " + step + " --pid-file=" + pid.string() +
+    TmuxPane t(dir_);
+    ASSERT_TRUE(t.Start("stty -g > " + before.string() + "; " + step + " --pid-file=" + pid.string() +
                         " " + c.args + "; echo $? > " + status.string() + "; stty -g > " + after.string()));
-    ASSERT_TRUE(t.wait_for_text("chainstep: reading 1 keys")) << c.what << "\n" << t.screen();
+    ASSERT_TRUE(t.WaitForText("chainstep: reading 1 keys")) << c.what << "\n" << t.Screen();
     if (c.signal) {
-      ASSERT_TRUE(wait_for_file(pid));
+      ASSERT_TRUE(WaitForFile(pid));
       kill(static_cast<pid_t>(std::stol(read_file(pid))), SIGTERM);
     } else {
-      t.keys({"x"});
+      t.Keys({"x"});
     }
-    ASSERT_TRUE(wait_for_file(after)) << c.what;
+    ASSERT_TRUE(WaitForFile(after)) << c.what;
     EXPECT_EQ(read_file(status), c.status) << c.what;
     EXPECT_EQ(read_file(after), read_file(before)) << c.what << ": terminal modes not restored";
-    EXPECT_NE(t.screen().find("chainstep: reading 1 keys"), std::string::npos)
-        << c.what << ": last screen not kept\n" << t.screen();
+    EXPECT_NE(t.Screen().find("chainstep: reading 1 keys"), std::string::npos)
+        << c.what << ": last screen not kept\n" << t.Screen();
   }
 }
 

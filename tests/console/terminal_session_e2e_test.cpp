@@ -1,0 +1,161 @@
+// hta on a terminal: the real launcher, MENU.RTM and APDUTY2.RTM on the demo
+// company, run in a tmux window as a user runs them, driven with the keys a
+// terminal sends and read back from the window. Covers what only a terminal
+// shows: a window too small for the screen, keys typed ahead across a chain
+// of programs, terminal types this host does not know or cannot drive, and
+// prefix keys chosen in the settings.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/ap_demo.h"
+#include "tests/support/tmux_pane.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using suite_test::ReadWholeFile;
+using suite_test::TmuxPane;
+using suite_test::WaitForFile;
+
+class TerminalSessionE2E : public suite_test::APDemoTest {
+ protected:
+  void SetUp() override {
+    if (!suite_test::HaveTmux()) GTEST_SKIP() << "tmux cannot be started here (tools/install-deps.sh installs it)";
+    APDemoTest::SetUp();
+  }
+
+  // The shell command that runs hta on the demo installation with `env`
+  // before it, its error output into dir/stderr and its exit status into
+  // dir/status.
+  std::string HtaCommand(const std::string& env = "") const {
+    const fs::path resources = fs::path(SUITE_SOURCE_DIR) / "resources";
+    return "env -u HTA_KEYSCRIPT -u HTA_KEYSCRIPT_FD -u HTA_CONSOLE HTA_RESOURCE_DIR=" + resources.string() +
+           " TMPDIR=" + (dir_ / "tmp").string() + " " + env + " " + std::string(SUITE_BIN_DIR) +
+           "/hta --settings " + (dir_ / "hta.cfg").string() + " 2>" + (dir_ / "stderr").string() +
+           "; echo $? > " + (dir_ / "status").string();
+  }
+
+  std::string Status() const { return ReadWholeFile(dir_ / "status"); }
+  std::string Errors() const { return ReadWholeFile(dir_ / "stderr"); }
+
+  // From the first screen of MENU.RTM to the AP program-selection menu of
+  // APDUTY2.RTM, one screen at a time: company 01, run date 03/15/26,
+  // module AP, the check register (K) to the screen, its message closed.
+  void ToAPMenu(TmuxPane& t) {
+    ASSERT_TRUE(t.WaitForText("Select Company")) << t.Screen();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitForText("Run date (MM/DD/YY)")) << t.Screen();
+    t.Keys({"C-End", "03/15/26", "Enter"});
+    ASSERT_TRUE(t.WaitForText("Select Module")) << t.Screen();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitForText("K - Print Check Register")) << t.Screen();
+    t.Keys({"K"});
+    ASSERT_TRUE(t.WaitForText("Report Output")) << t.Screen();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitForText("There are no checks in the check file.")) << t.Screen();
+    t.Keys({"Enter"});
+    ASSERT_TRUE(t.WaitForText("Program Selections")) << t.Screen();
+  }
+};
+
+TEST_F(TerminalSessionE2E, ASmallWindowSaysWhatItNeedsAndTheSessionGoesOnWhenItGrows) {
+  // 80 x 24: what tmux leaves of 25 rows with its status line.
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand(), 80, 24));
+  ASSERT_TRUE(t.WaitForText("needs a window of 80 columns and 25 rows")) << t.Screen();
+  EXPECT_NE(t.Screen().find("this one has 80 columns and 24 rows"), std::string::npos) << t.Screen();
+  EXPECT_EQ(t.Screen().find("Select Company"), std::string::npos) << "the menu drew on a cut-off screen";
+
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitForText("Select Company")) << t.Screen();
+  EXPECT_EQ(t.Screen().find("needs a window"), std::string::npos) << t.Screen();
+  // Row 25, the message row, is there: a bad run date is said.
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitForText("Run date (MM/DD/YY)")) << t.Screen();
+  t.Keys({"C-End", "13/45/26", "Enter"});
+  ASSERT_TRUE(t.WaitForText("13/45/26 is not a date. Type the date as MM/DD/YY.")) << t.Screen();
+}
+
+TEST_F(TerminalSessionE2E, KeysSentWithATaskChoiceReachTheTaskStartedForIt) {
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand()));
+  ToAPMenu(t);
+  // S starts APDUTY2.RTM again for payment selection; the two F10s arrive
+  // with it and, read by the task, bring the user back to the AP menu. Its
+  // hot key K then works there.
+  t.Keys({"S", "F10", "F10"});
+  t.Keys({"K"});
+  ASSERT_TRUE(t.WaitForText("Report Output")) << "the keys after S were lost\n" << t.Screen();
+  t.Keys({"Enter"});
+  ASSERT_TRUE(t.WaitForText("There are no checks in the check file.")) << t.Screen();
+}
+
+TEST_F(TerminalSessionE2E, PastedTextReachesThePromptsOfEveryProgramOfTheChain) {
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand()));
+  ToAPMenu(t);
+  // 40 characters: thirteen times the check register (K starts APDUTY2.RTM
+  // anew, Enter sends the report to the printer, Enter closes the message),
+  // then payment selection, whose first screen no earlier step shows.
+  std::string text;
+  for (int i = 0; i < 13; ++i) text += "K\r\r";
+  text += "S";
+  ASSERT_EQ(text.size(), 40u);
+  t.Paste(text);
+  ASSERT_TRUE(t.WaitForText("Cash Account Code")) << "pasted keys were lost on the way\n" << t.Screen();
+}
+
+TEST_F(TerminalSessionE2E, AnXtermLikeTerminalWithoutItsDescriptionStartsWithANote) {
+  // A type this host has no terminfo entry for (kitty's, unless installed).
+  const std::string type =
+      std::system("infocmp xterm-kitty >/dev/null 2>&1") != 0 ? "xterm-kitty" : "xterm-unknown-to-this-host";
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand("TERM=" + type)));
+  ASSERT_TRUE(t.WaitForText("Select Company")) << t.Screen();
+  t.Keys({"F10"});
+  ASSERT_TRUE(WaitForFile(dir_ / "status")) << t.Screen();
+  EXPECT_EQ(Status(), "0\n") << Errors();
+  EXPECT_EQ(Errors(), "hta: no terminal description for TERM=" + type +
+                          " here; using xterm-256color, whose keys and screen it shares\n");
+}
+
+TEST_F(TerminalSessionE2E, TerminalsThatCannotShowTheScreensAreRefused) {
+  const struct {
+    const char* env;
+    const char* says;
+  } cases[] = {
+      {"TERM=dumb", "hta: a terminal of type \"dumb\" cannot place the cursor"},
+      {"TERM=no-such-terminal", "hta: cannot drive a terminal of type \"no-such-terminal\""},
+      {"TERM=", "hta: TERM is not set"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir_ / "status");
+    TmuxPane t(dir_);
+    ASSERT_TRUE(t.Start(HtaCommand(c.env)));
+    ASSERT_TRUE(WaitForFile(dir_ / "status")) << c.env << "\n" << t.Screen();
+    EXPECT_EQ(Status(), "2\n") << c.env;
+    const std::string errors = Errors();
+    EXPECT_EQ(errors.rfind(c.says, 0), 0u) << c.env << ": " << errors;
+    EXPECT_NE(errors.find("set TERM to the type of the terminal in use"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("MENU.RTM"), std::string::npos) << errors;
+  }
+}
+
+TEST_F(TerminalSessionE2E, PrefixKeysChosenInTheSettings) {
+  // A GNU screen user moves the Alt prefix off Ctrl-A; the function-key
+  // prefix moves to Ctrl-G. Ctrl-G then 0 is F10, which leaves MENU.RTM.
+  suite_test::WriteWholeFile(dir_ / "hta.cfg", ReadWholeFile(dir_ / "hta.cfg") +
+                                                    "alt_prefix = ^B\nfunction_prefix = ^G\n");
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand()));
+  ASSERT_TRUE(t.WaitForText("Select Company")) << t.Screen();
+  t.Keys({"C-g", "0"});
+  ASSERT_TRUE(WaitForFile(dir_ / "status")) << t.Screen();
+  EXPECT_EQ(Status(), "0\n") << Errors();
+}
+
+}  // namespace
