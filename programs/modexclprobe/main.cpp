@@ -30,6 +30,7 @@
 #include "runtime/hand_over.h"
 #include "runtime/share_block.h"
 #include "shared/ccmodsm2.h"
+#include "shared/suite_conventions.h"
 
 namespace {
 
@@ -118,8 +119,7 @@ int main(int /*argc*/, char** argv) {
     } else if (word.rfind("chain:", 0) == 0) {
       Log(plan, self + " chains to " + arg);
       if (!runtime::WriteHandOverBlock(rt).ok()) menu::EndOfProgram(rt, 4);
-      menu::ChainToProgram(rt, arg);
-      menu::EndOfProgram(rt, 4);
+      shared::ChainToProgram(rt, arg);
     } else {
       Log(plan, self + " does not know " + word);
       menu::EndOfProgram(rt, 5);
@@ -129,6 +129,5 @@ int main(int /*argc*/, char** argv) {
   runtime::HandOverPut(rt.HandOver, handover::kMenuLevel, "0");
   runtime::HandOverPut(rt.HandOver, handover::kTaskNumber, "00");
   if (!runtime::WriteHandOverBlock(rt).ok()) menu::EndOfProgram(rt, 4);
-  menu::ChainToProgram(rt, "MENU.RTM");
-  menu::EndOfProgram(rt, 1);
+  shared::ChainToProgram(rt, "MENU.RTM");
 }
