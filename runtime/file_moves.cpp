@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dos/dos_search.h"
 #include "platform/keyfile/keyfile.h"
 #include "platform/keyfile/rebuild.h"
+#include "runtime/file_services.h"
 #include "runtime/open_file_set.h"
 #include "runtime/share_block.h"
 
@@ -97,6 +99,72 @@ std::int16_t DirectoryCreate(RunTimeShareBlock& rt, std::string_view name) {
     return Done(rt, NoteProblem(rt, errno == ENOENT ? 3 : 5, "\"" + std::string(name) + "\" could not be made"));
   }
   return Done(rt, 0);
+}
+
+void CopyFileByName(RunTimeShareBlock& rt, std::string_view source, std::string_view destination,
+                    std::int16_t& status) {
+  status = FileCopy(rt, source, destination);
+}
+
+std::int16_t KillFile(RunTimeShareBlock& rt, std::string_view name) {
+  const dos::DosSearchResult found = dos::FindDosMatches(rt.installation.path_map, name);
+  if (found.dos_error != 0) {
+    return Done(rt, NoteProblem(rt, static_cast<std::int16_t>(found.dos_error), found.message));
+  }
+  int deleted = 0;
+  for (const dos::DosDirEntry& e : found.entries) {
+    if (e.directory) continue;
+    if (unlink(e.path.c_str()) != 0) {
+      return Done(rt, NoteProblem(rt, 5, "\"" + e.name + "\" could not be deleted"));
+    }
+    ++deleted;
+  }
+  if (deleted == 0) return Done(rt, NoteProblem(rt, 53, "no file matches \"" + std::string(name) + "\""));
+  return Done(rt, 0);
+}
+
+void ListDataFiles(RunTimeShareBlock& rt, std::string_view data_path, std::string_view list_file,
+                   std::string_view module_spec, std::int16_t& status) {
+  // "AP/03,01": code, company, generation.
+  const std::size_t slash = module_spec.find('/');
+  const std::size_t comma = module_spec.find(',');
+  if (slash != 2 || comma != 5 || module_spec.size() != 8) {
+    status = Done(rt, NoteProblem(rt, 5, "\"" + std::string(module_spec) + "\" is no module spec (code/company,generation)"));
+    return;
+  }
+  const std::string code(module_spec.substr(0, 2));
+  const std::string company(module_spec.substr(3, 2));
+  std::string generation(module_spec.substr(6, 2));
+  if (generation == "  ") generation.clear();
+  const std::string pattern = std::string(data_path) + code + generation + "*.?" + company;
+  const dos::DosSearchResult found = dos::FindDosMatches(rt.installation.path_map, pattern);
+  if (found.dos_error != 0) {
+    status = Done(rt, NoteProblem(rt, static_cast<std::int16_t>(found.dos_error), found.message));
+    return;
+  }
+  std::string listing;
+  for (const dos::DosDirEntry& e : found.entries) {
+    const std::size_t dot = e.name.rfind('.');
+    const char part = dot == std::string::npos || dot + 1 >= e.name.size() ? ' ' : static_cast<char>(e.name[dot + 1] & ~0x20);
+    if (!e.directory && (part == 'D' || part == 'K')) listing += e.name + "\r\n";
+  }
+  if (listing.empty()) {
+    status = Done(rt, 10);
+    return;
+  }
+  // The list goes through the numbered files, as every file the programs write.
+  int number = 255;
+  while (number > 0 && NumberedFile(rt, number) != nullptr) --number;
+  OpenNumberedFile(rt, number, list_file, 'O');
+  std::FILE* out = rt.StatusWord == 0 ? NumberedFile(rt, number) : nullptr;
+  if (out == nullptr) {
+    status = Done(rt, 5);
+    return;
+  }
+  const bool written = std::fwrite(listing.data(), 1, listing.size(), out) == listing.size();
+  const int list[] = {number};
+  CloseFileList(rt, list);
+  status = Done(rt, written && rt.StatusWord == 0 ? 0 : 5);
 }
 
 std::int16_t KeyFileRebuild(RunTimeShareBlock& rt, std::string_view data_name) {
