@@ -321,8 +321,10 @@ class MainMenu {
     return entry;
   }
 
-  // Writes the block for `entry` and starts its program; returns when the
-  // program could not be started (after saying why).
+  // Writes the block for `entry` and starts its program. Returns, after
+  // saying why, only when the company has no usable data path for the module
+  // or the block cannot be written; a program that cannot be started is the
+  // chain's to explain, which then starts MENU.RTM afresh.
   void Start(const Company& company, const ModuleInfo& module, const MenuEntry& entry) {
     std::string data_path;
     if (module.index != 0) {
