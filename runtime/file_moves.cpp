@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos/dos_search.h"
+#include "platform/dos/share_lock.h"
 #include "platform/keyfile/keyfile.h"
 #include "platform/keyfile/rebuild.h"
 #include "runtime/file_services.h"
@@ -111,15 +114,31 @@ std::int16_t KillFile(RunTimeShareBlock& rt, std::string_view name) {
   if (found.dos_error != 0) {
     return Done(rt, NoteProblem(rt, static_cast<std::int16_t>(found.dos_error), found.message));
   }
-  int deleted = 0;
+  // Every file is first taken alone, as an exclusive open would take it:
+  // a file another program has open is not pulled from under it, and then
+  // none of the pattern's files is deleted.
+  std::vector<std::pair<int, const dos::DosDirEntry*>> held;
+  const auto release = [&held] {
+    for (const auto& [fd, entry] : held) close(fd);
+    held.clear();
+  };
   for (const dos::DosDirEntry& e : found.entries) {
     if (e.directory) continue;
-    if (unlink(e.path.c_str()) != 0) {
-      return Done(rt, NoteProblem(rt, 5, "\"" + e.name + "\" could not be deleted"));
+    const int fd = open(e.path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) held.emplace_back(fd, &e);
+    if (fd < 0 || !dos::AcquireShareMode(fd, dos::ShareAccess::kReadWrite, dos::ShareDeny::kAll).granted()) {
+      release();
+      return Done(rt, NoteProblem(rt, 5, "\"" + e.name + "\" is in use by another program or may not be deleted"));
     }
-    ++deleted;
   }
-  if (deleted == 0) return Done(rt, NoteProblem(rt, 53, "no file matches \"" + std::string(name) + "\""));
+  if (held.empty()) return Done(rt, NoteProblem(rt, 53, "no file matches \"" + std::string(name) + "\""));
+  for (const auto& [fd, entry] : held) {
+    if (unlink(entry->path.c_str()) != 0) {
+      release();
+      return Done(rt, NoteProblem(rt, 5, "\"" + entry->name + "\" could not be deleted"));
+    }
+  }
+  release();
   return Done(rt, 0);
 }
 

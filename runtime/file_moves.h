@@ -45,9 +45,10 @@ void CopyFileByName(RunTimeShareBlock& rt, std::string_view source, std::string_
 // KILL: deletes the files `name` names; its last part may hold the DOS
 // wildcards "?" and "*" ("C:\PR\PRCOMP.?01" deletes PRCOMP.D01 and
 // PRCOMP.K01). Only files of the configured directories are reached: a
-// name the path map refuses deletes nothing. Directories are never deleted.
-// 0 done, 53 no file matched, else the path map's refusal (2, 3, 5, 15) or
-// 5 when a file could not be deleted.
+// name the path map refuses deletes nothing. Directories are never deleted,
+// nor a file another program has open: then none of the pattern's files is.
+// 0 done, 53 no file matched, 5 a file in use or that could not be deleted,
+// else the path map's refusal (2, 3, 5, 15).
 std::int16_t KillFile(RunTimeShareBlock& rt, std::string_view name);
 
 // Lists the data and key files of a module in `data_path` into the text

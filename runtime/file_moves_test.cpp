@@ -97,6 +97,20 @@ TEST_F(FileMovesTest, KillDeletesTheFilesItsPatternNames) {
   EXPECT_TRUE(fs::is_directory(dir_ / "AP/SUB.D01"));
 }
 
+TEST_F(FileMovesTest, KillLeavesAFileAnotherProgramHasOpen) {
+  ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "AP/AP01VEND.D01"), keyfile::Status::kDone);
+  WriteFile(dir_ / "AP/AP01INV.D01", "x");
+  keyfile::File* f = nullptr;
+  ASSERT_EQ(keyfile::Open(dir_ / "AP/AP01VEND.D01", keyfile::OpenOptions{}, &f), keyfile::Status::kDone);
+  EXPECT_EQ(KillFile(rt, "C:\\AP\\AP01*.D01"), 5);
+  EXPECT_TRUE(fs::exists(dir_ / "AP/AP01VEND.D01"));
+  EXPECT_TRUE(fs::exists(dir_ / "AP/AP01INV.D01")) << "none of the pattern's files goes";
+  keyfile::Close(f);
+  EXPECT_EQ(KillFile(rt, "C:\\AP\\AP01*.D01"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP01VEND.D01"));
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP01INV.D01"));
+}
+
 TEST_F(FileMovesTest, KillRefusesANameOutsideTheRootsAndLeavesTheFile) {
   const fs::path outside = fs::path(dir_.path()).parent_path() / (fs::path(dir_.path()).filename().string() + ".OUT");
   WriteFile(outside, "not ours");
