@@ -1,7 +1,6 @@
 #include "payables/apcommon.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
@@ -181,33 +180,19 @@ void TakeHandOverValues(APState& ap) {
 }
 
 void TakeCompanyRecord(APState& ap, std::string_view record) {
-  ap.CompanyName = runtime::TrimBlanks(Cut(record, 3, 25));
-  ap.CompanyAddress1 = Cut(record, 28, 25);
-  ap.CompanyAddress2 = Cut(record, 53, 25);
-  ap.CompanyAddress3 = Cut(record, 78, 25);
-  ap.AccountLength = Cut(record, 103, 1);
-  ap.ModuleStatus = Cut(record, 110, kModuleCount);
-  for (std::size_t k = 0; k < ap.ModulePaths.size(); ++k) ap.ModulePaths[k] = runtime::TrimRight(Cut(record, 130 + 30 * k, 30));
+  const shared::CompanyRecord company(record);
+  ap.CompanyName = company.Name();
+  ap.CompanyAddress1 = company.Get(shared::CompanyField::kAddress1);
+  ap.CompanyAddress2 = company.Get(shared::CompanyField::kAddress2);
+  ap.CompanyAddress3 = company.Get(shared::CompanyField::kAddress3);
+  ap.AccountLength = company.Get(shared::CompanyField::kAccountLength);
+  ap.ModuleStatus = company.Get(shared::CompanyField::kModuleStatus);
+  for (std::size_t k = 0; k < ap.ModulePaths.size(); ++k) ap.ModulePaths[k] = company.ModulePath(static_cast<int>(k + 1));
   ap.APDataPath = ap.ModulePaths[kAPModule - 1];
   ap.GLInterfaced = ap.ModuleStatus[kGLModule - 1] == 'Y' ? "Y" : "N";
   ap.JCInterfaced = ap.ModuleStatus[kJCModule - 1] == 'Y' ? "Y" : "N";
   ap.GLDataPath = ap.GLInterfaced == "Y" ? ap.ModulePaths[kGLModule - 1] : "";
   ap.JCDataPath = ap.JCInterfaced == "Y" ? ap.ModulePaths[kJCModule - 1] : "";
-}
-
-// ---- Data-file naming ------------------------------------------------------------
-
-std::string DataFileName(std::string_view path, std::string_view prefix, std::string_view generation,
-                         std::string_view base, std::string_view company) {
-  return std::string(path) + std::string(prefix) + std::string(generation) + std::string(base) +
-         std::string(company);
-}
-
-std::string KeyFileNameOf(std::string_view data_name) {
-  std::string name = runtime::TrimRight(data_name);
-  const std::size_t at = name.rfind(".D");
-  if (at != std::string::npos) name[at + 1] = 'K';
-  return name;
 }
 
 void ShowKeyBar(runtime::RunTimeShareBlock& rt, std::string_view legend) {
@@ -335,12 +320,12 @@ std::optional<std::string> OpenAPFileSet(APState& ap) {
   opened = runtime::OpenNamedFile(rt);
   if (opened.status != 0) return OpenFailureText(ap, opened);
 
-  std::int16_t status = ReadByKey(rt, printer_slot, ap.TerminalId + ap.ModulePrefix, record);
+  std::int16_t status = ReadByKey(rt, printer_slot, shared::PrinterAssignmentKey(ap.TerminalId, ap.ModulePrefix), record);
   if (IsNotFound(status)) {
     return "Accounts Payable Printer Assignments Record For Terminal " + ap.TerminalId + " not found.";
   }
   if (status != 0) return std::string("Error opening the printer file.");
-  ap.PrinterAssignments = Cut(record, 5, 20);
+  ap.PrinterAssignments = shared::PrinterAssignmentsOf(record);
 
   status = ReadByKey(rt, 2, "AP", record);
   if (IsNotFound(status)) return "Cannot read Accounts Payable Options file for " + co;
@@ -544,28 +529,6 @@ void ProgramSwitchAP(APState& ap) {
   }
 }
 
-void ChainToProgram(APState& ap) {
-  runtime::RunTimeShareBlock& rt = ap.rt;
-  for (;;) {
-    runtime::CloseFiles(rt);
-    runtime::ShowScript(rt, "[CLM0201]Program Loading...Please Wait<>");
-    const std::string name = rt.ProgramToRun;
-    std::int16_t present = runtime::kFileMissing;
-    // Only the suite's own programs count as present: the name is built
-    // from the hand-over block and must not make any other file run.
-    if (runtime::IsProgramName(name)) runtime::FileExists(rt, name, present);
-    if (present == runtime::kFilePresent) {
-      runtime::RunProgram(rt, name);  // returns only when nothing was started
-    }
-    if (name == "MENU.RTM") {
-      ShowAPMessage(ap, "Program " + name + " not found.  System returning to DOS.");
-      runtime::CloseFiles(rt);
-      console::shutdown(console::Leave::kKeepScreen);
-      std::exit(1);
-    }
-    ShowAPMessage(ap, "Program " + name + " not found.  Returning to Main Menu.");
-    rt.ProgramToRun = "MENU.RTM";
-  }
-}
+void ChainToProgram(APState& ap) { shared::ChainToProgram(ap.rt, ap.rt.ProgramToRun); }
 
 }  // namespace payables

@@ -26,6 +26,7 @@
 #include "platform/console/keys.h"
 #include "shared/aplib_fields.h"
 #include "shared/initerr.h"
+#include "shared/suite_conventions.h"
 
 namespace runtime {
 struct RunTimeShareBlock;
@@ -49,10 +50,12 @@ std::string AmountText(double x);
 
 // ---- Program-wide values -------------------------------------------------------
 
-inline constexpr int kModuleCount = 20;
-inline constexpr int kGLModule = 1;
-inline constexpr int kAPModule = 2;
-inline constexpr int kJCModule = 8;
+// The company record's module slots and the modules AP looks at, by their
+// ModuleIndex (shared/suite_conventions.h).
+inline constexpr int kModuleCount = shared::kModuleSlots;
+inline constexpr int kGLModule = shared::module::kGL;
+inline constexpr int kAPModule = shared::module::kAP;
+inline constexpr int kJCModule = shared::module::kJC;
 
 // The values the driver and the common module set and every task reads.
 struct APState {
@@ -105,21 +108,16 @@ struct APState {
 // date is no date).
 void TakeHandOverValues(APState& ap);
 
-// The company record's fields (layout: CompanyRecordLength characters).
-inline constexpr std::size_t kCompanyRecordLength = 750;
+// The company record's fields (shared::CompanyRecord).
+using shared::kCompanyRecordLength;
 // Takes a company record into `ap`. Short records read as blanks.
 void TakeCompanyRecord(APState& ap, std::string_view record);
 
 // ---- Data-file naming ------------------------------------------------------------
 
-// path + prefix + generation + base + company: "C:\AP\" "AP" "01" "VEND.D" "03"
-// gives C:\AP\AP01VEND.D03. The key file's name has ".K" for ".D".
-std::string DataFileName(std::string_view path, std::string_view prefix, std::string_view generation,
-                         std::string_view base, std::string_view company);
-
-// The index file of a data file: the "D" of its extension made "K"
-// ("C:\AP\AP01TGLT.D01" gives "C:\AP\AP01TGLT.K01"); trailing blanks go.
-std::string KeyFileNameOf(std::string_view data_name);
+// The suite's naming rule (shared/suite_conventions.h).
+using shared::DataFileName;
+using shared::KeyFileNameOf;
 
 // Opens the named files of the file table. On failure shows the failing
 // slot's title + " in use by another program." (status 5) or " not found. "
@@ -200,8 +198,9 @@ SwitchAction SwitchActionFor(std::string_view menu_return_flag, int key, int ctr
 // The program-selection menu (see the file comment).
 void ProgramSwitchAP(APState& ap);
 
-// Starts rt.ProgramToRun: a missing program says so and starts MENU.RTM; a
-// missing MENU.RTM says so and ends the program. Never returns.
+// Starts rt.ProgramToRun through the suite's chain (shared::ChainToProgram):
+// a missing program says so and starts MENU.RTM; a missing MENU.RTM says so
+// and ends the program. Never returns.
 [[noreturn]] void ChainToProgram(APState& ap);
 
 // The message box: no code, `text`, the press-Enter prompt.

@@ -6,6 +6,7 @@
 
 #include "payables/ap_records.h"
 #include "payables/apendprd.h"
+#include "runtime/error_trap.h"
 #include "runtime/file_moves.h"
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
@@ -358,9 +359,11 @@ bool WriteOptions(APState& ap, CloseRun& run) {
   if (moved) {
     // The switch to the new directory: one rewrite of the company record.
     if (!ReadByKey(rt, kCompany, 1, ap.CompanyCode)) shared::ErrorReport(rt);
-    std::string& company = rt.Files.slots[kCompany].SlotRecord;
-    company.resize(kCompanyRecordLength, ' ');
-    company.replace(129 + 30 * (kAPModule - 1), 30, Padded(run.target, 30));
+    shared::CompanyRecord company(rt.Files.slots[kCompany].SlotRecord);
+    if (!company.SetModulePath(kAPModule, run.target)) {
+      runtime::RaiseError(runtime::error::kIllegalFunctionCall, "the data path " + run.target + " is too long");
+    }
+    rt.Files.slots[kCompany].SlotRecord = company.bytes();
     Rewrite(rt, kCompany);
     ap.APDataPath = run.target;
     ap.ModulePaths[kAPModule - 1] = run.target;

@@ -7,9 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/dos/dos_search.h"
+#include "platform/dos/share_lock.h"
 #include "platform/keyfile/keyfile.h"
 #include "platform/keyfile/rebuild.h"
+#include "runtime/file_services.h"
 #include "runtime/open_file_set.h"
 #include "runtime/share_block.h"
 
@@ -97,6 +102,88 @@ std::int16_t DirectoryCreate(RunTimeShareBlock& rt, std::string_view name) {
     return Done(rt, NoteProblem(rt, errno == ENOENT ? 3 : 5, "\"" + std::string(name) + "\" could not be made"));
   }
   return Done(rt, 0);
+}
+
+void CopyFileByName(RunTimeShareBlock& rt, std::string_view source, std::string_view destination,
+                    std::int16_t& status) {
+  status = FileCopy(rt, source, destination);
+}
+
+std::int16_t KillFile(RunTimeShareBlock& rt, std::string_view name) {
+  const dos::DosSearchResult found = dos::FindDosMatches(rt.installation.path_map, name);
+  if (found.dos_error != 0) {
+    return Done(rt, NoteProblem(rt, static_cast<std::int16_t>(found.dos_error), found.message));
+  }
+  // Every file is first taken alone, as an exclusive open would take it:
+  // a file another program has open is not pulled from under it, and then
+  // none of the pattern's files is deleted.
+  std::vector<std::pair<int, const dos::DosDirEntry*>> held;
+  const auto release = [&held] {
+    for (const auto& [fd, entry] : held) close(fd);
+    held.clear();
+  };
+  for (const dos::DosDirEntry& e : found.entries) {
+    if (e.directory) continue;
+    const int fd = open(e.path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) held.emplace_back(fd, &e);
+    if (fd < 0 || !dos::AcquireShareMode(fd, dos::ShareAccess::kReadWrite, dos::ShareDeny::kAll).granted()) {
+      release();
+      return Done(rt, NoteProblem(rt, 5, "\"" + e.name + "\" is in use by another program or may not be deleted"));
+    }
+  }
+  if (held.empty()) return Done(rt, NoteProblem(rt, 53, "no file matches \"" + std::string(name) + "\""));
+  for (const auto& [fd, entry] : held) {
+    if (unlink(entry->path.c_str()) != 0) {
+      release();
+      return Done(rt, NoteProblem(rt, 5, "\"" + entry->name + "\" could not be deleted"));
+    }
+  }
+  release();
+  return Done(rt, 0);
+}
+
+void ListDataFiles(RunTimeShareBlock& rt, std::string_view data_path, std::string_view list_file,
+                   std::string_view module_spec, std::int16_t& status) {
+  // "AP/03,01": code, company, generation.
+  const std::size_t slash = module_spec.find('/');
+  const std::size_t comma = module_spec.find(',');
+  if (slash != 2 || comma != 5 || module_spec.size() != 8) {
+    status = Done(rt, NoteProblem(rt, 5, "\"" + std::string(module_spec) + "\" is no module spec (code/company,generation)"));
+    return;
+  }
+  const std::string code(module_spec.substr(0, 2));
+  const std::string company(module_spec.substr(3, 2));
+  std::string generation(module_spec.substr(6, 2));
+  if (generation == "  ") generation.clear();
+  const std::string pattern = std::string(data_path) + code + generation + "*.?" + company;
+  const dos::DosSearchResult found = dos::FindDosMatches(rt.installation.path_map, pattern);
+  if (found.dos_error != 0) {
+    status = Done(rt, NoteProblem(rt, static_cast<std::int16_t>(found.dos_error), found.message));
+    return;
+  }
+  std::string listing;
+  for (const dos::DosDirEntry& e : found.entries) {
+    const std::size_t dot = e.name.rfind('.');
+    const char part = dot == std::string::npos || dot + 1 >= e.name.size() ? ' ' : static_cast<char>(e.name[dot + 1] & ~0x20);
+    if (!e.directory && (part == 'D' || part == 'K')) listing += e.name + "\r\n";
+  }
+  if (listing.empty()) {
+    status = Done(rt, 10);
+    return;
+  }
+  // The list goes through the numbered files, as every file the programs write.
+  int number = 255;
+  while (number > 0 && NumberedFile(rt, number) != nullptr) --number;
+  OpenNumberedFile(rt, number, list_file, 'O');
+  std::FILE* out = rt.StatusWord == 0 ? NumberedFile(rt, number) : nullptr;
+  if (out == nullptr) {
+    status = Done(rt, 5);
+    return;
+  }
+  const bool written = std::fwrite(listing.data(), 1, listing.size(), out) == listing.size();
+  const int list[] = {number};
+  CloseFileList(rt, list);
+  status = Done(rt, written && rt.StatusWord == 0 ? 0 : 5);
 }
 
 std::int16_t KeyFileRebuild(RunTimeShareBlock& rt, std::string_view data_name) {

@@ -80,5 +80,77 @@ TEST_F(FileMovesTest, RebuildGivesALostIndexBackFromTheRecords) {
   keyfile::Close(f);
 }
 
+TEST_F(FileMovesTest, KillDeletesTheFilesItsPatternNames) {
+  WriteFile(dir_ / "AP/PRCOMP.D01", "d");
+  WriteFile(dir_ / "AP/prcomp.k01", "k");
+  WriteFile(dir_ / "AP/PRCOMP.D02", "other company");
+  WriteFile(dir_ / "AP/PRTAX.D01", "other file");
+  EXPECT_EQ(KillFile(rt, "C:\\AP\\PRCOMP.?01"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "AP/PRCOMP.D01"));
+  EXPECT_FALSE(fs::exists(dir_ / "AP/prcomp.k01"));
+  EXPECT_TRUE(fs::exists(dir_ / "AP/PRCOMP.D02"));
+  EXPECT_TRUE(fs::exists(dir_ / "AP/PRTAX.D01"));
+  EXPECT_EQ(KillFile(rt, "C:\\AP\\PRCOMP.?01"), 53) << "nothing left to delete";
+  EXPECT_EQ(rt.StatusWord, 53);
+  fs::create_directories(dir_ / "AP/SUB.D01");
+  EXPECT_EQ(KillFile(rt, "C:\\AP\\SUB.D01"), 53) << "a directory is never deleted";
+  EXPECT_TRUE(fs::is_directory(dir_ / "AP/SUB.D01"));
+}
+
+TEST_F(FileMovesTest, KillLeavesAFileAnotherProgramHasOpen) {
+  ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "AP/AP01VEND.D01"), keyfile::Status::kDone);
+  WriteFile(dir_ / "AP/AP01INV.D01", "x");
+  keyfile::File* f = nullptr;
+  ASSERT_EQ(keyfile::Open(dir_ / "AP/AP01VEND.D01", keyfile::OpenOptions{}, &f), keyfile::Status::kDone);
+  EXPECT_EQ(KillFile(rt, "C:\\AP\\AP01*.D01"), 5);
+  EXPECT_TRUE(fs::exists(dir_ / "AP/AP01VEND.D01"));
+  EXPECT_TRUE(fs::exists(dir_ / "AP/AP01INV.D01")) << "none of the pattern's files goes";
+  keyfile::Close(f);
+  EXPECT_EQ(KillFile(rt, "C:\\AP\\AP01*.D01"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP01VEND.D01"));
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP01INV.D01"));
+}
+
+TEST_F(FileMovesTest, KillRefusesANameOutsideTheRootsAndLeavesTheFile) {
+  const fs::path outside = fs::path(dir_.path()).parent_path() / (fs::path(dir_.path()).filename().string() + ".OUT");
+  WriteFile(outside, "not ours");
+  const std::string leaf = outside.filename().string();
+  EXPECT_NE(KillFile(rt, "C:\\..\\" + leaf), 0);
+  EXPECT_NE(KillFile(rt, outside.string()), 0);
+  EXPECT_NE(KillFile(rt, "C:\\..\\*.OUT"), 0);
+  EXPECT_TRUE(fs::exists(outside));
+  fs::remove(outside);
+}
+
+TEST_F(FileMovesTest, ListDataFilesWritesTheModulesFilesOfTheCompanyAndGeneration) {
+  for (const char* name : {"AP01VEND.D03", "AP01VEND.K03", "AP01INV.D03", "AP02VEND.D03", "AP01VEND.D04",
+                           "APCOMP.D03", "AP01NOTE.TXT"}) {
+    WriteFile(dir_ / ("AP/" + std::string(name)), "x");
+  }
+  std::int16_t status = -1;
+  ListDataFiles(rt, "C:\\AP\\", "C:\\SYS\\ARCH.LST", "AP/03,01", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir_ / "SYS/ARCH.LST"), "AP01INV.D03\r\nAP01VEND.D03\r\nAP01VEND.K03\r\n");
+
+  ListDataFiles(rt, "C:\\AP\\", "C:\\SYS\\ARCH.LST", "AP/07,01", status);
+  EXPECT_EQ(status, 10) << "no file of company 07";
+  ListDataFiles(rt, "C:\\AP\\", "C:\\SYS\\ARCH.LST", "AP03,01", status);
+  EXPECT_EQ(status, 5) << "not a module spec";
+  ListDataFiles(rt, "C:\\..\\", "C:\\SYS\\ARCH.LST", "AP/03,01", status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, 10);
+}
+
+TEST_F(FileMovesTest, CopyFileByNameReportsFailureAboveZero) {
+  WriteFile(dir_ / "SYS/APCOMP.D@@", "defaults");
+  std::int16_t status = -1;
+  CopyFileByName(rt, "C:\\SYS\\APCOMP.D@@", "C:\\AP\\APCOMP.D03", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir_ / "AP/APCOMP.D03"), "defaults");
+  CopyFileByName(rt, "C:\\SYS\\NONE.D@@", "C:\\AP\\APCOMP.D03", status);
+  EXPECT_GT(status, 0);
+  EXPECT_EQ(ReadFile(dir_ / "AP/APCOMP.D03"), "defaults");
+}
+
 }  // namespace
 }  // namespace runtime

@@ -202,4 +202,17 @@ void PopupWindowClose(RunTimeShareBlock& rt, int number) {
   w.open = false;
 }
 
+void WaitWindow(RunTimeShareBlock& /*rt*/, std::string_view text, int width) {
+  constexpr int kTop = 11;
+  const int w = std::clamp(width, 4, console::kCols);
+  const int left = (console::kCols - w) / 2 + 1;
+  const ScreenRect frame{kTop, left, kTop + 2, left + w - 1};
+  FillClipped({kTop + 1, left + 1, kTop + 1, left + w - 2}, ' ', console::kAttrNormal, kWholeScreen);
+  DrawFrame(frame, 1, false, {});
+  const std::string_view shown = text.substr(0, static_cast<std::size_t>(w - 2));
+  PutTextClipped(kTop + 1, left + 1 + (w - 2 - static_cast<int>(shown.size())) / 2, shown, console::kAttrHighlighted,
+                 kWholeScreen);
+  console::refresh();
+}
+
 }  // namespace runtime

@@ -82,6 +82,12 @@ void PopupWindowOpen(RunTimeShareBlock& rt, std::string_view spec, std::int16_t&
 // may still draw in it. REQUIRES: 1 <= number <= 9 (else run-time error 5).
 void PopupWindowClose(RunTimeShareBlock& rt, int number);
 
+// The wait window: a framed box of `width` columns (4-80) across the middle
+// of the screen (rows 11-13) with `text` centred in it, shown while a long
+// step runs. It waits for nothing; the next screen the program shows covers
+// it.
+void WaitWindow(RunTimeShareBlock& rt, std::string_view text, int width);
+
 }  // namespace runtime
 
 #endif  // HTA_RUNTIME_SCREEN_WINDOW_H_

@@ -5,6 +5,7 @@
 
 #include "runtime/dates.h"
 #include "runtime/error_trap.h"
+#include "runtime/record_fields.h"
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 
@@ -94,6 +95,10 @@ const FieldEntry& DefinedField(const FieldTable& table, int file, int field) {
 
 int FieldCount(const FieldTable& table, int file) { return table.at(file, 0).start; }
 
+// A field table entry as the run-time's record fields take it (record_fields.h
+// holds the byte rules of the type letters).
+runtime::RecordField AsRecordField(const FieldEntry& e) { return runtime::RecordField{e.start, e.length, e.type}; }
+
 }  // namespace
 
 FieldEntry& FieldTable::at(int file, int field) {
@@ -166,17 +171,7 @@ void SetField(const FieldTable& table, int file, int field, std::string_view val
 void InitRecord(const FieldTable& table, int file, std::string& record) {
   record.assign(static_cast<std::size_t>(RecordLength(table, file)), ' ');
   const int n = FieldCount(table, file);
-  for (int f = 1; f <= n; ++f) {
-    const FieldEntry& e = table.at(file, f);
-    const std::size_t length = static_cast<std::size_t>(e.length);
-    switch (e.type) {
-      case 'Y': SetField(table, file, f, "N", record); break;
-      case 'D': SetField(table, file, f, runtime::MKI(0), record); break;
-      case 'N': SetField(table, file, f, std::string(length, '0'), record); break;
-      case 'Q': SetField(table, file, f, runtime::MKD(0.0), record); break;
-      default: break;  // C, A, I and L fields stay blank
-    }
-  }
+  for (int f = 1; f <= n; ++f) SetField(table, file, f, runtime::NewFieldBytes(AsRecordField(table.at(file, f))), record);
 }
 
 int UnpackRecordFields(const FieldTable& table, int file, std::string_view record, std::span<std::string> texts,
@@ -188,35 +183,29 @@ int UnpackRecordFields(const FieldTable& table, int file, std::string_view recor
   };
   for (int f = 1; f <= n; ++f) {
     const FieldEntry& e = table.at(file, f);
-    const std::string value = GetField(table, file, f, record);
+    const runtime::FieldValue v = runtime::DecodeField(AsRecordField(e), GetField(table, file, f, record));
     switch (e.type) {
-      case 'Y': element(integers, f) = value == "Y" ? -1 : 0; break;
-      case 'D': {
-        const std::int16_t day = runtime::CVI(value);
-        element(integers, f) = day;
-        element(texts, f) = FieldDateText(day);
+      case 'Y': element(integers, f) = v.integer; break;
+      case 'D':
+        element(integers, f) = v.integer;
+        element(texts, f) = v.text;
         break;
-      }
       case 'N':
         if (e.length <= 4) {
-          element(integers, f) = runtime::Cint(runtime::NumberValue(value));
+          element(integers, f) = v.integer;
         } else {
-          element(numbers, f) = runtime::NumberValue(value);
+          element(numbers, f) = v.number;
         }
         break;
-      case 'Q': element(numbers, f) = runtime::CVD(value); break;
-      case 'L': element(numbers, f) = runtime::CVL(value); break;
-      default: element(texts, f) = value; break;
+      case 'Q':
+      case 'L': element(numbers, f) = v.number; break;
+      default: element(texts, f) = v.text; break;
     }
   }
   return n;
 }
 
 std::int32_t SwapSingleLong(float x) { return std::bit_cast<std::int32_t>(x); }
-
-std::string FieldDateText(std::int16_t day_number) {
-  return day_number == 0 ? std::string(8, ' ') : runtime::DateToText(day_number);
-}
 
 std::string DateKey(std::string_view d) {
   const std::string text = runtime::DateToText(runtime::CVI(d));

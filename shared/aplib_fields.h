@@ -7,7 +7,7 @@
 // accessors here, which look up the field's start, length and type letter.
 //
 // Records are byte strings of fixed length. How a field is stored follows its
-// type letter:
+// type letter (runtime/record_fields.h holds these rules):
 //   C, A, I  text, blank-padded              new record: blanks
 //   Y        one character "Y" or "N"         "N"
 //   D        2-byte day number (dates.h)      day number 0
@@ -32,6 +32,7 @@
 
 #include "runtime/data_tables.h"
 #include "runtime/numbers.h"
+#include "runtime/record_fields.h"
 
 namespace runtime {
 struct RunTimeShareBlock;
@@ -122,7 +123,7 @@ using runtime::ZeroPadNumber;
 // The date text of a D field as the screens and reports show it: "MM/DD/YY",
 // except that day 0, the empty date of the accounts payable records, shows
 // as 8 blanks (as do the day numbers that have no date text).
-std::string FieldDateText(std::int16_t day_number);
+using runtime::FieldDateText;
 
 // The sortable form of a 2-byte date field used in keys: year, month and
 // day, two digits each, from its "MM/DD/YY" text. A day number that has no

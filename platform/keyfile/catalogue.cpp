@@ -91,6 +91,17 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// A catalogue name against a file name (both upper case).
+bool NameMatches(std::string_view pattern, std::string_view name) {
+  if (pattern.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const bool match = pattern[i] == '?' ? std::isalnum(static_cast<unsigned char>(name[i])) != 0
+                                         : pattern[i] == name[i];
+    if (!match) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseCatalogue(std::string_view text, std::vector<CatalogueEntry>* out, std::string* why) {
@@ -125,14 +136,10 @@ const std::vector<CatalogueEntry>& Catalogue() {
 }
 
 const CatalogueEntry* FindInCatalogue(const std::string& data_file_name) {
-  const size_t slash = data_file_name.rfind('/');
-  std::string stem = data_file_name.substr(slash == std::string::npos ? 0 : slash + 1);
-  stem = Upper(stem.substr(0, stem.find('.')));
+  const size_t slash = data_file_name.find_last_of("/\\");
+  const std::string name = Upper(data_file_name.substr(slash == std::string::npos ? 0 : slash + 1));
   for (const CatalogueEntry& e : Catalogue()) {
-    if (e.pattern.size() != stem.size()) continue;
-    bool match = true;
-    for (size_t i = 0; i < stem.size() && match; ++i) match = e.pattern[i] == '?' || e.pattern[i] == stem[i];
-    if (match) return &e;
+    if (NameMatches(e.pattern, name)) return &e;
   }
   return nullptr;
 }

@@ -4,8 +4,11 @@
 //
 // The table itself is text (catalogue_table.cpp), one line per file:
 //   PATTERN  LENGTH  VALUE  [ATTRIBUTE] KEY | KEY ...
-// PATTERN is the name before ".D" with "?" for the generation code
-// ("AP??VEND" for AP01VEND.D03); a KEY is "LENGTH Y|N SEGMENTS" with
+// PATTERN is the whole data-file name, with "?" for each character of a
+// generation code, period or company code ("AP??VEND.D??" for AP01VEND.D03,
+// "COMP.D@@" for the company file); a "?" stands for a letter or digit
+// only, so work files ("IN$$TRAN.D01") and system files ("APCOMP.D@@") are
+// not taken for the company files they resemble. A KEY is "LENGTH Y|N SEGMENTS" with
 // SEGMENTS as start.length joined by "+" (1-based record positions), or "-"
 // when the key is not made of record bytes; "start.D" takes the 2-byte day
 // number at start as the six digits year, month, day that the programs put
@@ -38,8 +41,8 @@ bool ParseCatalogue(std::string_view text, std::vector<CatalogueEntry>* out, std
 const std::vector<CatalogueEntry>& Catalogue();
 
 // The entry for a data file name or path ("/data/AP/AP01VEND.D03",
-// "COMP.D@@"), matched without regard to case; null when the file is not in
-// the catalogue.
+// "C:\\AP\\AP01VEND.D03", "COMP.D@@"), matched without regard to case;
+// null when the file is not in the catalogue.
 const CatalogueEntry* FindInCatalogue(const std::string& data_file_name);
 
 // Creates an empty data file and index with the catalogue's definitions for

@@ -53,6 +53,65 @@ TEST(CatalogueTest, FindsFilesByTheirNames) {
   EXPECT_EQ(FindInCatalogue("AP01VENDX.D01"), nullptr);
 }
 
+TEST(CatalogueTest, NamesFindTheirOwnFileAndLookAlikesNone) {
+  const struct {
+    const char* name;
+    const char* pattern;  // null: in no line of the catalogue
+    uint32_t length;
+    uint16_t value;
+  } cases[] = {
+      {"COMP.D@@", "COMP.D@@", 750, 0},
+      {"COMP.D01", nullptr, 0, 0},  // job cost's single-user company file
+      {"MODPTR.D@@", "MODPTR.D@@", 24, 0},
+      {"SYSCOMP.D@@", "SYSCOMP.D@@", 400, 0},
+      {"APCOMP.D01", "APCOMP.D??", 218, 0},
+      {"APCOMP.D@@", nullptr, 0, 0},  // the default options the recovery copies
+      {"GLCOMP.D01", "GLCOMP.D??", 128, 0},
+      {"GL01MST.D01", "GL??MST.D??", 296, 0},
+      {"IN01TRAN.D02", "IN??TRAN.D??", 46, 0},
+      {"IN$$TRAN.D02", nullptr, 0, 0},  // the utilities' work file
+      {"AP01TGLT.D01", "AP??TGLT.D??", 50, 114},
+      {"APWORK.D01", "APWORK.D??", 50, 122},
+      {"AP03X.D01", "AP??X.D??", 50, 124},
+      {"AP03XS.D01", "AP??XS.D??", 50, 124},
+      {"C:\\CO01\\AP\\ap01vend.d01", "AP??VEND.D??", 277, 102},
+      {"AP01VEND.K01", nullptr, 0, 0},  // an index is no data file
+      {"AP01VEND.D$$", nullptr, 0, 0},  // a purge's new file
+      {"AP01VEND.D0", nullptr, 0, 0},
+      {"AP0VEND.D01", nullptr, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const CatalogueEntry* e = FindInCatalogue(c.name);
+    if (c.pattern == nullptr) {
+      EXPECT_EQ(e, nullptr) << c.name << " took " << (e ? e->pattern : "");
+      continue;
+    }
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->pattern, c.pattern) << c.name;
+    EXPECT_EQ(e->definition.record_length, c.length) << c.name;
+    EXPECT_EQ(e->definition.file_value, c.value) << c.name;
+  }
+  // No two lines can claim one file: each line's own names find that line.
+  for (const CatalogueEntry& e : Catalogue()) {
+    for (char c : {'0', 'Z'}) {
+      std::string name = e.pattern;
+      for (char& ch : name) ch = ch == '?' ? c : ch;
+      EXPECT_EQ(FindInCatalogue(name), &e) << name;
+    }
+  }
+}
+
+TEST(CatalogueTest, TheChartKeyIsTheAccountAndItsKind) {
+  const CatalogueEntry* chart = FindInCatalogue("GL01MST.D01");
+  ASSERT_NE(chart, nullptr);
+  const KeyDefinition& key = chart->definition.keys.at(0);
+  std::string record(296, ' ');
+  record.replace(0, 6, "610000");
+  record.replace(6, 25, "Office Supplies");
+  record.replace(31, 2, "2 ");
+  EXPECT_EQ(KeyFromRecord(key, record), "6100002 ");
+}
+
 TEST(CatalogueTest, SegmentsDuplicatesAndAttributes) {
   const CatalogueEntry* inv = FindInCatalogue("AP01INV.D01");
   ASSERT_NE(inv, nullptr);

@@ -2,18 +2,20 @@
 
 #include <array>
 
+#include "shared/suite_conventions.h"
+
 namespace menu {
 
 namespace {
 
 constexpr auto kModules = std::to_array<ModuleInfo>({
-    {"AP", 2, "Accounts Payable"},
-    {"AR", 3, "Accounts Receivable"},
-    {"SI", 4, "Sales Invoicing"},
-    {"PR", 6, "Payroll"},
-    {"FA", 7, "Fixed Assets"},
-    {"JC", 8, "Job Cost"},
-    {"PO", 9, "Purchase Order"},
+    {"AP", shared::module::kAP, "Accounts Payable"},
+    {"AR", shared::module::kAR, "Accounts Receivable"},
+    {"SI", shared::module::kSI, "Sales Invoicing"},
+    {"PR", shared::module::kPR, "Payroll"},
+    {"FA", shared::module::kFA, "Fixed Assets"},
+    {"JC", shared::module::kJC, "Job Cost"},
+    {"PO", shared::module::kPO, "Purchase Order"},
     {"UT", 0, "System Utilities"},
 });
 

@@ -31,6 +31,7 @@
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
+#include "shared/suite_conventions.h"
 
 namespace menu {
 namespace {
@@ -39,23 +40,15 @@ using runtime::HandOverCut;
 using runtime::HandOverPut;
 namespace handover = runtime::handover;
 
-constexpr int kCompanyRecordLength = 750;
-constexpr int kModuleStatusAt = 110;  // 1-based, 20 characters
-constexpr int kModulePathsAt = 130;   // 1-based, 20 paths of 30 characters
+using shared::kCompanyRecordLength;
 
 struct Company {
   std::string code;
   std::string name;
   std::string record;
 
-  char Status(int module_index) const {
-    return record[static_cast<std::size_t>(kModuleStatusAt - 1 + module_index - 1)];
-  }
-  std::string Path(int module_index) const {
-    std::string path = record.substr(static_cast<std::size_t>(kModulePathsAt - 1 + 30 * (module_index - 1)), 30);
-    while (!path.empty() && path.back() == ' ') path.pop_back();
-    return path;
-  }
+  char Status(int module_index) const { return shared::CompanyRecord(record).ModuleStatus(module_index); }
+  std::string Path(int module_index) const { return shared::CompanyRecord(record).ModulePath(module_index); }
 };
 
 std::string TwoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); }
@@ -84,7 +77,8 @@ std::vector<Company> ReadCompanies(runtime::RunTimeShareBlock& rt) {
     runtime::RecordRead(rt);
     if (rt.StatusWord != 0 || slot.SlotRecord.size() < kCompanyRecordLength) continue;
     if (static_cast<unsigned char>(slot.SlotRecord[0]) == 255) continue;
-    companies.push_back(Company{slot.SlotRecord.substr(0, 2), runtime::TrimBlanks(slot.SlotRecord.substr(2, 25)), slot.SlotRecord});
+    const shared::CompanyRecord company(slot.SlotRecord);
+    companies.push_back(Company{company.Code(), company.Name(), slot.SlotRecord});
   }
   runtime::CloseFiles(rt);
   return companies;
@@ -327,8 +321,10 @@ class MainMenu {
     return entry;
   }
 
-  // Writes the block for `entry` and starts its program; returns when the
-  // program could not be started (after saying why).
+  // Writes the block for `entry` and starts its program. Returns, after
+  // saying why, only when the company has no usable data path for the module
+  // or the block cannot be written; a program that cannot be started is the
+  // chain's to explain, which then starts MENU.RTM afresh.
   void Start(const Company& company, const ModuleInfo& module, const MenuEntry& entry) {
     std::string data_path;
     if (module.index != 0) {
@@ -365,8 +361,7 @@ class MainMenu {
     runtime::ShowScript(rt_, "[W06M0101]" + std::string(entry.program.substr(0, entry.program.find('.'))) + "     [M0012S45M00" +
                         TwoDigits(40 - static_cast<int>(runtime::TrimBlanks(EntryTitle(entry)).size()) / 2) + "]" +
                         runtime::TrimBlanks(EntryTitle(entry)) + "<>");
-    ChainToProgram(rt_, std::string(entry.program));
-    EndOfProgram(rt_, 1);  // not even MENU.RTM could be started again
+    shared::ChainToProgram(rt_, std::string(entry.program));
   }
 
   runtime::RunTimeShareBlock& rt_;

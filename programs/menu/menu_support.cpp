@@ -35,31 +35,6 @@ void ShowMessage(runtime::RunTimeShareBlock& rt, std::string_view text) {
   runtime::ShowMessageBox(rt);
 }
 
-void ChainToProgram(runtime::RunTimeShareBlock& rt, std::string name) {
-  for (;;) {
-    runtime::CloseFiles(rt);
-    runtime::ShowScript(rt, "[CLM0201]Program Loading...Please Wait<>");
-    std::int16_t present = 0;
-    runtime::FileExists(rt, name, present);
-    const bool is_menu = runtime::CanonicalProgramName(name) == "MENU.RTM";
-    std::string problem;
-    if (present == runtime::kFilePresent) {
-      const runtime::ChainResult result = runtime::RunProgram(rt, name);
-      problem = result.message;  // RunProgram returned: it could not start the program
-    } else if (!runtime::IsProgramName(name)) {
-      problem = "Program " + name + " is not a program of this system.";
-    } else {
-      problem = "Program " + name + " not found.";
-    }
-    if (is_menu) {
-      ShowMessage(rt, problem + "  System returning to DOS.");
-      return;
-    }
-    ShowMessage(rt, problem + "  Returning to Main Menu.");
-    name = "MENU.RTM";
-  }
-}
-
 void EndOfProgram(runtime::RunTimeShareBlock& rt, int status) {
   runtime::CloseFiles(rt);
   console::shutdown(status == 0 ? console::Leave::kClearScreen : console::Leave::kKeepScreen);

@@ -1,6 +1,6 @@
 // What MENU.RTM and the stand-ins for the sibling programs share: the
 // start-up of a program of the suite, the message box with the press-Enter
-// prompt, and the chain routine every menu ends in.
+// prompt.
 
 #ifndef HTA_PROGRAMS_MENU_MENU_SUPPORT_H_
 #define HTA_PROGRAMS_MENU_MENU_SUPPORT_H_
@@ -23,13 +23,7 @@ void StartProgram(runtime::RunTimeShareBlock& rt, std::string_view help_name, st
 // The message box: no code, `text`, the press-Enter prompt.
 void ShowMessage(runtime::RunTimeShareBlock& rt, std::string_view text);
 
-// Starts `name` as the menus of the suite do: closes the files, shows
-// "Program Loading...Please Wait", tests the program and starts it. A program
-// that cannot be started is explained in a message box; then MENU.RTM is
-// started instead, unless the name is MENU.RTM itself, which cannot be
-// started either: the message then says the system returns to DOS, and the
-// call returns (the caller ends).
-void ChainToProgram(runtime::RunTimeShareBlock& rt, std::string name);
+// The chain every menu ends in is the suite's (shared/suite_conventions.h).
 
 // Ends the program: closes the files and the console.
 [[noreturn]] void EndOfProgram(runtime::RunTimeShareBlock& rt, int status = 0);

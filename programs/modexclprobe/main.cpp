@@ -30,6 +30,8 @@
 #include "runtime/hand_over.h"
 #include "runtime/share_block.h"
 #include "shared/ccmodsm2.h"
+#include "shared/suite_conventions.h"
+#include "tests/support/probe_plan.h"
 
 namespace {
 
@@ -40,35 +42,14 @@ std::string Trim(std::string s) {
   return s;
 }
 
-void Log(const std::string& plan, const std::string& line) {
-  std::ofstream(plan + ".log", std::ios::app) << line << "\n";
-}
-
-// The line of the plan for this start, and the count moved on.
-std::string NextLine(const std::string& plan) {
-  int step = 0;
-  std::ifstream(plan + ".step") >> step;
-  std::ofstream(plan + ".step", std::ios::trunc) << step + 1;
-  std::ifstream in(plan);
-  std::string line;
-  for (int i = 0; i <= step; ++i) {
-    if (!std::getline(in, line)) return {};
-  }
-  return line;
-}
+void Log(const std::string& plan, const std::string& line) { suite_test::PlanLog(plan, line); }
 
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
   static runtime::RunTimeShareBlock rt;
-  std::string self = argv[0] != nullptr ? argv[0] : "";
-  self = self.substr(self.rfind('/') == std::string::npos ? 0 : self.rfind('/') + 1);
-  const char* plan_variable = std::getenv("MODEXCL_PLAN");
-  if (plan_variable == nullptr || plan_variable[0] != '/') {
-    std::fprintf(stderr, "MODEXCL_PLAN must name the plan file by an absolute path\n");
-    return 2;
-  }
-  const std::string plan = plan_variable;
+  const std::string self = suite_test::ProbeName(argv[0]);
+  const std::string plan = suite_test::PlanFromEnvironment("MODEXCL_PLAN");
   const std::string dir = std::filesystem::path(plan).parent_path();
 
   menu::StartProgram(rt, "MENU", "MENUERR");
@@ -88,7 +69,7 @@ int main(int /*argc*/, char** argv) {
     return position == 0 ? std::string("none") : std::to_string(runtime::HandOverHandle(rt.HandOver, position));
   };
 
-  std::istringstream words(NextLine(plan));
+  std::istringstream words(suite_test::NextPlanLine(plan));
   std::string word;
   while (words >> word) {
     const std::string arg = word.find(':') == std::string::npos ? "" : word.substr(word.find(':') + 1);
@@ -118,17 +99,11 @@ int main(int /*argc*/, char** argv) {
     } else if (word.rfind("chain:", 0) == 0) {
       Log(plan, self + " chains to " + arg);
       if (!runtime::WriteHandOverBlock(rt).ok()) menu::EndOfProgram(rt, 4);
-      menu::ChainToProgram(rt, arg);
-      menu::EndOfProgram(rt, 4);
+      shared::ChainToProgram(rt, arg);
     } else {
       Log(plan, self + " does not know " + word);
       menu::EndOfProgram(rt, 5);
     }
   }
-  Log(plan, self + " hands back to MENU.RTM");
-  runtime::HandOverPut(rt.HandOver, handover::kMenuLevel, "0");
-  runtime::HandOverPut(rt.HandOver, handover::kTaskNumber, "00");
-  if (!runtime::WriteHandOverBlock(rt).ok()) menu::EndOfProgram(rt, 4);
-  menu::ChainToProgram(rt, "MENU.RTM");
-  menu::EndOfProgram(rt, 1);
+  suite_test::ProbeHandsBack(rt, plan, self);
 }

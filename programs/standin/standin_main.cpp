@@ -19,6 +19,7 @@
 #include "runtime/hand_over.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
+#include "shared/suite_conventions.h"
 
 namespace {
 
@@ -58,6 +59,5 @@ int main(int /*argc*/, char** argv) {
   runtime::HandOverPut(rt.HandOver, handover::kTaskNumber, "00");
   const runtime::HandOverResult written = runtime::WriteHandOverBlock(rt);
   if (!written.ok()) menu::ShowMessage(rt, written.message);
-  menu::ChainToProgram(rt, "MENU.RTM");
-  menu::EndOfProgram(rt, 1);
+  shared::ChainToProgram(rt, "MENU.RTM");
 }

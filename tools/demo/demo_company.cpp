@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/share_block.h"
+#include "runtime/value_codec.h"
+#include "shared/suite_conventions.h"
 #include "tools/demo/demo_payables.h"
 
 namespace demo {
@@ -21,37 +24,54 @@ constexpr std::array<DemoCompany, 2> kCompanies = {{
     {"02", "Tessera Test Company", {"7 Harbour Road", "", "Portland, ME 04101"}, "YYNNYNNNY"},
 }};
 
-// Module k's data path in the company record: C:\CO<code>\<module>\.
-constexpr std::array<const char*, 9> kModulePrefixes = {"GL", "AP", "AR", "SI", "IN", "PR", "FA", "JC", "PO"};
+// The modules whose printer assignments the demo terminals get: every
+// module of the company record and the utilities.
+constexpr std::array<const char*, 1> kOtherPrinterModules = {"UT"};
 
-// The modules whose printer assignments the demo terminal gets.
-constexpr std::array<const char*, 10> kPrinterModules = {"GL", "AP", "AR", "SI", "IN", "PR", "FA", "JC", "PO", "UT"};
+// The terminals with printer assignments: the installation's default
+// terminal, terminal 07 (the one the end-to-end tests and the examples of
+// the documentation use) and the installation's own when it is another.
+constexpr std::array<const char*, 2> kDemoTerminals = {"01", "07"};
 
-// MODPTR.D@@: terminal + module (key 1, positions 1-4) and twenty printer
-// assignments (5-24). The engine's catalogue does not list it yet.
-keyfile::FileDefinition PrinterAssignmentDefinition() {
-  keyfile::FileDefinition d;
-  d.record_length = 24;
-  d.keys.push_back({4, false, 0, {{1, 4}}});
-  return d;
-}
-
-void Put(std::string& record, int position, std::string_view text) {
-  record.replace(static_cast<std::size_t>(position - 1), text.size(), text);
-}
-
+// Module k's data path in the company record: C:\CO<code>\<module>\; every
+// module's status from the company's list, the rest "N".
 std::string CompanyRecord(const DemoCompany& c) {
-  std::string r(750, ' ');
-  Put(r, 1, c.code);
-  Put(r, 3, c.name);
-  for (int i = 0; i < 3; ++i) Put(r, 28 + 25 * i, c.address[i]);
-  Put(r, 103, "6");
-  std::string status(20, 'N');
-  for (std::size_t k = 0; k < std::strlen(c.installed) && k < status.size(); ++k) status[k] = c.installed[k];
-  Put(r, 110, status);
-  for (std::size_t k = 0; k < kModulePrefixes.size(); ++k) {
-    Put(r, 130 + 30 * static_cast<int>(k), std::string("C:\\CO") + c.code + "\\" + kModulePrefixes[k] + "\\");
+  shared::CompanyRecord r;
+  r.Set(shared::CompanyField::kCode, c.code);
+  r.Set(shared::CompanyField::kName, c.name);
+  r.Set(shared::CompanyField::kAddress1, c.address[0]);
+  r.Set(shared::CompanyField::kAddress2, c.address[1]);
+  r.Set(shared::CompanyField::kAddress3, c.address[2]);
+  r.Set(shared::CompanyField::kAccountLength, "6");
+  for (int k = 1; k <= shared::kModuleSlots; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k - 1);
+    r.SetModuleStatus(k, at < std::strlen(c.installed) ? c.installed[at] : shared::module_status::kNotInstalled);
   }
+  for (int k = 1; k <= shared::kModuleCount; ++k) {
+    r.SetModulePath(k, std::string("C:\\CO") + c.code + "\\" + std::string(shared::ModuleCodeOf(k)) + "\\");
+  }
+  return r.bytes();
+}
+
+// SYSCOMP.D@@, the system company record (doc/keyfile.md): key "CO", three
+// printer definitions (the demo's printers 1-3, 66 lines, no codes) and no
+// system password.
+std::string SystemCompanyRecord() {
+  std::string r(400, ' ');
+  r.replace(0, 2, "CO");
+  for (int p = 0; p < 3; ++p) {
+    std::string definition(92, ' ');
+    const std::string name = "Printer " + std::to_string(p + 1);
+    definition.replace(0, name.size(), name);
+    definition.replace(30, 4, "LPT" + std::to_string(p + 1));
+    definition.replace(37, 2, runtime::MKI(66));
+    definition.replace(39, 8, std::string(8, '\0'));
+    definition.replace(47, 15, std::string(15, '\0'));
+    definition.replace(62, 30, std::string(30, '\0'));
+    r.replace(7 + 92 * static_cast<std::size_t>(p), 92, definition);
+  }
+  // 356-363: the system password; blanks, none.
+  r.replace(355, 8, std::string(8, ' '));
   return r;
 }
 
@@ -95,15 +115,30 @@ bool CompanyFile(Context& ctx) {
   std::vector<std::string> records;
   for (const DemoCompany& c : kCompanies) records.push_back(CompanyRecord(c));
   // Record length 0: the definition comes from the engine's catalogue.
-  return WriteKeyedFile(ctx, "COMP.D@@", keyfile::FileDefinition{}, records, 2);
+  return WriteKeyedFile(ctx, std::string(shared::kCompanyFile), keyfile::FileDefinition{}, records, 2);
 }
 
 bool PrinterAssignments(Context& ctx) {
-  std::vector<std::string> records;
-  for (const char* module : kPrinterModules) {
-    records.push_back(ctx.rt.installation.terminal_id + module + std::string(20, '1'));
+  std::vector<std::string> terminals(kDemoTerminals.begin(), kDemoTerminals.end());
+  if (std::find(terminals.begin(), terminals.end(), ctx.rt.installation.terminal_id) == terminals.end()) {
+    terminals.push_back(ctx.rt.installation.terminal_id);
   }
-  return WriteKeyedFile(ctx, "MODPTR.D@@", PrinterAssignmentDefinition(), records, 4);
+  std::sort(terminals.begin(), terminals.end());
+  std::vector<std::string> modules;
+  for (int k = 1; k <= shared::kModuleCount; ++k) modules.emplace_back(shared::ModuleCodeOf(k));
+  modules.insert(modules.end(), kOtherPrinterModules.begin(), kOtherPrinterModules.end());
+  std::vector<std::string> records;
+  for (const std::string& terminal : terminals) {
+    for (const std::string& module : modules) {
+      records.push_back(shared::PrinterAssignmentRecord(terminal, module, std::string(20, '1')));
+    }
+  }
+  return WriteKeyedFile(ctx, std::string(shared::kPrinterAssignmentFile), keyfile::FileDefinition{}, records, 4);
+}
+
+bool SystemCompanyFile(Context& ctx) {
+  return WriteKeyedFile(ctx, std::string(shared::kSystemCompanyFile), keyfile::FileDefinition{},
+                        {SystemCompanyRecord()}, 2);
 }
 
 bool DataDirectories(Context& ctx) {
@@ -114,8 +149,8 @@ bool DataDirectories(Context& ctx) {
   }
   std::error_code ec;
   for (const DemoCompany& c : kCompanies) {
-    for (const char* module : kModulePrefixes) {
-      const std::string dir = drive->second + "/CO" + c.code + "/" + module;
+    for (int k = 1; k <= shared::kModuleCount; ++k) {
+      const std::string dir = drive->second + "/CO" + c.code + "/" + std::string(shared::ModuleCodeOf(k));
       std::filesystem::create_directories(dir, ec);
       if (ec) {
         ctx.error = dir + ": " + ec.message();
@@ -146,6 +181,7 @@ constexpr Step kSteps[] = {
     {"company data directories", DataDirectories},
     {"company file COMP.D@@", CompanyFile},
     {"printer assignments MODPTR.D@@", PrinterAssignments},
+    {"system company record SYSCOMP.D@@", SystemCompanyFile},
     {"accounts payable files", PayablesFiles},
 };
 

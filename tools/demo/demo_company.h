@@ -3,8 +3,10 @@
 //
 // BuildDemo writes, through the run-time's file services and the keyed-file
 // engine's catalogue, the system files of an installation (the company file
-// COMP.D@@ with the demo companies, the printer assignments MODPTR.D@@ for
-// the terminal) and makes each company's module data directories. Every file
+// COMP.D@@ with the demo companies and every module's status and data path,
+// the printer assignments MODPTR.D@@ of every module for terminals 01 and 07
+// and the installation's own, the system company record SYSCOMP.D@@) and
+// makes each company's module data directories. Every file
 // set is one step of a table (demo_company.cpp), so a module that needs its
 // own demo files adds a step there.
 //

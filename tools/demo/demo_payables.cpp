@@ -25,6 +25,7 @@ constexpr int kInvoices = 6;
 constexpr int kDetail = 7;
 
 constexpr const char* kGeneration = "01";
+constexpr const char* kPostable = "2 ";  // the G/L chart's kind of a postable account
 
 struct Writer {
   runtime::RunTimeShareBlock& rt;
@@ -216,12 +217,14 @@ bool OptionsFiles(Writer& w, const DemoCompany& c, const std::string& ap, const 
   w.Text(r, kOptions, 37, "Y");
   if (!w.Create(ap + "APCOMP.D" + c.code) || !w.Add(r, {"AP"})) return false;
 
-  // The G/L options record: generation at 23-24, periods at 27-28.
-  std::string g(218, ' ');
+  // The G/L options record (doc/keyfile.md): generation at 23-24, current
+  // period at 25-26, periods at 27-28.
+  std::string g(128, ' ');
   g.replace(0, 2, "GL");
   g.replace(22, 2, kGeneration);
+  g.replace(24, 2, "03");
   g.replace(26, 2, "12");
-  if (!w.Create(gl + "GLCOMP.D" + c.code, Definition(218, 2)) || !w.Add(g, {"GL"})) return false;
+  if (!w.Create(gl + "GLCOMP.D" + c.code) || !w.Add(g, {"GL"})) return false;
 
   static constexpr std::pair<const char*, const char*> kChart[] = {
       {"100000", "Cash - First National"}, {"101000", "Cash - Payroll Account"}, {"200000", "Accounts Payable"},
@@ -233,7 +236,8 @@ bool OptionsFiles(Writer& w, const DemoCompany& c, const std::string& ap, const 
     std::string m(296, ' ');
     m.replace(0, 6, account);
     m.replace(6, 25, Pad(description, 25));
-    if (!w.Add(m, {std::string(account) + "2 "})) return false;
+    m.replace(31, 2, kPostable);  // the kind, where the chart keeps it (doc/keyfile.md)
+    if (!w.Add(m, {std::string(account) + kPostable})) return false;
   }
   return true;
 }
