@@ -363,6 +363,7 @@ bool WriteOptions(APState& ap, CloseRun& run) {
     company.replace(129 + 30 * (kAPModule - 1), 30, Padded(run.target, 30));
     Rewrite(rt, kCompany);
     ap.APDataPath = run.target;
+    ap.rt.report.disk_dir = run.target;
     ap.ModulePaths[kAPModule - 1] = run.target;
   }
   ap.GenerationCode = run.next_generation;

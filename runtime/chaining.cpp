@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/safe_files.h"
 #include "runtime/error_trap.h"
 #include "runtime/session.h"
 #include "runtime/share_block.h"
@@ -163,7 +164,7 @@ RebuildResult RunRebuild(RunTimeShareBlock& rt, std::string_view file_pattern) {
   int log = -1;
   if (!rt.session.session_dir.empty()) {
     const std::string log_path = rt.session.session_dir + "/REBUILD.LOG";
-    log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    log = dos::OpenForWriting(log_path, O_WRONLY | O_CREAT | O_APPEND).fd;
   }
   if (log < 0) log = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);

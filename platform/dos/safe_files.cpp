@@ -26,6 +26,12 @@ SafeResult Failure(int error, std::string message) {
   return r;
 }
 
+SafeResult Refusal(int error, std::string message) {
+  SafeResult r = Failure(error, std::move(message));
+  r.refused = true;
+  return r;
+}
+
 SafeResult SystemFailure(const std::string& path, const char* what, int err) {
   return Failure(err, path + ": " + what + ": " + std::strerror(err));
 }
@@ -50,7 +56,7 @@ std::string RootOf(const std::string& path) {
 SafeResult WalkToDirectory(const std::string& dir, bool create, int* fd_out) {
   const std::string root = RootOf(dir);
   if (root.empty() && !Policy().roots.empty()) {
-    return Failure(EACCES, dir + " lies outside the configured directories");
+    return Refusal(EACCES, dir + " lies outside the configured directories");
   }
   int fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return SystemFailure("/", "cannot be opened", errno);
@@ -79,7 +85,7 @@ SafeResult WalkToDirectory(const std::string& dir, bool create, int* fd_out) {
       const bool link = fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
       close(fd);
       if (link) {
-        return Failure(ELOOP, so_far + " is a symbolic link inside " + root +
+        return Refusal(ELOOP, so_far + " is a symbolic link inside " + root +
                                   "; the suite does not write through it");
       }
       return SystemFailure(so_far, "cannot be reached", err);
@@ -102,7 +108,9 @@ void SetCreationPolicy(CreationPolicy policy) {
 const CreationPolicy& CurrentCreationPolicy() { return Policy(); }
 
 void AddCreationRoot(const std::string& directory) {
-  if (directory.empty() || directory[0] != '/') return;
+  // A process without roots is not confined; one more trusted directory
+  // must not start confining it.
+  if (directory.empty() || directory[0] != '/' || Policy().roots.empty()) return;
   const std::string normal = LexicallyNormal(directory);
   for (const std::string& root : Policy().roots) {
     if (root == normal) return;
@@ -112,7 +120,7 @@ void AddCreationRoot(const std::string& directory) {
 
 SafeResult OpenParentDirectory(const std::string& path, int* dir_fd, std::string* name) {
   if (path.empty() || path[0] != '/') return Failure(EINVAL, "\"" + path + "\" is not an absolute path");
-  if (path.find('\0') != std::string::npos) return Failure(EINVAL, "a file name holds a NUL byte");
+  if (path.find('\0') != std::string::npos) return Refusal(EINVAL, "a file name holds a NUL byte");
   const std::string normal = LexicallyNormal(path);
   const std::size_t slash = normal.rfind('/');
   *name = normal.substr(slash + 1);
@@ -149,13 +157,13 @@ SafeResult OpenForWriting(const std::string& path, int flags) {
   const bool link = fd < 0 && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
   close(dir);
   if (fd < 0) {
-    if (link || err == ELOOP) return Failure(ELOOP, path + " is a symbolic link; the suite does not write through it");
-    if (err == ENXIO) return Failure(EINVAL, path + " is not a regular file");
+    if (link || err == ELOOP) return Refusal(ELOOP, path + " is a symbolic link; the suite does not write through it");
+    if (err == ENXIO) return Refusal(EINVAL, path + " is not a regular file");
     return SystemFailure(path, "cannot be opened for writing", err);
   }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return Failure(EINVAL, path + " is not a regular file");
+    return Refusal(EINVAL, path + " is not a regular file");
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (created) fchmod(fd, Policy().file_mode);
@@ -170,6 +178,9 @@ SafeResult OpenForWriting(const std::string& path, int flags) {
 }
 
 SafeResult MakeDirectory(const std::string& path, bool must_be_new) {
+  if (!must_be_new && !path.empty() && path[0] == '/' && RootOf(LexicallyNormal(path)) == LexicallyNormal(path)) {
+    return MakeDirectories(path);  // a root and the way to it are the administrator's
+  }
   int dir = -1;
   std::string name;
   SafeResult r = OpenParentDirectory(path, &dir, &name);
@@ -189,9 +200,9 @@ SafeResult MakeDirectory(const std::string& path, bool must_be_new) {
   const bool seen = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   close(dir);
   if (err == EEXIST && seen && S_ISLNK(st.st_mode)) {
-    return Failure(ELOOP, path + " is a symbolic link; the suite does not make a directory through it");
+    return Refusal(ELOOP, path + " is a symbolic link; the suite does not make a directory through it");
   }
-  if (err == EEXIST && seen && !S_ISDIR(st.st_mode)) return Failure(ENOTDIR, path + " exists and is not a directory");
+  if (err == EEXIST && seen && !S_ISDIR(st.st_mode)) return Refusal(ENOTDIR, path + " exists and is not a directory");
   if (err == EEXIST) return must_be_new ? Failure(EEXIST, path + " already exists") : r;
   return SystemFailure(path, "cannot be made", err);
 }
@@ -225,20 +236,14 @@ SafeResult ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 SafeResult CheckDirectoryForUse(const std::string& path, bool private_to_user) {
-  int parent = -1;
-  std::string name;
-  SafeResult r = OpenParentDirectory(path, &parent, &name);
-  if (!r.ok()) return r;
+  SafeResult r;
   struct stat st {};
-  const bool seen = fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  const int err = errno;
-  close(parent);
-  if (!seen) return SystemFailure(path, "cannot be used", err);
-  if (S_ISLNK(st.st_mode)) return Failure(ELOOP, path + " is a symbolic link; the suite does not use it");
-  if (!S_ISDIR(st.st_mode)) return Failure(ENOTDIR, path + " is not a directory");
+  if (lstat(path.c_str(), &st) != 0) return SystemFailure(path, "cannot be used", errno);
+  if (S_ISLNK(st.st_mode)) return Refusal(ELOOP, path + " is a symbolic link; the suite does not use it");
+  if (!S_ISDIR(st.st_mode)) return Refusal(ENOTDIR, path + " is not a directory");
   if (private_to_user) {
-    if (st.st_uid != geteuid()) return Failure(EPERM, path + " belongs to another user");
-    if ((st.st_mode & 077) != 0) return Failure(EPERM, path + " is open to other users (mode " +
+    if (st.st_uid != geteuid()) return Refusal(EPERM, path + " belongs to another user");
+    if ((st.st_mode & 077) != 0) return Refusal(EPERM, path + " is open to other users (mode " +
                                                            std::to_string((st.st_mode >> 6) & 7) +
                                                            std::to_string((st.st_mode >> 3) & 7) +
                                                            std::to_string(st.st_mode & 7) + ")");
@@ -250,8 +255,8 @@ SafeResult CheckDirectoryForUse(const std::string& path, bool private_to_user) {
     const int n = getgroups(256, groups);
     for (int i = 0; i < n && !ours; ++i) ours = groups[i] == st.st_gid;
   }
-  if (!ours) return Failure(EPERM, path + " belongs to neither this user nor one of this user's groups");
-  if ((st.st_mode & S_IWOTH) != 0) return Failure(EPERM, path + " is writable by every user");
+  if (!ours) return Refusal(EPERM, path + " belongs to neither this user nor one of this user's groups");
+  if ((st.st_mode & S_IWOTH) != 0) return Refusal(EPERM, path + " is writable by every user");
   return r;
 }
 

@@ -47,13 +47,16 @@ struct CreationPolicy {
 
 void SetCreationPolicy(CreationPolicy policy);
 const CreationPolicy& CurrentCreationPolicy();
-// One more trusted directory (the session directory, the spool directory).
+// One more trusted directory (the semaphore or spool directory) for a
+// process that is confined to roots; a process without roots stays so.
 void AddCreationRoot(const std::string& directory);
 
 struct SafeResult {
   int fd = -1;          // the open file, for the opens
   int error = 0;        // errno of what failed; 0 on success
   bool created = false; // the open made the file
+  bool refused = false; // the routine itself refused the name (a link, not a
+                        // regular file, outside the roots, not private)
   std::string message;  // names the path and the reason when error != 0
   bool ok() const { return error == 0; }
 };
@@ -77,8 +80,8 @@ SafeResult MakeDirectories(const std::string& path);
 // by the file, never followed.
 SafeResult ReplaceFile(const std::string& from, const std::string& to);
 
-// Checks a directory before the suite keeps files in it: a real directory
-// (no link at its name nor below its root). When `private_to_user` (a
+// Checks a directory before the suite keeps files in it, wherever it lies
+// (roots are not consulted): a real directory, no link at its name. When `private_to_user` (a
 // session directory, the per-user semaphore directory in /tmp) it must be
 // owned by this user and open to nobody else; otherwise (the installation's
 // semaphore directory) owned by this user or one of this user's groups and
