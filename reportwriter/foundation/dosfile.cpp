@@ -15,6 +15,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_search.h"
+#include "platform/dos/safe_files.h"
 #include "platform/dos/share_lock.h"
 
 namespace {
@@ -252,11 +253,22 @@ int file_open(dos_file_layer& dos, std::string_view path, int mode) {
   // Opened read-write where the file allows it, so that share modes and
   // locks can be taken whatever the program asked for; the access it asked
   // for is enforced by file_read and file_write.
-  const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
-  int fd = ::open(resolved.path.c_str(), O_RDWR | common, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS) && access != kOpenReadWrite) {
-    fd = ::open(resolved.path.c_str(), (access == kOpenRead ? O_RDONLY : O_WRONLY) | common, 0666);
+  // Every write-open goes through the suite's file routine, which never
+  // writes through a link planted at the name; a read follows links inside
+  // the configured directories as the path map does.
+  const int create_flag = create ? O_CREAT : 0;
+  dos::SafeResult opened = dos::OpenForWriting(resolved.path, O_RDWR | create_flag);
+  if (!opened.ok() && !opened.refused && (opened.error == EACCES || opened.error == EROFS) &&
+      access == kOpenWrite) {
+    opened = dos::OpenForWriting(resolved.path, O_WRONLY | create_flag);
   }
+  int fd = opened.fd;
+  if (fd < 0 && access == kOpenRead && !create) {
+    fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } else if (fd < 0) {
+    errno = opened.error;
+  }
+  if (fd < 0 && opened.refused && access != kOpenRead) return Fail(dos, dos::kDosAccessDenied);
   if (fd < 0) return FailErrno(dos, errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
