@@ -111,10 +111,10 @@ void AddCreationRoot(const std::string& directory) {
   // A process without roots is not confined; one more trusted directory
   // must not start confining it.
   if (directory.empty() || directory[0] != '/' || Policy().roots.empty()) return;
+  // A directory inside a root stays under that root's rule: a link planted
+  // at its name or above it is not followed.
   const std::string normal = LexicallyNormal(directory);
-  for (const std::string& root : Policy().roots) {
-    if (root == normal) return;
-  }
+  if (!RootOf(normal).empty()) return;
   Policy().roots.push_back(normal);
 }
 

@@ -47,8 +47,10 @@ struct CreationPolicy {
 
 void SetCreationPolicy(CreationPolicy policy);
 const CreationPolicy& CurrentCreationPolicy();
-// One more trusted directory (the semaphore or spool directory) for a
-// process that is confined to roots; a process without roots stays so.
+// One more trusted directory (the semaphore or spool directory as the
+// administrator set it) for a process that is confined to roots. A process
+// without roots stays so; a directory inside a root adds nothing (links
+// planted at it are still refused).
 void AddCreationRoot(const std::string& directory);
 
 struct SafeResult {
