@@ -426,9 +426,22 @@ int file_rename(dos_file_layer& dos, std::string_view old_path, std::string_view
   dos::ResolvedPath from = dos::ResolveDosPath(dos.paths, old_path, dos::PathUse::kExisting);
   dos::ResolvedPath to = dos::ResolveDosPath(dos.paths, new_path, dos::PathUse::kCreate);
   int code = from.dos_error ? from.dos_error : to.dos_error;
-  if (code == 0 && from.path != to.path &&
-      ::renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE) != 0) {
-    code = errno == EEXIST ? dos::kDosAccessDenied : dos::DosErrorFromErrno(errno);
+  if (code == 0 && from.path != to.path) {
+    // Both directories reached without a link planted below the configured
+    // directories: a rename never moves a file out of the installation.
+    int from_dir = -1;
+    int to_dir = -1;
+    std::string from_name;
+    std::string to_name;
+    const dos::SafeResult a = dos::OpenParentDirectory(from.path, &from_dir, &from_name);
+    const dos::SafeResult b = a.ok() ? dos::OpenParentDirectory(to.path, &to_dir, &to_name) : a;
+    if (!a.ok() || !b.ok()) {
+      code = a.refused || b.refused ? dos::kDosAccessDenied : dos::DosErrorFromErrno(a.ok() ? b.error : a.error);
+    } else if (::renameat2(from_dir, from_name.c_str(), to_dir, to_name.c_str(), RENAME_NOREPLACE) != 0) {
+      code = errno == EEXIST ? dos::kDosAccessDenied : dos::DosErrorFromErrno(errno);
+    }
+    if (from_dir >= 0) ::close(from_dir);
+    if (to_dir >= 0) ::close(to_dir);
   }
   if (code == 0) return 0;
   dos.run_time_error = code;
