@@ -78,7 +78,7 @@ TEST_F(EngineFilesTest, ALinkPlantedAtAnyOfTheFilesIsNotWrittenThrough) {
     EXPECT_EQ(Open(path_, {}, &f), Status::kIoError) << c.what;
     EXPECT_NE(LastErrorDetail().find("symbolic link"), std::string::npos) << c.what << ": " << LastErrorDetail();
     if (f) Close(f);
-    EXPECT_EQ(Contents(victim_), "another user's file") << c.what;
+    EXPECT_TRUE(Contents(victim_) == "another user's file") << c.what;
     fs::remove(c.planted);
     if (fs::exists(kept)) fs::rename(kept, c.planted);
   }
@@ -86,7 +86,7 @@ TEST_F(EngineFilesTest, ALinkPlantedAtAnyOfTheFilesIsNotWrittenThrough) {
   Plant(index + "-lock");
   RebuildReport report;
   EXPECT_EQ(RebuildIndex(path_, &report), Status::kDone) << LastErrorDetail();
-  EXPECT_EQ(Contents(victim_), "another user's file");
+  EXPECT_TRUE(Contents(victim_) == "another user's file");
   EXPECT_FALSE(fs::is_symlink(index + "-lock"));
 }
 
@@ -94,7 +94,7 @@ TEST_F(EngineFilesTest, CreatingOverAPlantedLinkReplacesTheLinkOnly) {
   Plant(path_);
   Plant(IndexNameFor(path_));
   ASSERT_EQ(Create(path_, SmallDefinition()), Status::kDone) << LastErrorDetail();
-  EXPECT_EQ(Contents(victim_), "another user's file");
+  EXPECT_TRUE(Contents(victim_) == "another user's file");
   EXPECT_FALSE(fs::is_symlink(path_));
   EXPECT_FALSE(fs::is_symlink(IndexNameFor(path_)));
 }

@@ -6,6 +6,7 @@
 // take only safe names.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,7 +101,7 @@ TEST_F(SharedInstallE2E, APlantedLinkAtEveryKindOfFileLeavesItsTargetUntouched) 
     SCOPED_TRACE(c.what);
     Plant(c.planted, c.at_directory ? outside_ / "theirs" : victim_);
     Hta(c.keys);
-    EXPECT_EQ(Victim(), "another user's file");
+    EXPECT_TRUE(Victim() == "another user's file") << "the victim was written to";
     EXPECT_TRUE(fs::is_empty(outside_ / "theirs"));
     EXPECT_NE((snapshots_ + stderr_).find("symbolic link"), std::string::npos) << snapshots_ << stderr_;
     fs::remove(c.planted);
@@ -169,6 +170,55 @@ TEST_F(SharedInstallE2E, EveryFileAndDirectoryOfADemoRunHasTheInstallationsMode)
   }
   EXPECT_EQ(ModeOf(SessionParent()), 0700u);
   EXPECT_EQ(ModeOf(session), 0700u);
+}
+
+// Two more users: one in the installation's group, one outside it. Ids of
+// no account: the kernel needs none to run a process as them.
+constexpr gid_t kOfficeGroup = 47011;
+constexpr suite_test::OtherUser kColleague{47012, kOfficeGroup};
+constexpr suite_test::OtherUser kOutsider{47013, 47013};
+
+TEST_F(SharedInstallE2E, AColleagueInTheGroupWorksAndAUserOutsideItCannotOpenAFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: the test cannot run sessions as two other users";
+  // The installation handed to the office group, as doc/settings.md says.
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    if (!e.is_symlink()) {
+      ASSERT_EQ(lchown(e.path().c_str(), 0, kOfficeGroup), 0) << e.path();
+    }
+  }
+  ASSERT_EQ(chown(dir_.c_str(), 0, kOfficeGroup), 0);
+  chmod(dir_.c_str(), 02770);
+  chmod((dir_ / "tmp").c_str(), 01777);  // as /tmp: each user makes a private directory in it
+  fs::remove(dir_ / "stderr");  // the colleague's session writes its own
+
+  const suite_test::HtaRun colleague = suite_test::RunHta(
+      dir_, {}, kJournalToPrinter,
+      {{"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}}, &kColleague);
+  // The journal list printed (the run ends in the AP menu, its keys used up).
+  EXPECT_EQ(colleague.snapshots.find("cannot"), std::string::npos) << colleague.snapshots << colleague.errors;
+  EXPECT_EQ(colleague.snapshots.find("in use"), std::string::npos) << colleague.snapshots;
+  std::size_t spooled = 0;
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) {
+    struct stat st {};
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kColleague.uid);
+    EXPECT_EQ(st.st_gid, kOfficeGroup) << "the group's, from the directory";
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    ++spooled;
+  }
+  EXPECT_EQ(spooled, 1u);
+
+  // The outsider reaches nothing of it: no data file to read or lock, no
+  // semaphore file to hold.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(1, &kOutsider.gid) != 0 || setgid(kOutsider.gid) != 0 || setuid(kOutsider.uid) != 0) _exit(97);
+    const bool refused = open((APData() / "APCOMP.D01").c_str(), O_RDONLY) < 0 && errno == EACCES;
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the outsider opened the AP options";
 }
 
 TEST_F(SharedInstallE2E, ATerminalIdThatIsNoLettersOrDigitsStopsTheLauncher) {
