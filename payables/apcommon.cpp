@@ -234,7 +234,7 @@ bool OpenFileTable(APState& ap) {
   const std::string& title = ap.rt.Files.slots[static_cast<std::size_t>(opened.failing_slot)].SlotTitle;
   // A file that is there but cannot be used is not reported as missing.
   const std::string why = opened.status == 5     ? " in use by another program."
-                          : opened.status == 114 ? " is damaged; rebuild its index. "
+                          : opened.status == 114 ? " is damaged. "
                           : opened.status == 122 ? " cannot be opened: " + runtime::LastFileProblem(ap.rt)
                                                  : " not found. ";
   ShowAPMessage(ap, title + why);
