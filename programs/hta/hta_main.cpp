@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos_settings.h"
 #include "platform/dos/safe_files.h"
@@ -122,11 +123,9 @@ void CheckInstallation(const runtime::Installation& inst, const Options& o) {
   const dos::DosSettings& s = inst.path_map.settings;
   std::error_code ec;
   if (o.make_demo && !demo::HasCompanyFile(inst)) {
-    for (const std::string& dir : {s.system_dir, s.data_dir}) {
-      const dos::SafeResult made = dos::MakeDirectories(dir);
-      if (!made.ok()) Fail("making the demo companies: " + made.message);
-    }
-    for (const auto& [letter, dir] : s.drives) {
+    std::vector<std::string> dirs = {s.system_dir, s.data_dir};
+    for (const auto& [letter, dir] : s.drives) dirs.push_back(dir);
+    for (const std::string& dir : dirs) {
       const dos::SafeResult made = dos::MakeDirectories(dir);
       if (!made.ok()) Fail("making the demo companies: " + made.message);
     }
@@ -172,10 +171,14 @@ std::string MakeSessionDir(const runtime::Installation& inst) {
   runtime::ApplyCreationPolicy(inst, pattern);
   const std::string settings = pattern + "/" + std::string(runtime::kSessionSettingsFile);
   const dos::SafeResult out = dos::OpenForWriting(settings, O_WRONLY | O_CREAT | O_EXCL);
-  if (!out.ok()) Fail("cannot write the session settings: " + out.message);
   const std::string text = runtime::InstallationText(inst);
-  const bool written = write(out.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  if (close(out.fd) != 0 || !written) Fail("cannot write the session settings in " + pattern);
+  const bool written =
+      out.ok() && write(out.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (!out.ok() || close(out.fd) != 0 || !written) {
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    Fail("cannot write the session settings in " + pattern + (out.ok() ? "" : ": " + out.message));
+  }
   return pattern;
 }
 
@@ -208,8 +211,8 @@ int main(int argc, char** argv) {
   runtime::ApplyCreationPolicy(inst, "");
   CheckInstallation(inst, options);
 
-  const std::string session_dir = MakeSessionDir(inst);
   const std::string sem_dir = SemaphoreDir(inst);
+  const std::string session_dir = MakeSessionDir(inst);
   std::error_code ec;
 
   setenv(std::string(runtime::kSessionDirVariable).c_str(), session_dir.c_str(), 1);
