@@ -189,6 +189,8 @@ void TakeCompanyRecord(APState& ap, std::string_view record) {
   ap.ModuleStatus = company.Get(shared::CompanyField::kModuleStatus);
   for (std::size_t k = 0; k < ap.ModulePaths.size(); ++k) ap.ModulePaths[k] = company.ModulePath(static_cast<int>(k + 1));
   ap.APDataPath = ap.ModulePaths[kAPModule - 1];
+  // Reports sent to disk are written to the module's data path.
+  ap.rt.report.disk_dir = ap.APDataPath;
   ap.GLInterfaced = ap.ModuleStatus[kGLModule - 1] == 'Y' ? "Y" : "N";
   ap.JCInterfaced = ap.ModuleStatus[kJCModule - 1] == 'Y' ? "Y" : "N";
   ap.GLDataPath = ap.GLInterfaced == "Y" ? ap.ModulePaths[kGLModule - 1] : "";
@@ -215,7 +217,12 @@ bool OpenFileTable(APState& ap) {
   const runtime::OpenResult opened = runtime::OpenNamedFile(ap.rt);
   if (opened.status == 0) return true;
   const std::string& title = ap.rt.Files.slots[static_cast<std::size_t>(opened.failing_slot)].SlotTitle;
-  ShowAPMessage(ap, title + (opened.status == 5 ? " in use by another program." : " not found. "));
+  // A file that is there but cannot be used is not reported as missing.
+  const std::string why = opened.status == 5     ? " in use by another program."
+                          : opened.status == 114 ? " is damaged. "
+                          : opened.status == 122 ? " cannot be opened: " + runtime::LastFileProblem(ap.rt)
+                                                 : " not found. ";
+  ShowAPMessage(ap, title + why);
   return false;
 }
 

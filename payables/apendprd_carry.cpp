@@ -366,6 +366,7 @@ bool WriteOptions(APState& ap, CloseRun& run) {
     rt.Files.slots[kCompany].SlotRecord = company.bytes();
     Rewrite(rt, kCompany);
     ap.APDataPath = run.target;
+    ap.rt.report.disk_dir = run.target;
     ap.ModulePaths[kAPModule - 1] = run.target;
   }
   ap.GenerationCode = run.next_generation;

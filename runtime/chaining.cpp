@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/safe_files.h"
 #include "runtime/error_trap.h"
 #include "runtime/session.h"
 #include "runtime/share_block.h"
@@ -146,6 +147,46 @@ void EndProgram(RunTimeShareBlock& /*rt*/) {
   std::exit(0);
 }
 
+namespace {
+
+bool HoldsControlBytes(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// The one name REBUILD.EXE is given: the directory of `pattern` mapped
+// through the path map (and so confined to the installation's directories),
+// followed by the file name or pattern as the program built it. Empty, with
+// *why set, when the name cannot be handed over.
+std::string RebuildArgument(const RunTimeShareBlock& rt, std::string_view pattern, std::string* why) {
+  if (HoldsControlBytes(pattern)) {
+    *why = "the name holds a control character";
+    return {};
+  }
+  if (!rt.installation.loaded) {
+    *why = "no installation settings are loaded";
+    return {};
+  }
+  std::size_t cut = pattern.find_last_of("\\/");
+  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+  const std::string_view name = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+  const std::string dir = cut == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, cut + 1));
+  if (name.empty() || name == "." || name == "..") {
+    *why = "\"" + std::string(pattern) + "\" names no data file";
+    return {};
+  }
+  const dos::ResolvedPath where = dos::ResolveDosPath(rt.installation.path_map, dir, dos::PathUse::kDirectory);
+  if (!where.ok()) {
+    *why = where.message;
+    return {};
+  }
+  return where.path + "/" + std::string(name);
+}
+
+}  // namespace
+
 RebuildResult RunRebuild(RunTimeShareBlock& rt, std::string_view file_pattern) {
   const auto done = [&rt](std::int16_t result, std::string message) {
     rt.StatusWord = result;
@@ -160,12 +201,15 @@ RebuildResult RunRebuild(RunTimeShareBlock& rt, std::string_view file_pattern) {
                     ".");
   }
   const std::string path = *MappedProgramPath(rt.session, "REBUILD.EXE");
+  std::string why;
+  const std::string argument = RebuildArgument(rt, pattern, &why);
+  if (argument.empty()) return done(kRebuildNotStarted, "REBUILD.EXE was not started: " + why + ".");
 
   // Everything the child needs is made before the fork.
   int log = -1;
   if (!rt.session.session_dir.empty()) {
     const std::string log_path = rt.session.session_dir + "/REBUILD.LOG";
-    log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    log = dos::OpenForWriting(log_path, O_WRONLY | O_CREAT | O_APPEND).fd;
   }
   if (log < 0) log = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -176,7 +220,7 @@ RebuildResult RunRebuild(RunTimeShareBlock& rt, std::string_view file_pattern) {
     if (null_in >= 0) close(null_in);
     return done(kRebuildNotStarted, std::string("REBUILD.EXE could not be started: ") + std::strerror(err) + ".");
   }
-  const std::string heading = "== REBUILD.EXE " + std::string(pattern) + "\n";
+  const std::string heading = "== REBUILD.EXE " + argument + "\n";
   if (write(log, heading.data(), heading.size()) < 0) {
     // The log is a help for the reader only; the rebuild runs without it.
   }
@@ -184,8 +228,8 @@ RebuildResult RunRebuild(RunTimeShareBlock& rt, std::string_view file_pattern) {
   std::vector<std::string> storage;
   std::vector<char*> envp = ChildEnvironment(rt.session, storage);
   std::string program_name = "REBUILD.EXE";
-  std::string argument(pattern);
-  char* argv[] = {program_name.data(), argument.data(), nullptr};
+  std::string child_argument = argument;
+  char* argv[] = {program_name.data(), child_argument.data(), nullptr};
 
   std::fflush(nullptr);
   const pid_t pid = fork();

@@ -83,10 +83,12 @@ struct RebuildResult {
   std::string message;  // empty when done
 };
 
-// Runs REBUILD.EXE on `file_pattern` (passed as its one argument, unchanged
-// and without a shell) and waits for it to end. REQUIRES: a name REBUILD.EXE
-// can resolve, a Linux path or pattern; the DOS names the programs build
-// (drive letter, backslashes) go through the DOS path map first.
+// Runs REBUILD.EXE on `file_pattern`, a DOS name or pattern as the programs
+// build it ("C:\CO01\AP\AP01*.D03"), and waits for it to end. Its
+// directory goes through the path map (a name that leaves the installation's
+// directories, or holds a control character, is refused and REBUILD.EXE not
+// started); the child gets the mapped Linux path as its one argument,
+// without a shell.
 // The child reads nothing from the terminal and writes its report to
 // REBUILD.LOG in the session directory (appended), so the screen stays
 // intact; it inherits no descriptor above 2, so it holds none of the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/hand_over.h"
+#include "runtime/installation.h"
 #include "runtime/scratch_dir_test_util.h"
 #include "runtime/share_block.h"
 
@@ -29,11 +30,17 @@ const std::string kProbe = std::string(SUITE_BIN_DIR) + "/handoverprobe";
 struct Suite {
   ScratchDir session;
   ScratchDir programs;
+  ScratchDir data;  // drive C, with the system directory HTA and the AP data
   RunTimeShareBlock rt;
 
   explicit Suite(std::initializer_list<const char*> probe_names) {
     for (const char* name : probe_names) std::filesystem::create_symlink(kProbe, programs / name);
     rt.session = SessionPaths{session.path(), programs.path(), ""};
+    std::filesystem::create_directories(data / "HTA");
+    std::filesystem::create_directories(data / "AP");
+    InstallationResult inst =
+        ParseInstallation("system_dir = " + (data / "HTA") + "\ndrive.C = " + data.path() + "\n", "/");
+    rt.installation = inst.installation;
   }
 };
 
@@ -211,12 +218,47 @@ TEST(RunRebuildTest, RunsRebuildOnTheNamedFileAndWaitsForIt) {
   const RebuildResult r = RunRebuild(suite.rt, pattern);
   EXPECT_EQ(r.result, kRebuildDone) << r.message;
   EXPECT_EQ(suite.rt.StatusWord, kRebuildDone);
-  EXPECT_EQ(ReadFile(suite.session / "rebuild.args"), pattern);
+  const std::string mapped = suite.data / "AP/AP01*.D03; touch pwned $(id) 'q'";
+  EXPECT_EQ(ReadFile(suite.session / "rebuild.args"), mapped) << "the directory mapped, the pattern as built";
   EXPECT_FALSE(std::filesystem::exists(suite.session / "pwned"));
   EXPECT_FALSE(std::filesystem::exists(suite.programs / "pwned"));
   const std::string log = ReadFile(suite.session / "REBUILD.LOG");
-  EXPECT_NE(log.find("== REBUILD.EXE " + pattern), std::string::npos) << log;
-  EXPECT_NE(log.find("rebuilt " + pattern), std::string::npos) << "its report goes to the log, not the screen";
+  EXPECT_NE(log.find("== REBUILD.EXE " + mapped), std::string::npos) << log;
+  EXPECT_NE(log.find("rebuilt " + mapped), std::string::npos) << "its report goes to the log, not the screen";
+}
+
+TEST(RunRebuildTest, OnlyNamesMappedIntoTheInstallationReachRebuild) {
+  Suite suite({"REBUILD.EXE"});
+  const struct {
+    const char* name;
+    const char* handed_over;  // below the data directory; nullptr: refused, REBUILD.EXE not started
+  } cases[] = {
+      {"C:\\AP\\AP01*.D03", "/AP/AP01*.D03"},
+      {"c:\\ap\\ap01vend.d03", "/AP/ap01vend.d03"},
+      {"AP01*.D03", "/HTA/AP01*.D03"},
+      {"..\\AP\\AP01*.D03", "/AP/AP01*.D03"},
+      {"C:\\..\\..\\AP01*.D03", nullptr},
+      {"../../../../tmp/AP01*.D03", nullptr},
+      {"/tmp/AP01*.D03", nullptr},
+      {"/etc/*.D03", nullptr},
+      {"C:\\NOSUCH\\AP01*.D03", nullptr},
+      {"Q:\\AP\\AP01*.D03", nullptr},
+      {"C:\\AP\\AP01\nX.D03", nullptr},
+      {"C:\\AP\\AP01\x1b[2J.D03", nullptr},
+      {"C:\\AP\\", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(suite.session / "rebuild.args");
+    const RebuildResult r = RunRebuild(suite.rt, c.name);
+    if (c.handed_over == nullptr) {
+      EXPECT_EQ(r.result, kRebuildNotStarted) << c.name;
+      EXPECT_NE(r.message.find("was not started"), std::string::npos) << r.message;
+      EXPECT_FALSE(std::filesystem::exists(suite.session / "rebuild.args")) << c.name;
+    } else {
+      EXPECT_EQ(r.result, kRebuildDone) << c.name << ": " << r.message;
+      EXPECT_EQ(ReadFile(suite.session / "rebuild.args"), suite.data.path() + c.handed_over) << c.name;
+    }
+  }
 }
 
 TEST(RunRebuildTest, TheChildGetsNoTerminalInputAndNoDescriptorOfThisProgram) {

@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos_search.h"
 #include "platform/dos/share_lock.h"
+#include "platform/dos/safe_files.h"
 #include "platform/keyfile/keyfile.h"
 #include "platform/keyfile/rebuild.h"
 #include "runtime/file_services.h"
@@ -62,15 +63,16 @@ std::int16_t FileCopy(RunTimeShareBlock& rt, std::string_view from, std::string_
   const int in = open(source.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Done(rt, NoteProblem(rt, 2, "\"" + std::string(from) + "\" cannot be read"));
   const std::string temporary = target.path + ".copying";
-  const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) {
+  const dos::SafeResult opened = dos::OpenForWriting(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!opened.ok()) {
     close(in);
-    return Done(rt, NoteProblem(rt, 5, "\"" + std::string(to) + "\" cannot be written"));
+    return Done(rt, NoteProblem(rt, 5, "\"" + std::string(to) + "\" cannot be written: " + opened.message));
   }
+  const int out = opened.fd;
   const bool copied = CopyBytes(in, out) && fsync(out) == 0;
   close(in);
   const bool closed = close(out) == 0;
-  if (!copied || !closed || std::rename(temporary.c_str(), target.path.c_str()) != 0) {
+  if (!copied || !closed || !dos::ReplaceFile(temporary, target.path).ok()) {
     unlink(temporary.c_str());
     return Done(rt, NoteProblem(rt, 57, "\"" + std::string(from) + "\" could not be copied to \"" +
                                             std::string(to) + "\""));
@@ -83,8 +85,9 @@ std::int16_t FileRename(RunTimeShareBlock& rt, std::string_view from, std::strin
   if (!source.ok()) return Done(rt, Refusal(source));
   const dos::ResolvedPath target = ResolveName(rt, to, dos::PathUse::kCreate);
   if (!target.ok()) return Done(rt, Refusal(target));
-  if (std::rename(source.path.c_str(), target.path.c_str()) != 0) {
-    return Done(rt, NoteProblem(rt, 57, "\"" + std::string(from) + "\" could not be renamed"));
+  const dos::SafeResult moved = dos::ReplaceFile(source.path, target.path);
+  if (!moved.ok()) {
+    return Done(rt, NoteProblem(rt, 57, "\"" + std::string(from) + "\" could not be renamed: " + moved.message));
   }
   return Done(rt, 0);
 }
@@ -98,8 +101,10 @@ std::int16_t DirectoryTest(RunTimeShareBlock& rt, std::string_view name) {
 std::int16_t DirectoryCreate(RunTimeShareBlock& rt, std::string_view name) {
   const dos::ResolvedPath where = ResolveName(rt, name, dos::PathUse::kCreate);
   if (!where.ok()) return Done(rt, where.dos_error == 3 ? 3 : 5);
-  if (mkdir(where.path.c_str(), 0777) != 0 && errno != EEXIST) {
-    return Done(rt, NoteProblem(rt, errno == ENOENT ? 3 : 5, "\"" + std::string(name) + "\" could not be made"));
+  const dos::SafeResult made = dos::MakeDirectory(where.path);
+  if (!made.ok()) {
+    return Done(rt, NoteProblem(rt, made.error == ENOENT ? 3 : 5,
+                                "\"" + std::string(name) + "\" could not be made: " + made.message));
   }
   return Done(rt, 0);
 }

@@ -1,12 +1,15 @@
 #include "runtime/file_moves.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/safe_files.h"
 #include "platform/keyfile/catalogue.h"
 #include "platform/keyfile/keyfile.h"
+#include "runtime/file_table.h"
 #include "runtime/installation.h"
 #include "runtime/scratch_dir_test_util.h"
 #include "runtime/share_block.h"
@@ -27,6 +30,7 @@ class FileMovesTest : public ::testing::Test {
     ASSERT_TRUE(inst.ok) << inst.error;
     rt.installation = inst.installation;
   }
+  void TearDown() override { dos::SetCreationPolicy({}); }  // the next test sets its own
   testing::ScratchDir dir_;
   RunTimeShareBlock rt;
 };
@@ -49,6 +53,46 @@ TEST_F(FileMovesTest, FailedCopyLeavesNoPartOfItBehind) {
   fs::create_directories(dir_ / "AP/B.D01.copying");  // the copy cannot be written
   EXPECT_NE(FileCopy(rt, "C:\\AP\\A.D01", "C:\\AP\\B.D01"), 0);
   EXPECT_EQ(ReadFile(dir_ / "AP/B.D01"), "kept");
+}
+
+// Links another user of the installation planted in the AP directory, all
+// pointing at a file and a directory outside it: copies, renames and a new
+// directory leave them as they were and say why.
+TEST_F(FileMovesTest, PlantedLinksAreNeitherWrittenThroughNorMadeThrough) {
+  ApplyCreationPolicy(rt.installation, "");
+  testing::ScratchDir outside;
+  WriteFile(outside / "victim", "another user's file");
+  fs::create_directories(outside / "theirs");
+  WriteFile(dir_ / "AP/A.D01", "bytes");
+  fs::create_symlink(outside / "victim", dir_ / "AP/B.D01.copying");
+  fs::create_symlink(outside / "theirs", dir_ / "AP/NEWDIR");
+  fs::create_symlink(outside / "theirs", dir_ / "AP/SUB");
+
+  EXPECT_NE(FileCopy(rt, "C:\\AP\\A.D01", "C:\\AP\\B.D01"), 0) << "the copy's temporary is a link";
+  EXPECT_NE(LastFileProblem(rt).find("symbolic link"), std::string::npos) << LastFileProblem(rt);
+  EXPECT_NE(FileCopy(rt, "C:\\AP\\A.D01", "C:\\AP\\SUB\\X.D01"), 0) << "through a directory link";
+  EXPECT_NE(FileRename(rt, "C:\\AP\\A.D01", "C:\\AP\\SUB\\X.D01"), 0);
+  EXPECT_NE(DirectoryCreate(rt, "C:\\AP\\NEWDIR\\"), 0) << "a link where the directory is to be";
+  EXPECT_NE(LastFileProblem(rt).find("symbolic link"), std::string::npos) << LastFileProblem(rt);
+  EXPECT_NE(DirectoryCreate(rt, "C:\\AP\\SUB\\NEW\\"), 0) << "a new directory below a link";
+
+  EXPECT_EQ(ReadFile(outside / "victim"), "another user's file");
+  EXPECT_TRUE(fs::is_empty(outside / "theirs"));
+  EXPECT_EQ(ReadFile(dir_ / "AP/A.D01"), "bytes");
+  EXPECT_FALSE(fs::exists(dir_ / "AP/B.D01"));
+}
+
+TEST_F(FileMovesTest, ANewDirectoryAndACopyGetTheInstallationsModes) {
+  ApplyCreationPolicy(rt.installation, "");
+  const mode_t old = umask(022);
+  WriteFile(dir_ / "AP/A.D01", "bytes");
+  EXPECT_EQ(DirectoryCreate(rt, "C:\\NEWAP\\"), 0);
+  EXPECT_EQ(FileCopy(rt, "C:\\AP\\A.D01", "C:\\NEWAP\\A.D01"), 0);
+  umask(old);
+  EXPECT_EQ(fs::status(dir_ / "NEWAP").permissions(),
+            fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+  EXPECT_EQ(fs::status(dir_ / "NEWAP/A.D01").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
 }
 
 TEST_F(FileMovesTest, NamesOutsideTheInstallationAreRefused) {

@@ -1,12 +1,15 @@
 #include "runtime/file_services.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <string>
 
+#include "platform/dos/safe_files.h"
 #include "platform/keyfile/catalogue.h"
 #include "platform/keyfile/keyfile.h"
 #include "runtime/chaining.h"
@@ -54,6 +57,11 @@ void FileSizeQuery(RunTimeShareBlock& rt, std::string_view name, std::int32_t bl
   status = rt.StatusWord = 0;
 }
 
+namespace {
+void FreeSpaceOf(RunTimeShareBlock& rt, const std::string& dir, std::int32_t& free_blocks, std::int32_t& block_size,
+                 std::int16_t& status);
+}  // namespace
+
 void DiskFreeQuery(RunTimeShareBlock& rt, std::int16_t drive, std::int32_t& free_blocks, std::int32_t& block_size,
                    std::int16_t& status) {
   free_blocks = 0;
@@ -67,7 +75,24 @@ void DiskFreeQuery(RunTimeShareBlock& rt, std::int16_t drive, std::int32_t& free
   }
   const dos::DosSettings& dirs = rt.installation.path_map.settings;
   const auto mapped = dirs.drives.find(static_cast<char>('A' + drive - 1));
-  const std::string dir = mapped != dirs.drives.end() ? mapped->second : dirs.data_dir;
+  FreeSpaceOf(rt, mapped != dirs.drives.end() ? mapped->second : dirs.data_dir, free_blocks, block_size, status);
+}
+
+void DirectoryFreeQuery(RunTimeShareBlock& rt, std::string_view dos_dir, std::int32_t& free_blocks,
+                        std::int32_t& block_size, std::int16_t& status) {
+  free_blocks = 0;
+  const dos::ResolvedPath where = ResolveName(rt, dos_dir, dos::PathUse::kDirectory);
+  if (!where.ok()) {
+    status = rt.StatusWord = static_cast<std::int16_t>(where.dos_error);
+    return;
+  }
+  FreeSpaceOf(rt, where.path, free_blocks, block_size, status);
+}
+
+namespace {
+
+void FreeSpaceOf(RunTimeShareBlock& rt, const std::string& dir, std::int32_t& free_blocks, std::int32_t& block_size,
+                 std::int16_t& status) {
   struct statvfs fs {};
   if (statvfs(dir.c_str(), &fs) != 0) {
     status = rt.StatusWord = NoteProblem(rt, error::kDeviceIoError, dir + ": the free space cannot be read");
@@ -79,6 +104,8 @@ void DiskFreeQuery(RunTimeShareBlock& rt, std::int16_t drive, std::int32_t& free
   free_blocks = count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
   status = rt.StatusWord = 0;
 }
+
+}  // namespace
 
 void CreateDataFile(RunTimeShareBlock& rt) {
   const NewFileDefinition& wanted = rt.Files.NewFile;
@@ -154,12 +181,27 @@ void OpenNumberedFile(RunTimeShareBlock& rt, int number, std::string_view name, 
                                            : error::kPathNotFound;
     return;
   }
-  std::FILE* stream = std::fopen(where.path.c_str(), how);
-  if (stream == nullptr && mode == 'R' && errno == ENOENT) stream = std::fopen(where.path.c_str(), "w+b");
+  std::FILE* stream = nullptr;
+  std::string why = " could not be opened";
+  if (mode == 'I') {
+    stream = std::fopen(where.path.c_str(), how);
+  } else {
+    const int flags = mode == 'O' ? O_WRONLY | O_CREAT | O_TRUNC
+                      : mode == 'A' ? O_WRONLY | O_CREAT | O_APPEND
+                                    : O_RDWR | O_CREAT;
+    const dos::SafeResult opened = dos::OpenForWriting(where.path, flags);
+    if (opened.ok()) {
+      stream = fdopen(opened.fd, how);
+      if (stream == nullptr) close(opened.fd);
+    } else {
+      errno = opened.error;
+      why = ": " + opened.message;
+    }
+  }
   if (stream == nullptr) {
     const int err = errno;
     rt.StatusWord = NoteProblem(rt, err == ENOENT ? error::kFileNotFound : error::kPermissionDenied,
-                                where.path + " could not be opened");
+                                where.path + why);
     return;
   }
   set.numbered[number] = NumberedFileEntry{stream, mode, where.path};

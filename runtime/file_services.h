@@ -47,6 +47,12 @@ void FileSizeQuery(RunTimeShareBlock& rt, std::string_view name, std::int32_t bl
 void DiskFreeQuery(RunTimeShareBlock& rt, std::int16_t drive, std::int32_t& free_blocks,
                    std::int32_t& block_size, std::int16_t& status);
 
+// Free space of the file system that holds the DOS directory `dos_dir`
+// ("C:\CO01\AP\"), as DiskFreeQuery reports it; status is the DOS error of
+// a directory that cannot be resolved (3 when it is missing).
+void DirectoryFreeQuery(RunTimeShareBlock& rt, std::string_view dos_dir, std::int32_t& free_blocks,
+                        std::int32_t& block_size, std::int16_t& status);
+
 // Creates rt.Files.NewFile (name and definition) empty, replacing an
 // existing file of that name. A definition with record length 0 is taken
 // from the catalogue of the suite's files by the name. StatusWord: 0 made;

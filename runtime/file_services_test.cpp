@@ -206,5 +206,46 @@ TEST(InstallationTest, PrefixKeysAreSetAndRoundTripThroughTheSessionFile) {
   }
 }
 
+// The terminal id names the session directory and keys the printer
+// assignments: letters and digits only.
+TEST(InstallationTest, TheTerminalIdIsOneOrTwoLettersOrDigits) {
+  const struct {
+    const char* value;
+    const char* id;  // nullptr: refused
+  } cases[] = {
+      {"7", "07"},   {"07", "07"},  {"T3", "T3"},  {"ab", "ab"}, {"Z", "0Z"},
+      {"/", nullptr}, {"a/", nullptr}, {"..", nullptr}, {".", nullptr}, {"-1", nullptr},
+      {"1*", nullptr}, {"?", nullptr}, {"\\", nullptr}, {"1\x7f", nullptr}, {"\xc3\xa9", nullptr},
+      {"123", nullptr},
+  };
+  for (const auto& c : cases) {
+    const InstallationResult r = ParseInstallation(std::string("terminal = ") + c.value + "\n", "/srv/hta");
+    if (c.id == nullptr) {
+      EXPECT_FALSE(r.ok) << c.value;
+      EXPECT_NE(r.error.find("letters or digits"), std::string::npos) << r.error;
+    } else {
+      ASSERT_TRUE(r.ok) << c.value << ": " << r.error;
+      EXPECT_EQ(r.installation.terminal_id, c.id);
+    }
+  }
+}
+
+TEST(InstallationTest, TheModesOfWhatTheSuiteMakesAreSettingsAndReachTheSession) {
+  InstallationResult r = ParseInstallation("", "/srv/hta");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.installation.file_mode, 0660u);
+  EXPECT_EQ(r.installation.directory_mode, 02770u);
+  r = ParseInstallation("file_mode = 0640\ndirectory_mode = 750\n", "/srv/hta");
+  ASSERT_TRUE(r.ok) << r.error;
+  const InstallationResult again = ParseInstallation(InstallationText(r.installation), "/srv/hta");
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.installation.file_mode, 0640u);
+  EXPECT_EQ(again.installation.directory_mode, 0750u);
+  for (const char* bad : {"file_mode = 0668\n", "file_mode = rw\n", "directory_mode = 12770\n",
+                          "file_mode = 660\nfile_mode = 640\n", "file_mode =\n"}) {
+    EXPECT_FALSE(ParseInstallation(bad, "/srv/hta").ok) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace runtime

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dos/safe_files.h"
 #include "runtime/error_trap.h"
 #include "runtime/session.h"
 #include "runtime/share_block.h"
@@ -168,10 +169,11 @@ HandOverResult WriteHandOverFile(const SessionPaths& session, const HandOverBloc
     unlink(temp.c_str());
     return Failure(HandOverStatus::kIoError, SystemError("Cannot save the hand-over block", path, err));
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
+  // A link at the block's name is replaced, never followed.
+  const dos::SafeResult placed = dos::ReplaceFile(temp, path);
+  if (!placed.ok()) {
     unlink(temp.c_str());
-    return Failure(HandOverStatus::kIoError, SystemError("Cannot put the hand-over block in place", path, err));
+    return Failure(HandOverStatus::kIoError, SystemError("Cannot put the hand-over block in place", path, placed.error));
   }
   // The rename itself must reach the disk too.
   const int dir = open(session.session_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -115,6 +115,17 @@ TEST(HandOverFileTest, AWriteReplacesTheFileWholeAndLeavesNothingElse) {
   EXPECT_EQ(entries, 2) << "no temporary file stays behind";
 }
 
+TEST(HandOverFileTest, ALinkAtTheBlocksNameIsReplacedNotWrittenThrough) {
+  ScratchDir dir;
+  ScratchDir elsewhere;
+  testing::WriteFile(elsewhere / "victim", "another user's file");
+  ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "HANDOVER.BLK").c_str()), 0);
+  ASSERT_TRUE(WriteHandOverFile(SessionPaths{dir.path(), "", ""}, AllByteValues(3)).ok());
+  EXPECT_EQ(ReadFile(elsewhere / "victim"), "another user's file");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "HANDOVER.BLK"));
+  EXPECT_EQ(ReadFile(dir / "HANDOVER.BLK"), AsString(AllByteValues(3)));
+}
+
 TEST(HandOverFileTest, ABlockOfTheWrongLengthIsRefusedAndLeavesTheBlockAsItWas) {
   for (std::size_t size : {0u, 1u, 127u, 129u, 4096u}) {
     ScratchDir dir;

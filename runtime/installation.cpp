@@ -7,6 +7,7 @@
 
 #include "platform/console/console.h"
 #include "platform/dos/dos_settings.h"
+#include "platform/dos/safe_files.h"
 #include "platform/dos/settings_text.h"
 #include "runtime/share_block.h"
 
@@ -28,12 +29,13 @@ bool ParseYesNo(std::string_view value, bool* out) {
   return false;
 }
 
-// "1" -> "01", "07" stays; anything but one or two printable characters
-// (no blank) is refused, because the id becomes part of a record key.
+// "1" -> "01", "07" stays; anything but one or two letters or digits is
+// refused: the id becomes part of a record key and of the session
+// directory's name.
 bool ParseTerminal(std::string_view value, std::string* out) {
   if (value.empty() || value.size() > 2) return false;
   for (char c : value) {
-    if (c <= ' ' || c > '~') return false;
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
   *out = value.size() == 1 ? "0" + std::string(value) : std::string(value);
   return true;
@@ -71,6 +73,24 @@ std::string SamePrefixKeys(const console::PrefixKeys& keys) {
   return {};
 }
 
+// An octal mode of at most four digits ("660", "0660", "2770").
+bool ParseMode(std::string_view value, mode_t* out) {
+  if (value.empty() || value.size() > 4) return false;
+  mode_t mode = 0;
+  for (char c : value) {
+    if (c < '0' || c > '7') return false;
+    mode = mode * 8 + static_cast<mode_t>(c - '0');
+  }
+  *out = mode;
+  return true;
+}
+
+std::string OctalText(mode_t mode) {
+  std::string text;
+  for (int shift = 9; shift >= 0; shift -= 3) text += static_cast<char>('0' + ((mode >> shift) & 7));
+  return text;
+}
+
 }  // namespace
 
 InstallationResult ParseInstallation(std::string_view text, std::string_view base_dir) {
@@ -86,6 +106,8 @@ InstallationResult ParseInstallation(std::string_view text, std::string_view bas
   bool seen_terminal = false;
   bool seen_multi_user = false;
   std::set<std::string> seen_prefixes;
+  bool seen_file_mode = false;
+  bool seen_directory_mode = false;
   for (const dos::SettingsLine& line : parsed.lines) {
     const std::string where = "line " + std::to_string(line.line) + ": ";
     if (line.key == "terminal") {
@@ -95,7 +117,7 @@ InstallationResult ParseInstallation(std::string_view text, std::string_view bas
       }
       seen_terminal = true;
       if (!ParseTerminal(line.value, &inst.terminal_id)) {
-        result.error = where + "the terminal id \"" + line.value + "\" is not one or two characters";
+        result.error = where + "the terminal id \"" + line.value + "\" is not one or two letters or digits";
         return result;
       }
     } else if (line.key == "multi_user") {
@@ -118,6 +140,21 @@ InstallationResult ParseInstallation(std::string_view text, std::string_view bas
                        line.value + "\"";
         return result;
       }
+    } else if (line.key == "file_mode" || line.key == "directory_mode") {
+      const bool files = line.key == "file_mode";
+      bool& seen = files ? seen_file_mode : seen_directory_mode;
+      if (seen) {
+        result.error = where + "\"" + line.key + "\" is given twice";
+        return result;
+      }
+      seen = true;
+      mode_t mode = 0;
+      if (!ParseMode(line.value, &mode)) {
+        result.error = where + line.key + " must be an octal mode such as " + (files ? "0660" : "2770") +
+                       ", not \"" + line.value + "\"";
+        return result;
+      }
+      (files ? inst.file_mode : inst.directory_mode) = mode;
     } else {
       path_lines.lines.push_back(line);
     }
@@ -165,6 +202,8 @@ std::string InstallationText(const Installation& installation) {
   for (const PrefixSetting& p : kPrefixSettings) {
     text += std::string(p.key) + " = " + console::prefix_key_name(installation.prefix_keys.*p.member) + "\n";
   }
+  text += "file_mode = " + OctalText(installation.file_mode) + "\n";
+  text += "directory_mode = " + OctalText(installation.directory_mode) + "\n";
   return text;
 }
 
@@ -189,7 +228,17 @@ bool LoadSessionInstallation(RunTimeShareBlock& rt, std::string* error) {
   rt.installation = parsed.installation;
   rt.installation.settings_file = path;
   console::set_prefix_keys(rt.installation.prefix_keys);
+  ApplyCreationPolicy(rt.installation, rt.session.session_dir);
   return true;
+}
+
+void ApplyCreationPolicy(const Installation& installation, const std::string& extra_root) {
+  dos::CreationPolicy policy;
+  policy.roots = installation.path_map.roots;
+  if (!extra_root.empty()) policy.roots.push_back(extra_root);
+  policy.file_mode = installation.file_mode;
+  policy.directory_mode = installation.directory_mode;
+  dos::SetCreationPolicy(policy);
 }
 
 }  // namespace runtime

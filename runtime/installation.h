@@ -14,6 +14,8 @@
 #ifndef HTA_RUNTIME_INSTALLATION_H_
 #define HTA_RUNTIME_INSTALLATION_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,10 @@ struct Installation {
   bool multi_user = true;          // "M" in the hand-over block: record locks are taken
   console::PrefixKeys prefix_keys;  // the terminal's prefix keys (doc/console.md)
   std::string settings_file;       // where the settings came from (for messages); may be empty
+  // The modes of what the suite creates (doc/settings.md): by default an
+  // installation shared by one group.
+  mode_t file_mode = 0660;
+  mode_t directory_mode = 02770;
 };
 
 struct InstallationResult {
@@ -44,9 +50,10 @@ struct InstallationResult {
 };
 
 // Parses settings text: the path map's keys (doc/dos-names.md) plus
-// "terminal" (one or two characters; "1" is "01") and "multi_user"
-// (yes/no), and the prefix keys "shift_prefix", "ctrl_prefix", "alt_prefix"
-// and "function_prefix" ("^A", four different keys). Relative directories are taken from base_dir; a missing
+// "terminal" (one or two letters or digits; "1" is "01"), "multi_user"
+// (yes/no), "file_mode" / "directory_mode" (octal), and the prefix keys
+// "shift_prefix", "ctrl_prefix", "alt_prefix" and "function_prefix" ("^A",
+// four different keys). Relative directories are taken from base_dir; a missing
 // system_dir and data_dir default to base_dir. Any other key is an error.
 // REQUIRES: base_dir is absolute.
 InstallationResult ParseInstallation(std::string_view text, std::string_view base_dir);
@@ -59,7 +66,14 @@ std::string InstallationText(const Installation& installation);
 // prefix keys. False, with the reason in
 // *error, when there is no session or the file is missing or bad; the
 // installation then stays not loaded and the file services refuse to work.
+// On success the process's file creation (platform/dos/safe_files.h) is
+// confined to the installation's directories and the session directory,
+// with the installation's modes.
 bool LoadSessionInstallation(RunTimeShareBlock& rt, std::string* error);
+
+// Confines the process's file creation to the installation's directories
+// (and `extra_root`, when not empty) with its modes.
+void ApplyCreationPolicy(const Installation& installation, const std::string& extra_root);
 
 }  // namespace runtime
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/dos/safe_files.h"
 #include "platform/dos/share_lock.h"
 
 namespace runtime {
@@ -35,10 +36,14 @@ bool FullWrite(int fd, const std::string& bytes, off_t at) {
 std::int16_t OpenPlainFile(const std::string& path, PlainFile* file) {
   *file = PlainFile{};
   bool writable = true;
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const dos::SafeResult opened = dos::OpenForWriting(path, O_RDWR);
+  int fd = opened.fd;
+  // A planted link is not written through; what is no regular file is not a file.
+  if (opened.refused) return opened.error == EINVAL ? kPlainNotFound : kPlainIoError;
+  errno = opened.error;
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
     writable = false;
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   }
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? kPlainNotFound : kPlainIoError;
   struct stat st {};

@@ -11,6 +11,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
 #include "platform/dos/path_map.h"
+#include "platform/dos/safe_files.h"
 #include "platform/printer/printer_settings.h"
 #include "platform/printer/printer_sink.h"
 #include "runtime/field_input.h"
@@ -266,11 +267,12 @@ bool OpenDisk(RunTimeShareBlock& rt, const std::string& dos_name) {
     r.error = path.message;
     return false;
   }
-  const int fd = ::open(path.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    r.error = "cannot create " + dos_name + ": " + std::strerror(errno);
+  const dos::SafeResult made = dos::OpenForWriting(path.path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!made.ok()) {
+    r.error = "cannot create " + dos_name + ": " + made.message;
     return false;
   }
+  const int fd = made.fd;
   r.channel = std::make_shared<ReportChannel>();
   r.channel->fd = fd;
   return true;

@@ -124,13 +124,22 @@ std::int32_t DataFileSpace(runtime::RunTimeShareBlock& rt, std::string_view slot
   return static_cast<std::int32_t>(std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t DiskFreeSpace(runtime::RunTimeShareBlock& rt, std::string_view drive, std::int32_t block_size) {
+std::int32_t DiskFreeSpace(runtime::RunTimeShareBlock& rt, std::string_view where, std::int32_t block_size) {
   static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const std::size_t at = drive.empty() ? std::string_view::npos : kLetters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(drive.front()))));
-  const std::int16_t number = at == std::string_view::npos ? 0 : static_cast<std::int16_t>(at + 1);
   std::int32_t free_blocks = 0;
   std::int16_t status = 0;
-  runtime::DiskFreeQuery(rt, number, free_blocks, block_size, status);
+  const bool drive_only = !where.empty() && (where.size() == 1 || where.substr(1) == ":");
+  if (drive_only) {
+    const std::size_t at = kLetters.find(static_cast<char>(std::toupper(static_cast<unsigned char>(where.front()))));
+    const std::int16_t number = at == std::string_view::npos ? 0 : static_cast<std::int16_t>(at + 1);
+    runtime::DiskFreeQuery(rt, number, free_blocks, block_size, status);
+  } else if (where.empty()) {
+    status = 15;
+  } else {
+    // The file system of the directory itself: a directory of a drive may
+    // lie on another disk than the drive's top.
+    runtime::DirectoryFreeQuery(rt, where, free_blocks, block_size, status);
+  }
   if (status != 0) return 0;
   return static_cast<std::int32_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(free_blocks) * block_size, std::numeric_limits<std::int32_t>::max()));

@@ -66,9 +66,10 @@ void ModuleAccountText2(runtime::RunTimeShareBlock& rt, const FieldTable& table,
 // 3 characters or fewer is passed over, as is a file that is missing.
 std::int32_t DataFileSpace(runtime::RunTimeShareBlock& rt, std::string_view slots, std::int32_t block_size);
 
-// The free bytes of the drive whose letter begins `drive` ("C", "C:\AP"); 0
-// when the drive cannot be asked.
-std::int32_t DiskFreeSpace(runtime::RunTimeShareBlock& rt, std::string_view drive, std::int32_t block_size);
+// The free bytes where `where` points: a drive letter ("C", "C:") or a DOS
+// directory ("C:\CO01\AP\", measured on the file system that holds it); 0
+// when it cannot be asked.
+std::int32_t DiskFreeSpace(runtime::RunTimeShareBlock& rt, std::string_view where, std::int32_t block_size);
 
 // Deletes the file `name` (a DOS name) when it exists. `second` is not used.
 void DeleteFileIfPresent(runtime::RunTimeShareBlock& rt, std::string_view name, std::int16_t second = 0);

@@ -99,6 +99,20 @@ TEST_F(ControlTest, DataFileSpaceCountsKeyAndDataFilesInWholeBlocks) {
   EXPECT_EQ(DiskFreeSpace(rt, "", 512), 0) << "no drive";
 }
 
+// The close measures the directory the user typed, however it is written.
+TEST_F(ControlTest, DiskFreeSpaceMeasuresTheDirectoryTyped) {
+  const struct {
+    const char* where;
+    bool has_space;
+  } cases[] = {
+      {"C:\\AP\\", true}, {"\\AP\\", true}, {"..\\AP\\", true},  {"c:\\ap", true},
+      {"C:\\NOSUCH\\", false}, {"C:\\..\\..\\", false}, {"Q:\\AP\\", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DiskFreeSpace(rt, c.where, 512) > 0, c.has_space) << c.where;
+  }
+}
+
 TEST_F(ControlTest, DeleteFileIfPresent) {
   runtime::testing::WriteFile(dir_ / "AP/WORK.TMP", "x");
   DeleteFileIfPresent(rt, "C:\\AP\\WORK.TMP");

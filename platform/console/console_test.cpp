@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +78,17 @@ TEST_F(HeadlessConsole, KeysThenTheEndThenSnapshots) {
   const std::string all = snapshots();
   EXPECT_NE(all.find("=== console_test: end ===\ncursor 0,8 visible underline\nDone\n"), std::string::npos)
       << all;
+}
+
+TEST_F(HeadlessConsole, AKeyScriptThatIsNoRegularFileIsRefusedAtOnce) {
+  // A FIFO without a writer would hang the open; a directory or a device
+  // holds no script either.
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_directories(dir_ / "dir");
+  for (const fs::path& script : {dir_ / "fifo", dir_ / "dir", fs::path("/dev/null")}) {
+    setenv(kEnvKeyScript, script.c_str(), 1);
+    EXPECT_EXIT(init("console_test"), testing::ExitedWithCode(2), "not a regular file") << script;
+  }
 }
 
 TEST_F(HeadlessConsole, DrawingReadsBack) {

@@ -137,12 +137,20 @@ bool open_script(int& fd, std::string& error) {
   }
   const char* path = std::getenv(kEnvKeyScript);
   if (!path || !*path) return true;
-  // No O_CLOEXEC: the descriptor is meant to survive exec.
-  fd = open(path, O_RDONLY);
+  // No O_CLOEXEC: the descriptor is meant to survive exec. O_NONBLOCK: a
+  // FIFO (or a device) must be refused, not waited on for a writer.
+  fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = std::string("key script ") + path + ": " + std::strerror(errno);
     return false;
   }
+  struct stat script_stat;
+  if (fstat(fd, &script_stat) != 0 || !S_ISREG(script_stat.st_mode)) {
+    error = std::string("key script ") + path + ": not a regular file";
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string text;
   std::string why;
   if (!read_whole(fd, text, why)) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/keyfile/created_files.h"
 #include "platform/keyfile/header.h"
 #include "platform/keyfile/index_check.h"
 #include "platform/keyfile/index_format.h"
@@ -35,6 +36,13 @@ Status Fail(Status s, std::string detail) {
 Status FromErrno(int err, const std::string& what) {
   const Status s = (err == ENOSPC || err == EDQUOT || err == EFBIG) ? Status::kDiskFull : Status::kIoError;
   return Fail(s, what + ": " + std::strerror(err));
+}
+
+// A create or write-open refused by the suite's file routine (a planted
+// link ...) or by the system; `problem` names the file and the reason.
+Status FromCreateError(int err, const std::string& what, const std::string& problem) {
+  const Status s = (err == ENOSPC || err == EDQUOT || err == EFBIG) ? Status::kDiskFull : Status::kIoError;
+  return Fail(s, what + ": " + problem);
 }
 
 Status FromLmdb(int rc, const std::string& what) {
@@ -178,6 +186,10 @@ Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const s
   mdb_env_set_maxreaders(env, fmt::kMaxReaders);
   unsigned flags = MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS;
   if (!writable) flags |= MDB_RDONLY;
+  if (const std::string planted = PrepareIndexFiles(index_path, false); !planted.empty()) {
+    mdb_env_close(env);
+    return Fail(Status::kIoError, planted);
+  }
   rc = mdb_env_open(env, index_path.c_str(), flags, 0664);
   if (rc == EACCES && writable) rc = mdb_env_open(env, index_path.c_str(), flags | MDB_RDONLY, 0664);
   if (rc != 0) {
@@ -522,8 +534,9 @@ Status Create(const std::string& data_path, const FileDefinition& def) {
   ::unlink(index_tmp.c_str());
   ::unlink((index_tmp + "-lock").c_str());
 
-  const int fd = ::open(data_tmp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0664);
-  if (fd < 0) return FromErrno(errno, "creating " + data_path);
+  std::string refused;
+  const int fd = OpenEngineFile(data_tmp, O_CREAT | O_EXCL | O_WRONLY, &refused);
+  if (fd < 0) return FromCreateError(errno, "creating " + data_path, refused);
   const bool wrote = WriteFully(fd, header.data(), header.size(), 0);
   const int err = errno;
   ::close(fd);
@@ -537,6 +550,12 @@ Status Create(const std::string& data_path, const FileDefinition& def) {
   MDB_dbi dbi = 0;
   int rc = mdb_env_create(&env);
   if (rc == 0) rc = mdb_env_set_mapsize(env, fmt::kMapSize);
+  refused = PrepareIndexFiles(index_tmp, true);
+  if (!refused.empty()) {
+    if (env) mdb_env_close(env);
+    ::unlink(data_tmp.c_str());
+    return Fail(Status::kIoError, "creating " + index_path + ": " + refused);
+  }
   if (rc == 0) rc = mdb_env_open(env, index_tmp.c_str(), MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS, 0664);
   if (rc == 0) rc = mdb_txn_begin(env, nullptr, 0, &txn);
   if (rc == 0) rc = mdb_dbi_open(txn, nullptr, 0, &dbi);
@@ -569,11 +588,11 @@ Status Create(const std::string& data_path, const FileDefinition& def) {
   // beside an empty index, which the rebuild repairs; never old keys beside
   // new records. The old index's lock file describes the old index only.
   ::unlink((index_path + "-lock").c_str());
-  if (::rename(index_tmp.c_str(), index_path.c_str()) != 0 || ::rename(data_tmp.c_str(), data_path.c_str()) != 0) {
-    const int e = errno;
+  if (int e = RenameEngineFile(index_tmp, index_path, &refused); e != 0 ||
+      (e = RenameEngineFile(data_tmp, data_path, &refused)) != 0) {
     ::unlink(data_tmp.c_str());
     ::unlink(index_tmp.c_str());
-    return FromErrno(e, "creating " + data_path);
+    return FromCreateError(e, "creating " + data_path, refused);
   }
   return Status::kDone;
 }
@@ -588,9 +607,11 @@ Status OpenCommon(const std::string& path, OpenMode mode, File* f) {
   f->data_path = found;
   f->mode = mode;
   f->writable = mode != OpenMode::kSharedRead;
-  f->fd = ::open(found.c_str(), (f->writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  std::string problem;
+  f->fd = f->writable ? OpenEngineFile(found, O_RDWR, &problem) : ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
   if (f->fd < 0) {
     if (errno == ENOENT) return Fail(Status::kNotFound, path + " not found");
+    if (!problem.empty()) return Fail(Status::kIoError, problem);
     return FromErrno(errno, "opening " + found);
   }
   if (!SetLock(f->fd, mode == OpenMode::kExclusive ? F_WRLCK : F_RDLCK, kShareLockOffset, 1, false)) {
@@ -615,8 +636,9 @@ Status JoinShared(File* f, bool want_index, const std::string& header) {
     sh = new Shared;
     sh->dev = st.st_dev;
     sh->ino = st.st_ino;
-    sh->lock_fd = ::open(f->data_path.c_str(), O_RDWR | O_CLOEXEC);
-    if (sh->lock_fd < 0) sh->lock_fd = ::open(f->data_path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string problem;
+    sh->lock_fd = OpenEngineFile(f->data_path, O_RDWR, &problem);
+    if (sh->lock_fd < 0) sh->lock_fd = ::open(f->data_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (sh->lock_fd < 0) {
       const int err = errno;
       delete sh;
@@ -687,6 +709,11 @@ Status Open(const std::string& data_path, const OpenOptions& options, File** out
   }
   f->length = f->def.record_length;
   f->control = ControlPosition(f->length);
+  struct stat size_check {};
+  if (::fstat(f->fd, &size_check) == 0 && static_cast<uint64_t>(size_check.st_size) > UINT32_MAX) {
+    CloseFile(f);
+    return Fail(Status::kDamaged, data_path + TooLargeForPositions());
+  }
   if (options.expected_record_length != 0 && options.expected_record_length != f->length) {
     const std::string why_not = data_path + " has records of " + std::to_string(f->length) + " bytes, not " +
                                 std::to_string(options.expected_record_length);
@@ -1191,8 +1218,9 @@ Status OpenRelative(const std::string& path, uint32_t record_length, OpenMode mo
   if (record_length < 1 || record_length > kMaxRecordLength)
     return Fail(Status::kBadArgument, "bad record length " + std::to_string(record_length));
   if (create && FindIgnoringCase(path).empty()) {
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0664);
-    if (fd < 0) return FromErrno(errno, "creating " + path);
+    std::string problem;
+    const int fd = OpenEngineFile(path, O_CREAT | O_WRONLY, &problem);
+    if (fd < 0) return FromCreateError(errno, "creating " + path, problem);
     ::close(fd);
   }
   File* f = new File;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/keyfile/created_files.h"
 #include "platform/keyfile/definition.h"
 #include "platform/keyfile/header.h"
 #include "platform/keyfile/index_format.h"
@@ -53,6 +54,7 @@ class BulkWriter {
   int Open(const std::string& path) {
     int rc = mdb_env_create(&env_);
     if (rc == 0) rc = mdb_env_set_mapsize(env_, fmt::kMapSize);
+    if (rc == 0 && !PrepareIndexFiles(path, true).empty()) rc = ELOOP;
     if (rc == 0) rc = mdb_env_open(env_, path.c_str(), MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS, 0664);
     if (rc == 0) rc = Begin();
     if (rc == 0) rc = mdb_dbi_open(txn_, nullptr, 0, &dbi_);
@@ -104,8 +106,9 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
   report->index_path = index_path;
 
   Fd data;
-  data.fd = ::open(found.c_str(), O_RDWR | O_CLOEXEC);
-  if (data.fd < 0) return Fail(Status::kIoError, found + ": " + std::strerror(errno));
+  std::string problem;
+  data.fd = OpenEngineFile(found, O_RDWR, &problem);
+  if (data.fd < 0) return Fail(Status::kIoError, problem);
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
   fl.l_type = F_WRLCK;
@@ -130,6 +133,7 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
   struct stat st;
   if (::fstat(data.fd, &st) != 0) return Fail(Status::kIoError, found + ": " + std::strerror(errno));
   const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > UINT32_MAX) return Fail(Status::kDamaged, found + TooLargeForPositions());
   const uint64_t whole_end = size < control ? control : control + (size - control) / L * L;
   report->torn_tail = size > control && whole_end != size;
 
@@ -238,10 +242,9 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
   // The old lock file describes the old index; openers of the new one make
   // a fresh one. Nobody has the file open: we hold it exclusively.
   ::unlink((index_path + "-lock").c_str());
-  if (::rename(tmp.c_str(), index_path.c_str()) != 0) {
-    const int err = errno;
+  if (RenameEngineFile(tmp, index_path, &problem) != 0) {
     ::unlink(tmp.c_str());
-    return Fail(Status::kIoError, "renaming " + tmp + ": " + std::strerror(err));
+    return Fail(Status::kIoError, "renaming " + tmp + ": " + problem);
   }
   return Status::kDone;
 }

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/dos/safe_files.h"
+
 extern char** environ;
 
 namespace printer {
@@ -28,9 +30,11 @@ bool Fail(PrinterSink* sink, const std::string& what, int err) {
 
 bool OpenSpoolFile(const PrinterSettings& settings, int number, PrinterSink* sink) {
   sink->target = settings.spool_dir;
-  if (::mkdir(settings.spool_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    return Fail(sink, "cannot make the spool directory", errno);
-  }
+  // The spool directory is the administrator's (PRINTERS.CFG): files are
+  // written below it, never through a link planted in it.
+  dos::AddCreationRoot(settings.spool_dir);
+  const dos::SafeResult made = dos::MakeDirectory(settings.spool_dir);
+  if (!made.ok()) return Fail(sink, "cannot make the spool directory: " + made.message, 0);
   std::time_t now = std::time(nullptr);
   struct tm local;
   ::localtime_r(&now, &local);
@@ -41,13 +45,13 @@ bool OpenSpoolFile(const PrinterSettings& settings, int number, PrinterSink* sin
     std::string path = settings.spool_dir + "/LPT" + std::to_string(number) + "-" + stamp +
                        "-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence) +
                        ".PRN";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      sink->fd = fd;
+    const dos::SafeResult opened = dos::OpenForWriting(path, O_WRONLY | O_CREAT | O_EXCL);
+    if (opened.ok()) {
+      sink->fd = opened.fd;
       sink->target = path;
       return true;
     }
-    if (errno != EEXIST) return Fail(sink, "cannot create a spool file", errno);
+    if (opened.error != EEXIST) return Fail(sink, "cannot create a spool file: " + opened.message, 0);
   }
   return Fail(sink, "no free spool file name", 0);
 }

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/dos/safe_files.h"
 #include "platform/semaphore/semaphore_name.h"
 
 namespace semaphore {
@@ -68,39 +69,23 @@ int PlaceHandle(int fd) {
   return -1;
 }
 
-void CreateDirectories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0777);
-  }
-  mkdir(path.c_str(), 0777);
-}
-
-// Opens the semaphore directory, creating it when missing. Returns a
-// descriptor or -1.
-int OpenDirectory(const Settings& settings) {
-  if (settings.directory.empty()) return -1;
-  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (settings.private_directory ? O_NOFOLLOW : 0);
-  int dir = open(settings.directory.c_str(), flags);
-  if (dir < 0 && errno == ENOENT) {
-    if (settings.private_directory) {
-      mkdir(settings.directory.c_str(), 0700);
-    } else {
-      CreateDirectories(settings.directory);
-    }
-    dir = open(settings.directory.c_str(), flags);
-  }
-  if (dir < 0) return -1;
+// Makes the semaphore directory when missing and checks it before use: a
+// real directory (no link), private to this user when it is the per-user
+// default in /tmp, else of this user's group and closed to other users, so
+// that nobody outside the group can hold or remove a lock file. Then lock
+// files may be created in it.
+bool PrepareDirectory(const Settings& settings) {
+  if (settings.directory.empty()) return false;
   if (settings.private_directory) {
     // In a world-writable place anyone could have made the directory first;
     // lock files in it would then be theirs to hold or remove.
-    struct stat info{};
-    if (fstat(dir, &info) != 0 || info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-      close(dir);
-      return -1;
-    }
+    if (mkdir(settings.directory.c_str(), 0700) == 0) chmod(settings.directory.c_str(), 0700);
+  } else {
+    dos::MakeDirectories(settings.directory);
   }
-  return dir;
+  if (!dos::CheckDirectoryForUse(settings.directory, settings.private_directory).ok()) return false;
+  dos::AddCreationRoot(settings.directory);
+  return true;
 }
 
 void Take(const Settings& settings, std::string_view name, int mode, Handle& handle, std::int16_t& status) {
@@ -114,26 +99,19 @@ void Take(const Settings& settings, std::string_view name, int mode, Handle& han
     status = kFailed;
     return;
   }
-  const int dir = OpenDirectory(settings);
-  if (dir < 0) {
+  if (!PrepareDirectory(settings)) {
     status = kFailed;
     return;
   }
-  // O_NONBLOCK: a FIFO planted under a lock file's name must not hang the
-  // program; it is then refused below as not a regular file.
-  const int fd = openat(dir, LockFileName(normal).c_str(),
-                        O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  close(dir);
-  if (fd < 0) {
+  // A link or a FIFO planted under a lock file's name is refused, not
+  // followed or waited on.
+  const dos::SafeResult opened =
+      dos::OpenForWriting(settings.directory + "/" + LockFileName(normal), O_RDONLY | O_CREAT);
+  if (!opened.ok()) {
     status = kFailed;
     return;
   }
-  struct stat info{};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    status = kFailed;
-    return;
-  }
+  const int fd = opened.fd;
   int locked;
   do {
     locked = flock(fd, mode | LOCK_NB);

@@ -261,8 +261,13 @@ TEST_F(SemaphoreTest, ThePrivateDefaultDirectoryMustBeTheUsersOwn) {
     fs::path directory;
     std::int16_t expected;
   };
+  const fs::path group_readable = root_ / "group";
+  fs::create_directory(group_readable);
+  fs::permissions(group_readable, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                  fs::perm_options::replace);
   const Case cases[] = {{good, kGranted},
                         {open_to_all, kFailed},
+                        {group_readable, kFailed},
                         {root_ / "link", kFailed},
                         {root_ / "missing", kGranted}};
   for (const Case& c : cases) {
@@ -270,6 +275,34 @@ TEST_F(SemaphoreTest, ThePrivateDefaultDirectoryMustBeTheUsersOwn) {
     EXPECT_EQ(Take('x', "SYSTEM.SEM"), c.expected) << c.directory;
   }
   EXPECT_EQ(fs::status(root_ / "missing").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// The installation's directory, shared by the group: a link at its name, or
+// a directory anyone may write to, is not used; its lock files are the
+// group's, whatever the umask.
+TEST_F(SemaphoreTest, TheSharedDirectoryIsCheckedAndItsLockFilesAreTheGroups) {
+  const fs::path shared = root_ / "SEM";
+  fs::create_directory(shared);
+  fs::create_directory_symlink(shared, root_ / "planted");
+  const fs::path open_to_all = root_ / "open";
+  fs::create_directory(open_to_all);
+  fs::permissions(open_to_all, fs::perms::all, fs::perm_options::replace);
+  for (const fs::path& refused : {root_ / "planted", open_to_all}) {
+    settings_.directory = refused.string();
+    EXPECT_EQ(Take('x', "AP.SEM"), kFailed) << refused;
+  }
+  EXPECT_TRUE(fs::is_empty(shared));
+
+  settings_.directory = shared.string();
+  const mode_t old = umask(022);
+  EXPECT_EQ(Take('x', "AP.SEM"), kGranted);
+  umask(old);
+  ASSERT_FALSE(fs::is_empty(shared));
+  for (const auto& e : fs::directory_iterator(shared)) {
+    EXPECT_EQ(fs::status(e.path()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write)
+        << e.path();
+  }
 }
 
 TEST_F(SemaphoreTest, HandlesStayWithinTheDescriptorLimit) {

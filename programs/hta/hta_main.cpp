@@ -19,6 +19,7 @@
 // Its exit status is that of the last program (2 when the session could not
 // be started).
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -29,9 +30,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/dos/dos_settings.h"
+#include "platform/dos/safe_files.h"
 #include "platform/dos/settings_text.h"
 #include "platform/printer/printer_settings.h"
 #include "runtime/chaining.h"
@@ -120,8 +123,12 @@ void CheckInstallation(const runtime::Installation& inst, const Options& o) {
   const dos::DosSettings& s = inst.path_map.settings;
   std::error_code ec;
   if (o.make_demo && !demo::HasCompanyFile(inst)) {
-    fs::create_directories(s.system_dir, ec);
-    for (const auto& [letter, dir] : s.drives) fs::create_directories(dir, ec);
+    std::vector<std::string> dirs = {s.system_dir, s.data_dir};
+    for (const auto& [letter, dir] : s.drives) dirs.push_back(dir);
+    for (const std::string& dir : dirs) {
+      const dos::SafeResult made = dos::MakeDirectories(dir);
+      if (!made.ok()) Fail("making the demo companies: " + made.message);
+    }
     std::string why;
     if (!demo::BuildDemo(inst, &why)) Fail("making the demo companies: " + why);
     std::fprintf(stderr, "hta: made the demo companies in %s\n", s.system_dir.c_str());
@@ -141,16 +148,51 @@ void CheckInstallation(const runtime::Installation& inst, const Options& o) {
   }
 }
 
+// The sessions of this user live in <TMPDIR or /tmp>/hta-<uid>, a directory
+// only this user may enter: made here when missing, and refused when someone
+// else made it (or left a link there), since its owner could swap a
+// session's SETTINGS and HANDOVER.BLK.
+std::string SessionParent() {
+  std::string tmp = Env("TMPDIR");
+  if (tmp.empty() || tmp[0] != '/') tmp = "/tmp";
+  const std::string parent = dos::LexicallyNormal(tmp) + "/hta-" + std::to_string(geteuid());
+  if (mkdir(parent.c_str(), 0700) == 0) chmod(parent.c_str(), 0700);
+  const dos::SafeResult checked = dos::CheckDirectoryForUse(parent, true);
+  if (!checked.ok()) {
+    Fail("cannot make a session directory: " + checked.message + "; remove it or set TMPDIR to a directory of your own");
+  }
+  return parent;
+}
+
 std::string MakeSessionDir(const runtime::Installation& inst) {
-  std::string parent = Env("TMPDIR");
-  if (parent.empty() || parent[0] != '/') parent = "/tmp";
+  const std::string parent = SessionParent();
   std::string pattern = parent + "/hta-session-" + inst.terminal_id + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a session directory under " + parent);
-  std::ofstream out(pattern + "/" + std::string(runtime::kSessionSettingsFile));
-  out << runtime::InstallationText(inst);
-  out.close();
-  if (!out) Fail("cannot write the session settings in " + pattern);
+  runtime::ApplyCreationPolicy(inst, pattern);
+  const std::string settings = pattern + "/" + std::string(runtime::kSessionSettingsFile);
+  const dos::SafeResult out = dos::OpenForWriting(settings, O_WRONLY | O_CREAT | O_EXCL);
+  const std::string text = runtime::InstallationText(inst);
+  const bool written =
+      out.ok() && write(out.fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (!out.ok() || close(out.fd) != 0 || !written) {
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    Fail("cannot write the session settings in " + pattern + (out.ok() ? "" : ": " + out.message));
+  }
   return pattern;
+}
+
+// The semaphore directory of the installation, shared by its users: made
+// with the installation's directory mode, and used only when it is a real
+// directory of this user or one of this user's groups that users outside the
+// group cannot write to.
+std::string SemaphoreDir(const runtime::Installation& inst) {
+  const std::string dir = inst.path_map.settings.system_dir + "/" + kSemaphoreDirName;
+  const dos::SafeResult made = dos::MakeDirectory(dir);
+  if (!made.ok()) Fail("cannot make the semaphore directory: " + made.message);
+  const dos::SafeResult checked = dos::CheckDirectoryForUse(dir, false);
+  if (!checked.ok()) Fail("the semaphore directory cannot be used: " + checked.message);
+  return dir;
 }
 
 pid_t g_child = 0;
@@ -166,12 +208,12 @@ int main(int argc, char** argv) {
   std::string base_dir;
   LocateSettings(options, &base_dir);
   const runtime::Installation inst = LoadSettings(options, base_dir);
+  runtime::ApplyCreationPolicy(inst, "");
   CheckInstallation(inst, options);
 
+  const std::string sem_dir = SemaphoreDir(inst);
   const std::string session_dir = MakeSessionDir(inst);
-  const std::string sem_dir = inst.path_map.settings.system_dir + "/" + kSemaphoreDirName;
   std::error_code ec;
-  fs::create_directories(sem_dir, ec);
 
   setenv(std::string(runtime::kSessionDirVariable).c_str(), session_dir.c_str(), 1);
   setenv(std::string(runtime::kProgramDirVariable).c_str(), inst.path_map.settings.program_dir.c_str(), 1);

@@ -9,6 +9,11 @@
 // records and the key definitions in its header, written beside the old
 // index and renamed into place. One line per file tells what was done.
 //
+// A name holding a control character (a newline, an escape) is refused:
+// the names come from programs and become file names and log lines. Started
+// in a session of the suite (HTA_SESSION_DIR), it writes only inside the
+// installation's directories, as every program of the session does.
+//
 // Exit status: 0 when every file was rebuilt; 1 for a bad command line; 2
 // when a file could not be rebuilt (damaged header, in use, no such file,
 // no space), with the reason on standard error.
@@ -18,6 +23,9 @@
 
 #include "platform/keyfile/names.h"
 #include "platform/keyfile/rebuild.h"
+#include "runtime/installation.h"
+#include "runtime/session.h"
+#include "runtime/share_block.h"
 
 namespace {
 
@@ -41,6 +49,35 @@ int RebuildOne(const std::string& path) {
   return 0;
 }
 
+bool HoldsControlBytes(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// The name with every control character shown as '?', fit for a message.
+std::string Shown(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
+// Inside a session, the installation's directories and modes bind this
+// program too. False, with a message, when the session's settings are bad.
+bool TakeSessionSettings() {
+  runtime::RunTimeShareBlock rt;
+  rt.session = runtime::SessionFromEnvironment();
+  if (rt.session.session_dir.empty()) return true;
+  std::string problem;
+  if (!runtime::LoadSessionInstallation(rt, &problem)) {
+    std::fprintf(stderr, "REBUILD: %s\n", problem.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +85,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: REBUILD.EXE <data file or pattern> ...\n");
     return 1;
   }
+  for (int i = 1; i < argc; ++i) {
+    if (HoldsControlBytes(argv[i])) {
+      std::fprintf(stderr, "REBUILD: the name \"%s\" holds a control character; it is refused\n",
+                   Shown(argv[i]).c_str());
+      return 1;
+    }
+  }
+  if (!TakeSessionSettings()) return 1;
   int result = 0;
   for (int i = 1; i < argc; ++i) {
     const std::vector<std::string> files = keyfile::ExpandPattern(argv[i]);

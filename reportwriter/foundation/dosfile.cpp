@@ -15,6 +15,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/dos_search.h"
+#include "platform/dos/safe_files.h"
 #include "platform/dos/share_lock.h"
 
 namespace {
@@ -252,11 +253,22 @@ int file_open(dos_file_layer& dos, std::string_view path, int mode) {
   // Opened read-write where the file allows it, so that share modes and
   // locks can be taken whatever the program asked for; the access it asked
   // for is enforced by file_read and file_write.
-  const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
-  int fd = ::open(resolved.path.c_str(), O_RDWR | common, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS) && access != kOpenReadWrite) {
-    fd = ::open(resolved.path.c_str(), (access == kOpenRead ? O_RDONLY : O_WRONLY) | common, 0666);
+  // Every write-open goes through the suite's file routine, which never
+  // writes through a link planted at the name; a read follows links inside
+  // the configured directories as the path map does.
+  const int create_flag = create ? O_CREAT : 0;
+  dos::SafeResult opened = dos::OpenForWriting(resolved.path, O_RDWR | create_flag);
+  if (!opened.ok() && !opened.refused && (opened.error == EACCES || opened.error == EROFS) &&
+      access == kOpenWrite) {
+    opened = dos::OpenForWriting(resolved.path, O_WRONLY | create_flag);
   }
+  int fd = opened.fd;
+  if (fd < 0 && access == kOpenRead && !create) {
+    fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } else if (fd < 0) {
+    errno = opened.error;
+  }
+  if (fd < 0 && opened.refused && access != kOpenRead) return Fail(dos, dos::kDosAccessDenied);
   if (fd < 0) return FailErrno(dos, errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -414,9 +426,22 @@ int file_rename(dos_file_layer& dos, std::string_view old_path, std::string_view
   dos::ResolvedPath from = dos::ResolveDosPath(dos.paths, old_path, dos::PathUse::kExisting);
   dos::ResolvedPath to = dos::ResolveDosPath(dos.paths, new_path, dos::PathUse::kCreate);
   int code = from.dos_error ? from.dos_error : to.dos_error;
-  if (code == 0 && from.path != to.path &&
-      ::renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE) != 0) {
-    code = errno == EEXIST ? dos::kDosAccessDenied : dos::DosErrorFromErrno(errno);
+  if (code == 0 && from.path != to.path) {
+    // Both directories reached without a link planted below the configured
+    // directories: a rename never moves a file out of the installation.
+    int from_dir = -1;
+    int to_dir = -1;
+    std::string from_name;
+    std::string to_name;
+    const dos::SafeResult a = dos::OpenParentDirectory(from.path, &from_dir, &from_name);
+    const dos::SafeResult b = a.ok() ? dos::OpenParentDirectory(to.path, &to_dir, &to_name) : a;
+    if (!a.ok() || !b.ok()) {
+      code = a.refused || b.refused ? dos::kDosAccessDenied : dos::DosErrorFromErrno(a.ok() ? b.error : a.error);
+    } else if (::renameat2(from_dir, from_name.c_str(), to_dir, to_name.c_str(), RENAME_NOREPLACE) != 0) {
+      code = errno == EEXIST ? dos::kDosAccessDenied : dos::DosErrorFromErrno(errno);
+    }
+    if (from_dir >= 0) ::close(from_dir);
+    if (to_dir >= 0) ::close(to_dir);
   }
   if (code == 0) return 0;
   dos.run_time_error = code;

@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos_error.h"
 #include "platform/dos/path_map.h"
+#include "platform/dos/safe_files.h"
 #include "platform/dos/share_lock.h"
 
 namespace {
@@ -49,7 +50,9 @@ int CreateUnique(dos_file_layer& dos, std::string& path, int* fd) {
       dos.last_dos_error = dos.run_time_error = target.dos_error;
       return -1;
     }
-    int made = ::open(target.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const dos::SafeResult opened = dos::OpenForWriting(target.path, O_RDWR | O_CREAT | O_EXCL);
+    const int made = opened.fd;
+    errno = opened.error;
     if (made >= 0) {
       path = candidate;
       *fd = made;
@@ -148,8 +151,9 @@ int check_new_file_name(dos_file_layer& dos, std::string& name, const char* defa
   // is never emptied by the test.
   dos::ResolvedPath target = dos::ResolveDosPath(dos.paths, name, dos::PathUse::kCreate);
   if (!target.ok()) return -1;
-  int fd = ::open(target.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? -17 : -1;
+  const dos::SafeResult opened = dos::OpenForWriting(target.path, O_RDWR | O_CREAT | O_EXCL);
+  const int fd = opened.fd;
+  if (fd < 0) return opened.error == EEXIST ? -17 : -1;
   ::close(fd);
   ::unlink(target.path.c_str());
   return 1;

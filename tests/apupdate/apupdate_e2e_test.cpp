@@ -86,7 +86,8 @@ TEST_F(APUpdateE2E, VoidedChecksAreListedOnTheControlReport) {
             "{Enter}{Enter}{Enter}{Esc}";
   }
   ASSERT_EQ(Hta(keys + "{F10}"), 0) << errors_;
-  const std::string report = suite_test::ReadWholeFile(root_ / "sys" / "APVOIDS.$01");
+  // Written to the AP data path, not the system directory.
+  const std::string report = suite_test::ReadWholeFile(root_ / "CO01" / "AP" / "APVOIDS.$01");
   EXPECT_NE(report.find("Void Checks Control Report"), std::string::npos) << snapshots_;
   EXPECT_NE(report.find("TOTAL CHECKS VOIDED:     2"), std::string::npos) << report;
   suite_test::ExpectMatchesGolden(fs::path("apupdate") / "void_report.txt", report);

@@ -132,7 +132,9 @@ TEST_F(LauncherE2E, PicksCompanyAndTaskChainsToTheTaskAndBackToTheMenu) {
 
 TEST_F(LauncherE2E, TheSessionDirectoryIsRemovedWhenTheSessionEnds) {
   ASSERT_EQ(Hta({}, "{Enter}{Enter}{F10}"), 0) << stderr_;  // company 01, today's date, F10
-  EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "no session directory left behind";
+  // The user's own parent of the session directories stays, empty.
+  const fs::path parent = dir_ / "tmp" / ("hta-" + std::to_string(geteuid()));
+  EXPECT_TRUE(fs::is_empty(parent)) << "no session directory left behind";
   EXPECT_NE(snapshots_.find("=== MENU.RTM: end ==="), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 // holds hta.cfg and a tmp/ folder for the session directory.
 #pragma once
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,16 +37,25 @@ struct HtaRun {
   std::string snapshots;  // every snapshot the session's programs took
 };
 
+// Another user to run a session as: a user id and its one group.
+// REQUIRES: the test runs as root.
+struct OtherUser {
+  uid_t uid;
+  gid_t gid;
+};
+
 // Runs `hta --settings dir/hta.cfg args...` with `keys` as its key script and
 // `env` added to this process's environment (less the console's own
-// variables), and waits for the session to end.
+// variables), and waits for the session to end; as `as` when given.
 inline HtaRun RunHta(const std::filesystem::path& dir, const std::vector<std::string>& args,
                      const std::string& keys,
-                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                     const std::vector<std::pair<std::string, std::string>>& env = {},
+                     const OtherUser* as = nullptr) {
   WriteWholeFile(dir / "keys", keys);
   std::filesystem::remove(dir / "snap");
   const pid_t pid = fork();
   if (pid == 0) {
+    if (as != nullptr && (setgroups(1, &as->gid) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) _exit(97);
     setenv("HTA_KEYSCRIPT", (dir / "keys").c_str(), 1);
     setenv("HTA_SNAPSHOT", (dir / "snap").c_str(), 1);
     setenv("TMPDIR", (dir / "tmp").c_str(), 1);

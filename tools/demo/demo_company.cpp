@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/safe_files.h"
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/share_block.h"
@@ -147,13 +148,12 @@ bool DataDirectories(Context& ctx) {
     ctx.error = "the installation has no drive C for the company data";
     return false;
   }
-  std::error_code ec;
   for (const DemoCompany& c : kCompanies) {
     for (int k = 1; k <= shared::kModuleCount; ++k) {
       const std::string dir = drive->second + "/CO" + c.code + "/" + std::string(shared::ModuleCodeOf(k));
-      std::filesystem::create_directories(dir, ec);
-      if (ec) {
-        ctx.error = dir + ": " + ec.message();
+      const dos::SafeResult made = dos::MakeDirectories(dir);
+      if (!made.ok()) {
+        ctx.error = made.message;
         return false;
       }
     }

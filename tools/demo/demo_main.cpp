@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/safe_files.h"
 #include "platform/dos/settings_text.h"
+#include "runtime/installation.h"
 #include "tools/demo/demo_company.h"
 
 int main(int argc, char** argv) {
@@ -31,8 +33,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hta-demo: %s: %s\n", path.c_str(), inst.error.c_str());
     return 1;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(inst.installation.path_map.settings.system_dir, ec);
+  runtime::ApplyCreationPolicy(inst.installation, "");
+  const dos::SafeResult made = dos::MakeDirectories(inst.installation.path_map.settings.system_dir);
+  if (!made.ok()) {
+    std::fprintf(stderr, "hta-demo: %s\n", made.message.c_str());
+    return 2;
+  }
   if (!demo::BuildDemo(inst.installation, &why)) {
     std::fprintf(stderr, "hta-demo: %s\n", why.c_str());
     return 2;
