@@ -166,10 +166,10 @@ TEST_F(APCycleE2E, SelectPrintUpdateThenVoidKeepTheBooksBalanced) {
   }
   EXPECT_NEAR(after.at("DELTAP"), before.at("DELTAP"), 0.005) << "Delta Paper's April invoices were not due";
 
-  // Void Acme's check: no control report, the vendor, its check number,
-  // "Correct Check" and "Void This Check" answered yes.
+  // Void Acme's check: the control report to disk, the vendor, its check
+  // number, "Correct Check" and "Void This Check" answered yes.
   ASSERT_EQ(check_of.count("ACME01"), 1u);
-  ASSERT_EQ(Hta(ToAPTask(12) + "{Esc}ACME01{Enter}" + check_of["ACME01"] + "{Enter}{Enter}{Enter}{Esc}{F10}" + kLeave),
+  ASSERT_EQ(Hta(ToAPTask(12) + "D{Enter}VOIDS{Enter}ACME01{Enter}" + check_of["ACME01"] + "{Enter}{Enter}{Enter}{Esc}{F10}" + kLeave),
             0)
       << stderr_;
   for (const Document& d : selected) {
