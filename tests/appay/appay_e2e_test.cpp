@@ -138,6 +138,25 @@ TEST_F(AppayE2E, TheVendorActionsNameTheVendorWorkedOn) {
   EXPECT_EQ(screen.find("ACME01"), std::string::npos) << "the previous vendor's line is gone: " << screen;
 }
 
+// The pre-check register with nothing selected says so and leaves no spool
+// file behind; Shift-F10 at its output choice goes back to the main menu,
+// Escape to the AP menu.
+TEST_F(AppayE2E, APreCheckRegisterWithNothingSelectedPrintsNothing) {
+  constexpr int kPreCheckRegister = 8;
+  Hta(suite_test::ToAPTask(kPreCheckRegister) + "1{Enter}");
+  EXPECT_NE(FirstWait().find("There are no invoices selected for payment."), std::string::npos) << snapshots_;
+  Hta(suite_test::ToAPTask(kPreCheckRegister) + "1{Enter}{Enter}");
+  EXPECT_NE(FirstWait().find("Program Selections"), std::string::npos) << snapshots_;
+  const fs::path spool = dir_ / "sys/SPOOL";
+  EXPECT_TRUE(!fs::exists(spool) || fs::is_empty(spool)) << "an empty print job was left";
+
+  Hta(suite_test::ToAPTask(kPreCheckRegister) + "{S-F10}");
+  EXPECT_EQ(FirstWait(), "") << FirstWait();
+  EXPECT_NE(FirstWait("MENU.RTM"), "") << snapshots_;
+  Hta(suite_test::ToAPTask(kPreCheckRegister) + "{Esc}");
+  EXPECT_NE(FirstWait().find("Program Selections"), std::string::npos) << snapshots_;
+}
+
 TEST_F(AppayE2E, APartialPaymentAndAHoldChangeTheRunTotals) {
   // ACME01: A-10455 paid in part (500.00 of 1245.80); BRIGHT held: all of
   // its documents marked not to pay, its credit memo included.
