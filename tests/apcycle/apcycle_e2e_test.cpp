@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,40 @@ TEST_F(APCycleE2E, SelectPrintUpdateThenVoidKeepTheBooksBalanced) {
   EXPECT_GT(Records(APData() / "AP01TGLT.D01", 1).size(), 0u);
   for (const auto& [reference, sum] : voided) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
   EXPECT_NEAR(Balances().at("ACME01"), before.at("ACME01"), 0.005) << "the discount taken is owed again too";
+}
+
+// The G/L transfers a real check update wrote, as "J - Create G/L Journal
+// Entries" lists them: per account, under the checks' own references
+// ("Ck 1001"), debits equal to credits.
+TEST_F(APCycleE2E, TheJournalListShowsWhatTheUpdatePosted) {
+  ASSERT_EQ(Hta(kSelect + kPrintChecks + kLeave), 0) << stderr_;
+  ASSERT_EQ(Hta(kUpdate + kLeave), 0) << stderr_;
+  std::set<std::string> references;
+  double debits = 0;
+  for (const auto& [key, r] : Records(APData() / "AP01TGLT.D01", 1)) {
+    references.insert(r.substr(7, 8));
+    const double amount = runtime::CVD(r.substr(42, 8));
+    if (amount > 0) debits += amount;
+  }
+  // One per check of Acme, Bright and Central, numbered on from the demo's
+  // last check.
+  ASSERT_EQ(references, (std::set<std::string>{"Ck 1003 ", "Ck 1004 ", "Ck 1005 "}));
+
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) fs::remove(e.path());
+  // Printer (the default), the entry date 03/31/26, L.
+  Hta(ToAPTask(13) + "{Enter}{C-End}03/31/26{Enter}L");
+  std::vector<std::string> spooled;
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) spooled.push_back(suite_test::ReadWholeFile(e.path()));
+  ASSERT_EQ(spooled.size(), 1u) << snapshots_;
+  const std::string& report = spooled.front();
+  EXPECT_EQ(report.rfind("Date: 03/31/26", 0), 0u) << "the report is dated with the entry date";
+  for (const std::string& reference : references) {
+    EXPECT_NE(report.find(" A  " + reference + "  03/15/26"), std::string::npos) << reference << "\n" << report;
+  }
+  char total[64];
+  std::snprintf(total, sizeof total, "Total:    %11.2f %11.2f", debits, debits);
+  EXPECT_NE(report.find(total), std::string::npos) << "debits equal credits: " << report;
+  suite_test::ExpectMatchesGolden(fs::path("apcycle") / "journal_list.txt", report);
 }
 
 }  // namespace

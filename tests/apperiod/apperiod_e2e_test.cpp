@@ -22,7 +22,6 @@
 #include "runtime/value_codec.h"
 #include "shared/aplib_writers.h"
 #include "tests/support/ap_demo.h"
-#include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
 
@@ -126,17 +125,6 @@ class APPeriodE2E : public suite_test::APDemoTest {
 // console types once the script is used up (doc/console.md); their keys
 // stop short of it because every key typed while a report prints is taken
 // by its break check. What they leave on disk and in the spool is checked.
-
-TEST_F(APPeriodE2E, JournalListShowsTheEntriesAndBalances) {
-  PostChecks();
-  // Printer (the default), the entry date 03/31/26, L.
-  Hta(ToAPTask(kJournal) + "{Enter}{C-End}03/31/26{Enter}L");
-  const std::string report = Spooled();
-  ASSERT_FALSE(report.empty()) << snapshots_;
-  EXPECT_EQ(report.rfind("Date: 03/31/26", 0), 0u) << "the report is dated with the entry date";
-  EXPECT_NE(report.find("Total:        2042.90     2042.90"), std::string::npos) << "debits equal credits";
-  suite_test::ExpectMatchesGolden(fs::path("apperiod") / "journal_list.txt", report);
-}
 
 // One entry of amount 0: a credit of 0.00 in the credit column (columns
 // 68-79), then only the blank lines of the account and of the run.
