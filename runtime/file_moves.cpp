@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/keyfile/keyfile.h"
+#include "platform/keyfile/names.h"
 #include "platform/keyfile/rebuild.h"
 #include "runtime/open_file_set.h"
 #include "runtime/share_block.h"
@@ -80,6 +81,13 @@ std::int16_t FileRename(RunTimeShareBlock& rt, std::string_view from, std::strin
   if (!target.ok()) return Done(rt, Refusal(target));
   if (std::rename(source.path.c_str(), target.path.c_str()) != 0) {
     return Done(rt, NoteProblem(rt, 57, "\"" + std::string(from) + "\" could not be renamed"));
+  }
+  // An index moved into another's place: the lock files of both names
+  // described the indexes they had; neither is left behind to describe a
+  // file that is not there (the engine makes a new one at the next open).
+  if (!keyfile::DataNameFor(source.path).empty()) {
+    unlink(keyfile::IndexLockNameFor(source.path).c_str());
+    unlink(keyfile::IndexLockNameFor(target.path).c_str());
   }
   return Done(rt, 0);
 }

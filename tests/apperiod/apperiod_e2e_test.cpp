@@ -149,6 +149,9 @@ TEST_F(APPeriodE2E, CreatingTwiceExportsTheEntriesOnce) {
   Hta(ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
   EXPECT_EQ(Count(exported), 8u) << snapshots_;
   EXPECT_EQ(Count(dir_ / "CO01/AP/AP01TGLT.D01"), 0u);
+  for (const auto& e : fs::directory_iterator(dir_ / "CO01/AP")) {
+    EXPECT_EQ(e.path().filename().string().find("XS."), std::string::npos) << "staging file left: " << e.path();
+  }
 
   Hta(ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
   EXPECT_NE(snapshots_.find("There are no G/L transfer entries."), std::string::npos) << snapshots_;
