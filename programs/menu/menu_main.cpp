@@ -202,7 +202,11 @@ class MainMenu {
     EndOfProgram(rt_);
   }
 
+  // The companies a page at a time, 32 to a page (two columns, as many as
+  // the menu window holds): PgUp and PgDn turn the pages, Ctrl-PgUp and
+  // Ctrl-PgDn go to the first and the last.
   const Company* PickCompany() {
+    constexpr int kPerPage = 32;
     std::vector<std::string> items;
     int highlight = 1;
     const std::string current = HandOverCut(rt_.HandOver, handover::kCompanyCode);
@@ -210,11 +214,20 @@ class MainMenu {
       items.push_back(" " + c.code + " - " + c.name + " ");
       if (c.code == current) highlight = static_cast<int>(items.size());
     }
+    const int count = static_cast<int>(items.size());
+    const int pages = (count + kPerPage - 1) / kPerPage;
+    int page = (highlight - 1) / kPerPage;
+    highlight -= page * kPerPage;
     for (;;) {
       ShowHeading(rt_, nullptr, "");
-      const int choice = ChooseFrom(rt_, items, highlight, " Select Company ");
-      if (choice >= 1 && choice <= static_cast<int>(companies_.size())) {
-        const Company& chosen = companies_[static_cast<std::size_t>(choice - 1)];
+      const int first = page * kPerPage;
+      const std::vector<std::string> shown(items.begin() + first, items.begin() + std::min(count, first + kPerPage));
+      const std::string title = pages > 1 ? " Select Company (page " + std::to_string(page + 1) + " of " +
+                                                std::to_string(pages) + ") "
+                                          : std::string(" Select Company ");
+      const int choice = ChooseFrom(rt_, shown, highlight, title);
+      if (choice >= 1 && choice <= static_cast<int>(shown.size())) {
+        const Company& chosen = companies_[static_cast<std::size_t>(first + choice - 1)];
         if (chosen.code != current) {
           // Another company: its modules and paths come from its own record.
           HandOverPut(rt_.HandOver, handover::kModulePrefix, "");
@@ -223,6 +236,12 @@ class MainMenu {
         return &chosen;
       }
       if (choice == runtime::kMenuLeft || choice == console::key::kF10) LeaveSuite();
+      const int before = page;
+      if (choice == runtime::kMenuPageDown) page = std::min(page + 1, pages - 1);
+      if (choice == runtime::kMenuPageUp) page = std::max(page - 1, 0);
+      if (choice == console::key::kCtrlPgUp) page = 0;
+      if (choice == console::key::kCtrlPgDn) page = pages - 1;
+      if (page != before) highlight = 1;
     }
   }
 
