@@ -108,7 +108,8 @@ std::string HotKeys(const std::vector<std::string>& items) {
 // the choice: 1..n, kMenuLeft for Escape, or the F10 code.
 int ChooseFrom(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& items, int highlight,
                std::string_view title) {
-  const int n = static_cast<int>(items.size());
+  // Never past the menu's array (element 0 is the spec); callers page longer lists.
+  const int n = static_cast<int>(std::min(items.size(), rt.MenuLines.size() - 1));
   const int columns = n > 16 ? 2 : 1;
   const int rows = (n + columns - 1) / columns;
   std::size_t longest = title.size();
