@@ -124,6 +124,10 @@ constexpr int kGroup2Items = 12;
 
 // ---- Numbers -------------------------------------------------------------------
 
+double DiscountWithinOpen(double discount, double open) {
+  return open >= 0 && discount > open ? open : discount;
+}
+
 double ROUND(double x, std::int16_t n) {
   // 10^n must fit the 32-bit integer it is held in.
   if (n < 0 || n > 9) {

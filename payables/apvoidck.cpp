@@ -230,10 +230,14 @@ void VoidCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Po
     // 3. The reversing G/L transfers, under the check's own reference.
     const double amount = AmountField(table, kDetailSlot, dtl::kAmount, line);
     const double discount = AmountField(table, kDetailSlot, dtl::kDiscount, line);
-    if (std::fabs(amount) >= kCent) {
+    // (The A/P side also for a line its discount settled whole, as the
+    // update posted it.)
+    if (std::fabs(amount) >= kCent || std::fabs(discount) >= kCent) {
       const auto ap_account =
           static_cast<std::int32_t>(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kAPAccount, line)));
       shared::AddGLTransfer(rt, ap_account, reference, check.date, "Payments Void Check", amount - discount);
+    }
+    if (std::fabs(amount) >= kCent) {
       shared::AddGLTransfer(rt, accounts.Cash(GetField(table, kDetailSlot, dtl::kCashCode, line)), reference,
                             check.date, "Cash Void Check", -amount);
     }

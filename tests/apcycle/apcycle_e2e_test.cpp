@@ -18,11 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/dates.h"
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 #include "shared/ap_field_numbers.h"
 #include "shared/aplib_fields.h"
 #include "tests/support/ap_demo.h"
+#include "tests/support/keyed_record.h"
 
 namespace {
 
@@ -219,6 +221,59 @@ TEST_F(APCycleE2E, TheJournalListShowsWhatTheUpdatePosted) {
   std::snprintf(total, sizeof total, "Total:    %11.2f %11.2f", debits, debits);
   EXPECT_NE(report.find(total), std::string::npos) << "debits equal credits: " << report;
   suite_test::ExpectMatchesGolden(fs::path("apcycle") / "journal_list.txt", report);
+}
+
+// An invoice whose discount is more than is open on it (Central's
+// CIF-880213: 440.25 open, 500.00 discount in the window): the discount
+// taken is what is open, nothing is paid for it, no check is negative, and
+// the update settles it with the G/L in balance.
+TEST_F(APCycleE2E, ADiscountAboveWhatIsOpenSettlesTheInvoiceAndNoMore) {
+  const std::string key = "CENTRL1" + std::string("CIF-880213") + std::string(13, ' ');
+  suite_test::EditKeyedRecord(APData() / "AP01INV.D01", key, [&](std::string& r) {
+    shared::SetField(table_, 6, inv::kDiscount, runtime::MKD(500.00), r);
+    shared::SetField(table_, 6, inv::kDiscountDate, runtime::MKI(*runtime::DateFromText("03/20/26")), r);
+  });
+  ASSERT_EQ(Hta(kSelect + kPrintChecks + kLeave), 0) << stderr_;
+  const std::vector<Document> selected = Selection();
+  const auto cif = std::find_if(selected.begin(), selected.end(), [](const Document& d) { return d.number == "CIF-880213"; });
+  ASSERT_NE(cif, selected.end()) << "its discount settles it: it is selected";
+  EXPECT_NEAR(cif->to_pay, 0.0, 0.005);
+  const double open = Open(*cif);
+  EXPECT_NEAR(open, 440.25, 0.005);
+  std::map<std::string, double> paid;  // check number -> what it pays (payment lines hold it negative)
+  for (const auto& [k, r] : Records(APData() / "AP01CHKS.D01", 2)) {
+    if (Field(7, dtl::kStatus, r) != "A") continue;
+    paid[Field(7, dtl::kReference, r)] -= Amount(7, dtl::kAmount, r);
+    if (Trim(Field(7, dtl::kVendor, r)) == "CENTRL") {
+      EXPECT_NEAR(Amount(7, dtl::kDiscount, r), open, 0.005) << "the discount taken is what was open";
+      EXPECT_NEAR(Amount(7, dtl::kAmount, r), 0.0, 0.005);
+    }
+  }
+  for (const auto& [check, amount] : paid) EXPECT_GE(amount, 0.0) << "check " << check;
+  // No check face shows a negative amount ("**********$30.00-").
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) {
+    const std::string printed = suite_test::ReadWholeFile(e.path());
+    for (std::size_t at = printed.find("*$"); at != std::string::npos; at = printed.find("*$", at + 1)) {
+      const std::size_t end = printed.find_first_not_of("0123456789,.", at + 2);
+      EXPECT_NE(printed[end], '-') << printed.substr(at, end - at + 1);
+    }
+  }
+
+  std::string central_check;
+  for (const auto& [k, r] : Records(APData() / "AP01CHKS.D01", 2)) {
+    if (Trim(Field(7, dtl::kVendor, r)) == "CENTRL") central_check = Field(7, dtl::kReference, r);
+  }
+  ASSERT_EQ(Hta(kUpdate + kLeave), 0) << stderr_;
+  EXPECT_NEAR(Open(*cif), 0.0, 0.005) << "settled, not overpaid";
+  for (const auto& [reference, sum] : Transfers()) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
+
+  // Voided, it is open again as before, the G/L still in balance.
+  ASSERT_EQ(Hta(ToAPTask(12) + "D{Enter}VOIDS{Enter}CENTRL{Enter}" + central_check + "{Enter}{Enter}{Enter}{Esc}{F10}" +
+                kLeave),
+            0)
+      << stderr_;
+  EXPECT_NEAR(Open(*cif), open, 0.005);
+  for (const auto& [reference, sum] : Transfers()) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
 }
 
 }  // namespace
