@@ -188,6 +188,28 @@ TEST_F(APPeriodE2E, ExclusiveTasksAreRefusedWhileAnotherSessionUsesAP) {
   EXPECT_EQ(Count(dir_ / "CO01/AP/AP01TGLT.D01"), 8u) << "nothing changed";
 }
 
+// A payment selection open (invoices selected, no checks printed): the
+// close is refused before anything is made, and the selection stays whole.
+TEST_F(APPeriodE2E, TheCloseIsRefusedWhileInvoicesAreSelected) {
+  const std::string select = ToAPTask(7) + "{Enter}Y{Enter}{Enter}{Enter}03/31/26{Enter}{Enter}{F10}{Wait}{Esc}";
+  ASSERT_EQ(Hta(select), 0) << stderr_;
+  const auto selection = suite_test::Records(dir_ / "CO01/AP/AP01INV.D01", 4);
+  ASSERT_FALSE(selection.empty()) << snapshots_;
+  const auto vendors = suite_test::Records(dir_ / "CO01/AP/AP01VEND.D01", 1);
+
+  Hta(ToAPTask(kClose));
+  EXPECT_NE(FirstWait().find("Invoices are selected for payment."), std::string::npos) << snapshots_;
+  Hta(ToAPTask(kClose) + "{Enter}");
+  EXPECT_NE(FirstWait().find("Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_FALSE(fs::exists(dir_ / "CO01/AP/AP02VEND.D01"));
+  EXPECT_FALSE(fs::exists(dir_ / "CO01/AP/AP02INV.D01"));
+  std::string options;
+  suite_test::EditKeyedRecord(dir_ / "CO01/AP/APCOMP.D01", "AP", [&](std::string& r) { options = r; });
+  EXPECT_EQ(options.substr(22, 2), "01") << "the generation stays";
+  EXPECT_EQ(suite_test::Records(dir_ / "CO01/AP/AP01INV.D01", 4), selection);
+  EXPECT_EQ(suite_test::Records(dir_ / "CO01/AP/AP01VEND.D01", 1), vendors);
+}
+
 TEST_F(APPeriodE2E, AfterTheCloseAPDUTY2WorksOnTheNewGeneration) {
   PostChecks();
   // Yes to closing with entries in the transfer file; not the end of the
