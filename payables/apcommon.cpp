@@ -506,6 +506,8 @@ void ProgramSwitchAP(APState& ap) {
   // The menu shows its own legend, whatever key bar the task left.
   std::int16_t bar_status = 0;
   runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);
+  // The whole screen: the title area holds the last task's title.
+  runtime::ShowScript(rt, "[W06C]<>");
   runtime::ShowScript(rt, "[C]<>");
   runtime::ShowScript(rt, "[W06M0274]" + generation + "<>");
   int items = 24;

@@ -483,7 +483,6 @@ void APVOIDCK(APState& ap) {
   t.report = rt.InputKeyCode != runtime::kReportDeclined;
   rt.StatusWord = 0;
   rt.InputKeyCode = 0;
-  runtime::ShowScript(rt, "[W06M0101KL]<>");  // the work area again, after the output choice
   for (;;) {
     ShowKeyBar(rt, kMenuKeyBar);
     runtime::ShowScript(rt, "[M0201KL]<>");

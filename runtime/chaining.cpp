@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/error_trap.h"
+#include "runtime/screen_script.h"
 #include "runtime/session.h"
 #include "runtime/share_block.h"
 
@@ -130,10 +131,12 @@ ChainResult RunProgram(RunTimeShareBlock& rt, std::string_view name) {
   std::string program_name(*canonical);
   char* argv[] = {program_name.data(), nullptr};
 
+  KeepScreenForChain(rt);  // the next program starts on this screen
   if (rt.chain_hooks.before_exec) rt.chain_hooks.before_exec();
   std::fflush(nullptr);
   execve(path.c_str(), argv, envp.data());
   const int err = errno;
+  ForgetKeptScreen(rt);
   if (rt.chain_hooks.after_failed_exec) rt.chain_hooks.after_failed_exec();
   return ChainResult{ChainStatus::kExecFailed,
                      "Program " + program_name + " could not be started: " + std::strerror(err) + "."};

@@ -130,7 +130,8 @@ int ChooseFrom(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& i
 }
 
 void ShowHeading(runtime::RunTimeShareBlock& rt, const Company* company, const std::string& run_date) {
-  runtime::ShowScript(rt, "[W06M0121H]    Halvorick Tessera Accounting   <>");
+  // The title area anew: a program that chained back left its own title there.
+  runtime::ShowScript(rt, "[W06CM0121H]    Halvorick Tessera Accounting   <>");
   std::string line = "[CM0101]";
   if (company != nullptr) line += "Company " + company->code + "  " + company->name;
   if (!run_date.empty()) line += "[M0160]Run date " + run_date;
