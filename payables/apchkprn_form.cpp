@@ -162,11 +162,12 @@ void PrintStubLine(runtime::RunTimeShareBlock& rt, const shared::FieldTable& tab
                    const StubInvoice& invoice, ContinueCheck continue_check) {
   const std::string& r = invoice.record;
   const bool takes_discount = GetField(table, shared::kInvoiceSlot, inv::kDiscountTaken, r) == "Y";
-  const double discount = takes_discount ? AmountField(table, shared::kInvoiceSlot, inv::kDiscount, r) : 0.0;
   const double gross = shared::SumAmountFields(table, r);
   shared::InvoiceDetailTotals totals;
   const double detail = shared::ScanInvoiceDetail(rt, table, invoice.position, form.generation, totals, {}, 0);
   const double open = gross + detail;
+  const double discount =
+      takes_discount ? DiscountWithinOpen(AmountField(table, shared::kInvoiceSlot, inv::kDiscount, r), open) : 0.0;
   const double expected = open - discount;
   const double credits_net = totals.credits - totals.credit_discounts;
   const double amount = AmountField(table, shared::kInvoiceSlot, inv::kAmountToPay, r);

@@ -62,14 +62,13 @@ struct Check {
   bool voided_shown = false;
 };
 
+// The "Total Check Amount" of a check of more than one line.
 void PrintCheckTotal(runtime::RunTimeShareBlock& rt, const Check& check, std::int16_t& line) {
   if (check.lines > 1) {
     runtime::ReportPrintLine(rt, std::string(116, ' ') + "-------------");
     runtime::ReportPrintLine(rt, FormatUsing(kCheckTotalMask, {check.paid}));
     line = static_cast<std::int16_t>(line + 2);
   }
-  runtime::ReportPrintLine(rt, "");
-  ++line;
 }
 
 // What the register adds up for the run.
@@ -116,6 +115,8 @@ bool PrintCheckRegisterLines(APState& ap) {
       if (!first) {
         ++run.checks;
         PrintCheckTotal(rt, check, line);
+        runtime::ReportPrintLine(rt, "");  // between checks; the run total follows the last one at once
+        ++line;
       }
       check = Check{number, vendor, 0, 0, false};
       vendor_name.clear();

@@ -510,8 +510,12 @@ std::vector<Transfer> UpdateTransfers(const FieldTable& table, const PostingAcco
   const auto ap_account =
       static_cast<std::int32_t>(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kAPAccount, record)));
   std::vector<Transfer> transfers;
-  if (std::fabs(amount) >= kCent) {
+  // A document its discount settled whole (nothing paid) still moves the
+  // A/P account by the discount, so that the run's entries balance.
+  if (std::fabs(amount) >= kCent || std::fabs(discount) >= kCent) {
     transfers.push_back({ap_account, id + " - Payments", discount - amount});
+  }
+  if (std::fabs(amount) >= kCent) {
     transfers.push_back({accounts.Cash(GetField(table, kDetailSlot, dtl::kCashCode, record)), id + " Cash", amount});
   }
   if (std::fabs(discount) >= kCent) transfers.push_back({accounts.discounts, id + " - Discounts Taken", -discount});

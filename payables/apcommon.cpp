@@ -123,6 +123,10 @@ constexpr int kGroup2Items = 12;
 
 // ---- Numbers -------------------------------------------------------------------
 
+double DiscountWithinOpen(double discount, double open) {
+  return open >= 0 && discount > open ? open : discount;
+}
+
 double ROUND(double x, std::int16_t n) {
   // 10^n must fit the 32-bit integer it is held in.
   if (n < 0 || n > 9) {
@@ -494,6 +498,8 @@ void ProgramSwitchAP(APState& ap) {
   // The menu shows its own legend, whatever key bar the task left.
   std::int16_t bar_status = 0;
   runtime::SetKeyBar(rt, runtime::kStandardKeyBar, bar_status);
+  // The whole screen: the title area holds the last task's title.
+  runtime::ShowScript(rt, "[W06C]<>");
   runtime::ShowScript(rt, "[C]<>");
   runtime::ShowScript(rt, "[W06M0274]" + generation + "<>");
   int items = 24;

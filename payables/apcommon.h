@@ -43,6 +43,12 @@ namespace payables {
 // error 5.
 double ROUND(double x, std::int16_t n);
 
+// The discount a document can take when `open` is open on it: never more
+// than that, so that taking it never leaves less than nothing to pay (a
+// check is never written for a negative amount). A credit (open below 0)
+// keeps its discount.
+double DiscountWithinOpen(double discount, double open);
+
 // The decimal text of an amount with exactly two decimals, the third decimal
 // rounded half up with its carry: 12.345 " 12.35", 12.3 " 12.30", 0.5 " .50",
 // 12.996 " 13.00". A leading blank for values not below 0, "-" otherwise.

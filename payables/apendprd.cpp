@@ -36,9 +36,9 @@ void LeaveWithF10(APState& ap) {
 }
 
 // True when the first key-1 entry of `slot` exists.
-bool HasRecord(runtime::RunTimeShareBlock& rt, int slot) {
+bool HasRecord(runtime::RunTimeShareBlock& rt, int slot, std::int16_t key_number = 1) {
   runtime::FileSlotEntry& s = Select(rt, slot);
-  s.SlotKeyNumber = 1;
+  s.SlotKeyNumber = key_number;
   s.SlotKey.clear();
   rt.Files.IsamOpCode = 0;
   runtime::IsamOperation(rt);
@@ -173,6 +173,18 @@ void CloseTask(APState& ap) {
   }
   if (HasActiveChecks(ap)) {
     ShowAPMessage(ap, "", "050");
+    EnterModuleSharedAP(ap, ap.APDataPath, "AP");
+    ProgramSwitchAP(ap);
+    return;
+  }
+  // A payment selection lives in the invoices, their selection key and the
+  // vendor and control totals; the new generation would carry the fields
+  // without the key. The selection is finished (checks printed and
+  // updated) or cleared first.
+  if (HasRecord(rt, shared::kInvoiceSlot, kSelectionKey)) {
+    ShowAPMessage(ap,
+                  "Invoices are selected for payment.  Print and update the checks, or clear the "
+                  "selection, before closing the period.");
     EnterModuleSharedAP(ap, ap.APDataPath, "AP");
     ProgramSwitchAP(ap);
     return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "payables/apcommon.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
@@ -106,7 +107,8 @@ OpenDocument ScanOpenDocument(runtime::RunTimeShareBlock& rt, const FieldTable& 
       shared::ScanInvoiceDetail(rt, table, position, generation, doc.detail, std::span<double>(), 0);
   doc.gross = shared::SumAmountFields(table, record);
   doc.open = shared::FnRound2(doc.gross + detail);
-  doc.discount_available = AmountField(table, kInvoiceSlot, inv::kDiscount, record) + doc.detail.credit_discounts;
+  doc.discount_available = DiscountWithinOpen(
+      AmountField(table, kInvoiceSlot, inv::kDiscount, record) + doc.detail.credit_discounts, doc.open);
   doc.payment_discounts = doc.detail.payment_discounts;
   return doc;
 }
@@ -285,7 +287,10 @@ void AutoSelectInvoices(runtime::RunTimeShareBlock& rt, const FieldTable& table,
         CreditDiscountShares(rt, table, position, zero, 1);
       }
       AddToSelectionTotals(run, vendor, type, amount, discount);  // no type "2" qualifies
-      if (std::fabs(amount) >= kCent) {
+      // A document its discount settles whole (nothing left to pay) is
+      // selected as well: the totals above count it, and the check update
+      // then settles it with its discount.
+      if (std::fabs(amount) >= kCent || (taken && std::fabs(discount) >= kCent)) {
         SetSelectionFields(table, run, amount, taken, record);
         WriteSelection(rt, table, run, vendor, id, number, record);
       }

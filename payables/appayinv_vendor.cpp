@@ -71,9 +71,17 @@ void ShowVendorTotalsLabels(SelectionTask& task) {
                           {});
 }
 
+// The vendor screen: the run's header, the vendor worked on (ID and name,
+// on the row above its totals) and the totals' labels.
 void ShowVendorScreen(SelectionTask& task) {
   runtime::FieldListInput(task.ap.rt, "[C]<>", {});
   ShowVendorHeader(task.ap.rt, task.run, task.CashAccount());
+  // As display fields, so that no character of a name is taken for a
+  // screen command.
+  std::string id = task.vendor_id;
+  std::string name = task.vendor_name;
+  const int width = shared::FieldLength(task.ap.fields, kVendorSlot, vend::kName);
+  runtime::FieldListInput(task.ap.rt, "[M0401KL]Vendor:[M0416]-[H]<A040906A0418" + Two(width) + "!", {&id, &name});
   ShowVendorTotalsLabels(task);
 }
 

@@ -114,7 +114,10 @@ std::string CheckNumberField(std::string_view typed) {
 }
 
 double CheckOnFile::CheckAmount() const { return shared::FnRound2(-sum_amount); }
-double CheckOnFile::DiscountTaken() const { return shared::FnRound2(-sum_discount); }
+// Payment lines hold the amount paid negative and the discount taken
+// positive (the update posts discount - amount to the A/P account): the
+// check settled its amount and the discount together.
+double CheckOnFile::DiscountTaken() const { return shared::FnRound2(sum_discount); }
 double CheckOnFile::Total() const { return shared::FnRound2(CheckAmount() + DiscountTaken()); }
 
 std::optional<CheckOnFile> FindCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table,
@@ -227,10 +230,14 @@ void VoidCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Po
     // 3. The reversing G/L transfers, under the check's own reference.
     const double amount = AmountField(table, kDetailSlot, dtl::kAmount, line);
     const double discount = AmountField(table, kDetailSlot, dtl::kDiscount, line);
-    if (std::fabs(amount) >= kCent) {
+    // (The A/P side also for a line its discount settled whole, as the
+    // update posted it.)
+    if (std::fabs(amount) >= kCent || std::fabs(discount) >= kCent) {
       const auto ap_account =
           static_cast<std::int32_t>(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kAPAccount, line)));
       shared::AddGLTransfer(rt, ap_account, reference, check.date, "Payments Void Check", amount - discount);
+    }
+    if (std::fabs(amount) >= kCent) {
       shared::AddGLTransfer(rt, accounts.Cash(GetField(table, kDetailSlot, dtl::kCashCode, line)), reference,
                             check.date, "Cash Void Check", -amount);
     }
@@ -276,7 +283,9 @@ std::string VoidReportVendorLine(std::string_view vendor, std::string_view name)
 }
 
 std::string VoidReportCheckLine(const CheckOnFile& check) {
-  return runtime::FormatUsing(
+  // The check's figures stand under their headings, right of the vendor
+  // columns.
+  return std::string(33, ' ') + runtime::FormatUsing(
       "   ########   \\      \\      ##,###,###.##- ##,###,###.##-           ##,###,###.##-            \\\\ ",
       {runtime::NumberValue(check.number), runtime::DateToText(check.date), check.CheckAmount(),
        check.DiscountTaken(), check.Total(), check.cash_code});
@@ -363,14 +372,15 @@ bool ShowCheck(VoidTask& t, const CheckOnFile& check) {
   shared::ShowText(rt, 8, 31, runtime::FormatUsing("########.##", {check.CheckAmount()}));
   shared::ShowText(rt, 9, 31, runtime::FormatUsing("########.##", {check.DiscountTaken()}));
   shared::ShowText(rt, 11, 31, runtime::FormatUsing("########.##", {check.Total()}));
-  if (t.ap.OptionsField5 != "Y") {
-    runtime::ShowScript(rt, "[M2001KL]Changes/Deletions Not Allowed: @ [B]<>");
+  // A check that may not be voided says why through the one-character
+  // prompt ("@" marks where it waits for Enter); the notice goes once seen.
+  const auto refuse = [&rt](std::string_view notice) {
+    shared::PromptChoice(rt, notice, 20, 1, "%", "", "", "");
+    runtime::ShowScript(rt, "[M2001KL]<>");
     return false;
-  }
-  if (check.voided) {
-    runtime::ShowScript(rt, "[M2001KL]Check has already been voided: @ [B]<>");
-    return false;
-  }
+  };
+  if (t.ap.OptionsField5 != "Y") return refuse("Changes/Deletions Not Allowed: @ [B]");
+  if (check.voided) return refuse("Check has already been voided: @ [B]");
   const std::string answer = shared::PromptChoice(rt, "Correct Check (Y/N):", 20, 1, "Y", "YN", "", "");
   return !BackKey(rt.InputKeyCode) && answer == "Y";
 }
@@ -457,16 +467,22 @@ void APVOIDCK(APState& ap) {
   shared::ErrorReport(rt);
   VoidTask t{ap, ReadPostingAccounts(rt, ap.fields), shared::ReadModuleRecord(rt, shared::kOptionsSlot)};
   runtime::ShowScript(rt, "[M0101KL]<>");
-  // The control report is optional: Escape at the output choice runs the
-  // task without it, F10 or Shift-F10 leave the task.
+  // The control report's output comes first: Escape, Up or Shift-Tab there
+  // leave the task for the AP menu, F10 or Shift-F10 as everywhere. An
+  // output that cannot be opened (already said on screen) leaves the task
+  // running without the report.
   shared::StartReport(rt, ap.PrinterAssignments.substr(0, 1), 2);
-  if (rt.LastKey == console::key::kF10 || rt.LastKey == console::key::kShiftF10) {
-    EndTask(t, rt.LastKey);
+  if (rt.InputKeyCode == console::key::kF10 || rt.InputKeyCode == console::key::kShiftF10) {
+    EndTask(t, rt.InputKeyCode);
+    return;
+  }
+  if (rt.InputKeyCode == runtime::kReportDeclined && rt.StatusWord == 0) {
+    EndTask(t, rt.InputKeyCode);
     return;
   }
   t.report = rt.InputKeyCode != runtime::kReportDeclined;
+  rt.StatusWord = 0;
   rt.InputKeyCode = 0;
-  runtime::ShowScript(rt, "[W06M0101KL]<>");  // the work area again, after the output choice
   for (;;) {
     ShowKeyBar(rt, kMenuKeyBar);
     runtime::ShowScript(rt, "[M0201KL]<>");

@@ -53,8 +53,8 @@ struct CheckOnFile {
   bool voided = false;             // its first line has status "D"
 
   double CheckAmount() const;    // - S8, to the cent
-  double DiscountTaken() const;  // - S11, to the cent
-  double Total() const;          // CheckAmount + DiscountTaken
+  double DiscountTaken() const;  // S11, to the cent
+  double Total() const;          // CheckAmount + DiscountTaken: what the check settled
 };
 
 // The check of `vendor` whose key 2 begins with vendor + "4" + number (the

@@ -15,6 +15,7 @@
 
 #include "platform/dos/safe_files.h"
 #include "runtime/error_trap.h"
+#include "runtime/screen_script.h"
 #include "runtime/session.h"
 #include "runtime/share_block.h"
 
@@ -129,6 +130,7 @@ ChainResult RunProgram(RunTimeShareBlock& rt, std::string_view name) {
   std::string program_name(*canonical);
   char* argv[] = {program_name.data(), nullptr};
 
+  KeepScreenForChain(rt);  // the next program starts on this screen
   if (rt.chain_hooks.before_exec) rt.chain_hooks.before_exec();
   // The environment as the console's shutdown leaves it: it hands the keys
   // typed ahead on to the next program there.
@@ -137,6 +139,7 @@ ChainResult RunProgram(RunTimeShareBlock& rt, std::string_view name) {
   std::fflush(nullptr);
   execve(path.c_str(), argv, envp.data());
   const int err = errno;
+  ForgetKeptScreen(rt);
   if (rt.chain_hooks.after_failed_exec) rt.chain_hooks.after_failed_exec();
   return ChainResult{ChainStatus::kExecFailed,
                      "Program " + program_name + " could not be started: " + std::strerror(err) + "."};

@@ -170,7 +170,10 @@ class FieldEditor {
         End();
         return std::nullopt;
       case key::kIns:
-        if (Fixed()) insert_ = !insert_;
+        if (Fixed()) {
+          insert_ = !insert_;
+          touched_ = true;  // editing the proposed text, not replacing it
+        }
         return std::nullopt;
       case key::kBackspace:
         Backspace();
@@ -297,6 +300,12 @@ class FieldEditor {
 
   void TypeText(char c) {
     if (buffer_.empty()) return;
+    // A character typed before any cursor key starts a new entry, as in
+    // dates and numbers: the proposed text does not keep its tail.
+    if (!touched_) {
+      buffer_.assign(buffer_.size(), ' ');
+      pos_ = 0;
+    }
     if (insert_) {
       if (buffer_.back() != ' ') {
         Refuse("The field is full.");

@@ -22,7 +22,9 @@
 // A display list ("!") or a script without fields ("<>") only shows; the
 // three words are then left as they were.
 //
-// Keys while a field is edited: characters type into it; Left, Right, Home,
+// Keys while a field is edited: characters type into it (the first one,
+// before any cursor or editing key, replaces the proposed value: a new
+// entry in text, number and date fields alike); Left, Right, Home,
 // End, Backspace, Del and Ins (insert/overwrite, large cursor when
 // inserting) edit text; Ctrl-End clears to the end. Enter, Tab and Down go
 // to the next field, Up and Shift-Tab to the previous one. Escape always

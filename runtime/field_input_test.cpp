@@ -60,7 +60,7 @@ TEST_F(FieldInput, HowInputEndsIsWhatTheCallerSees) {
       // F10 is in the key set: it leaves, and the field's typed value counts.
       {"F10 in field 2", 0, "{Tab}77{F10}", 2, key::kF10, key::kF10, "ACME      ", 77},
       // Escape leaves at once; the unfinished edit is dropped.
-      {"escape", 0, "X{Tab}55{Esc}", 2, key::kEscape, key::kEscape, "XCME      ", 12.5},
+      {"escape", 0, "X{Tab}55{Esc}", 2, key::kEscape, key::kEscape, "X         ", 12.5},
       // F2 is not in the key set: ignored, the field goes on.
       {"F2 not in set", 0, "{F2}{Enter}{Enter}{Enter}", 3, key::kEnter, 0, "ACME      ", 12.5},
       // Resuming at field 2.
@@ -217,7 +217,9 @@ TEST_F(FieldInput, TextEditing) {
     const char* before;
     const char* after;
   } cases[] = {
-      {"xy{Enter}", "abcdef", "xycdef"},             // overwrite
+      {"xy{Enter}", "abcdef", "xy    "},             // typing at once is a new entry
+      {"{Home}xy{Enter}", "abcdef", "xycdef"},       // after a cursor key: overwrite
+      {"{Right}{Left}x{Enter}", "abcdef", "xbcdef"},
       {"{Ins}xy{Enter}", "abc   ", "xyabc "},        // insert
       {"{Ins}xyz{Enter}", "abcdef", "abcdef"},       // insert refused into a full field
       {"{End}{BS}{Enter}", "abc   ", "ab    "},
@@ -381,6 +383,14 @@ TEST_F(FieldInput, PathFieldTakesDosNames) {
   rt.ScreenScriptVar[0] = "<C{  0}011012>";
   PathField(rt);
   EXPECT_EQ(rt.FieldText, "C:\\ACCTG\\X  ");
+  console::shutdown();
+
+  // A proposed path typed over keeps nothing of its tail.
+  Start("d:\\newap{Enter}");
+  rt.FieldText = "C:\\CO01\\AP\\ ";
+  rt.ScreenScriptVar[0] = "<C{  0}011012>";
+  PathField(rt);
+  EXPECT_EQ(rt.FieldText, "D:\\NEWAP    ");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/dos/share_lock.h"
 #include "platform/dos/safe_files.h"
 #include "platform/keyfile/keyfile.h"
+#include "platform/keyfile/names.h"
 #include "platform/keyfile/rebuild.h"
 #include "runtime/file_services.h"
 #include "runtime/open_file_set.h"
@@ -88,6 +89,13 @@ std::int16_t FileRename(RunTimeShareBlock& rt, std::string_view from, std::strin
   const dos::SafeResult moved = dos::ReplaceFile(source.path, target.path);
   if (!moved.ok()) {
     return Done(rt, NoteProblem(rt, 57, "\"" + std::string(from) + "\" could not be renamed: " + moved.message));
+  }
+  // An index moved into another's place: the lock files of both names
+  // described the indexes they had; neither is left behind to describe a
+  // file that is not there (the engine makes a new one at the next open).
+  if (!keyfile::DataNameFor(source.path).empty()) {
+    unlink(keyfile::IndexLockNameFor(source.path).c_str());
+    unlink(keyfile::IndexLockNameFor(target.path).c_str());
   }
   return Done(rt, 0);
 }

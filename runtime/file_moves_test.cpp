@@ -47,6 +47,27 @@ TEST_F(FileMovesTest, CopyReplacesTheTargetWholeAndRenameMoves) {
   EXPECT_EQ(rt.StatusWord, 2);
 }
 
+// A staged index put in the export's place: its keys open under the new
+// name and no lock file of either name stays behind.
+TEST_F(FileMovesTest, AnIndexRenamedTakesNoLockFileAlongNorLeavesOne) {
+  const std::string staged = dir_ / "AP/AP04TGLT.D01";
+  ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "AP/AP03TGLT.D01"), keyfile::Status::kDone);
+  ASSERT_EQ(keyfile::CreateFromCatalogue(staged), keyfile::Status::kDone);
+  for (const std::string& data : {std::string(dir_ / "AP/AP03TGLT.D01"), staged}) {
+    keyfile::File* f = nullptr;
+    ASSERT_EQ(keyfile::Open(data, {}, &f), keyfile::Status::kDone);
+    keyfile::Close(f);
+  }
+  ASSERT_TRUE(fs::exists(dir_ / "AP/AP04TGLT.K01-lock")) << "the engine keeps one while the index is used";
+  EXPECT_EQ(FileRename(rt, "C:\\AP\\AP04TGLT.D01", "C:\\AP\\AP03TGLT.D01"), 0);
+  EXPECT_EQ(FileRename(rt, "C:\\AP\\AP04TGLT.K01", "C:\\AP\\AP03TGLT.K01"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP04TGLT.K01-lock"));
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP04TGLT.K01"));
+  keyfile::File* f = nullptr;
+  EXPECT_EQ(keyfile::Open(dir_ / "AP/AP03TGLT.D01", {}, &f), keyfile::Status::kDone);
+  if (f) keyfile::Close(f);
+}
+
 TEST_F(FileMovesTest, FailedCopyLeavesNoPartOfItBehind) {
   WriteFile(dir_ / "AP/A.D01", "bytes");
   WriteFile(dir_ / "AP/B.D01", "kept");

@@ -222,10 +222,14 @@ MenuSpec ParseMenuSpec(std::string_view spec) {
 
 MenuItem ParseMenuItem(std::string_view item) {
   MenuItem out{std::string(item), -1};
-  if (item.size() >= 3 && item.back() == '>') {
-    const std::size_t open = item.rfind('<');
-    if (open != std::string_view::npos && open + 2 < item.size()) {
-      const std::string_view digits = item.substr(open + 1, item.size() - open - 2);
+  // Items are often padded with blanks to a common width after their help
+  // number ("S - Skip Vendor <307>    "): the number still ends the item.
+  const std::size_t last = item.find_last_not_of(' ');
+  const std::string_view body = last == std::string_view::npos ? std::string_view() : item.substr(0, last + 1);
+  if (body.size() >= 3 && body.back() == '>') {
+    const std::size_t open = body.rfind('<');
+    if (open != std::string_view::npos && open + 2 < body.size()) {
+      const std::string_view digits = body.substr(open + 1, body.size() - open - 2);
       if (digits.size() <= 4 && digits.find_first_not_of("0123456789") == std::string_view::npos) {
         out.text = std::string(item.substr(0, open));
         out.help = std::stoi(std::string(digits));

@@ -69,6 +69,10 @@ TEST(MenuItem, HelpNumberIsNotShown) {
   EXPECT_EQ(ParseMenuItem("A - All Vendors <306>").help, 306);
   EXPECT_EQ(ParseMenuItem(" C - Current Invoices").help, -1);
   EXPECT_EQ(ParseMenuItem("<═══ not a help <x>").text, "<═══ not a help <x>");
+  // Padded to the menu's width after the help number: still a help number.
+  EXPECT_EQ(ParseMenuItem("S - Skip Vendor <307>    ").text, "S - Skip Vendor ");
+  EXPECT_EQ(ParseMenuItem("S - Skip Vendor <307>    ").help, 307);
+  EXPECT_EQ(ParseMenuItem("     ").help, -1);
 }
 
 class Menu : public testing::ScreenTest {

@@ -281,7 +281,13 @@ bool OpenDisk(RunTimeShareBlock& rt, const std::string& dos_name) {
 bool CloseChannel(ReportState& r) {
   if (!r.channel) return !r.failed;
   if (r.kind == ReportKind::kPrinter) {
-    if (!printer::ClosePrinterSink(r.channel->sink)) Fail(r, r.channel->sink.error);
+    printer::PrinterSink& sink = r.channel->sink;
+    if (!printer::ClosePrinterSink(sink)) Fail(r, sink.error);
+    // A report that found nothing to print leaves no job in the spool
+    // directory (at most the printer's set-up codes were written).
+    if (!r.has_text && sink.kind == printer::SinkKind::kSpoolFile && !sink.target.empty()) {
+      ::unlink(sink.target.c_str());
+    }
   } else if (r.kind == ReportKind::kDisk && r.channel->fd >= 0) {
     const int fd = r.channel->fd;
     r.channel->fd = -1;
@@ -434,6 +440,7 @@ void SetReportWidth(RunTimeShareBlock& rt, int width) {
 
 void ReportPrintText(RunTimeShareBlock& rt, std::string_view text) {
   ReportState& r = rt.report;
+  if (!text.empty()) r.has_text = true;
   if (r.kind == ReportKind::kScreen) {
     r.view_partial += text;
     return;
@@ -444,6 +451,7 @@ void ReportPrintText(RunTimeShareBlock& rt, std::string_view text) {
 void ReportPrintLine(RunTimeShareBlock& rt, std::string_view text) {
   ReportState& r = rt.report;
   ++r.lines;
+  r.has_text = true;
   if (r.kind == ReportKind::kScreen) {
     const std::string line = r.view_partial + std::string(text);
     r.view_partial.clear();

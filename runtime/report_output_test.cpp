@@ -73,6 +73,27 @@ TEST_F(ReportTest, TheUserChoosesAnotherPrinterOrRetypesABadAnswer) {
   EXPECT_NE(SpoolFile().find("LPT7-"), std::string::npos) << SpoolFile();
 }
 
+// A report that found nothing to print leaves no spool file, even when the
+// printer's set-up codes went out; one line is enough to keep it.
+TEST_F(ReportTest, AReportWithNothingPrintedLeavesNoSpoolFile) {
+  Settings("", testing::kTwentyLinePrinterTable);
+  Start("1{Enter}");
+  ReportStart(rt, 3, "1");
+  ASSERT_EQ(rt.InputKeyCode, 0);
+  SetReportWidth(rt, 132);
+  ReportTrailer(rt, 25);
+  console::shutdown();
+  EXPECT_EQ(SpoolFile(), "");
+  EXPECT_TRUE(fs::is_empty(sys() + "/SPOOL"));
+
+  Start("1{Enter}");
+  ReportStart(rt, 3, "1");
+  ReportPrintLine(rt, "one line");
+  ReportTrailer(rt, 25);
+  console::shutdown();
+  EXPECT_NE(SpoolFile(), "");
+}
+
 TEST_F(ReportTest, ABadDiskNameIsAskedAgain) {
   Settings("", "");
   rt.report.disk_dir = "C:\\";

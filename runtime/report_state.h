@@ -47,6 +47,7 @@ struct ReportState {
   std::string disk_name;  // the DOS name of a report sent to disk
   int width = 80;
   long lines = 0;         // lines printed so far, for the progress line
+  bool has_text = false;  // a line or text was printed (not only printer codes)
   std::shared_ptr<ReportChannel> channel;
   bool failed = false;    // a write or the spooler failed: the report did not print
   std::string error;

@@ -3,6 +3,8 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "platform/console/console.h"
 #include "runtime/error_trap.h"
@@ -159,9 +161,75 @@ void ShowScreenScript(RunTimeShareBlock& rt) {
   }
 }
 
+namespace {
+
+// The screen a chaining program leaves for the next: every cell's character
+// and attribute, row by row.
+constexpr const char* kKeptScreenName = "/SCREEN.CHN";
+constexpr std::size_t kKeptScreenSize = static_cast<std::size_t>(console::kRows) * console::kCols * 2;
+
+std::string KeptScreenPath(const RunTimeShareBlock& rt) {
+  return rt.session.session_dir.empty() ? std::string() : rt.session.session_dir + kKeptScreenName;
+}
+
+// Puts the title area of the kept screen on the console, the rest cleared,
+// and removes it; false when there is none (or it is not a whole screen).
+bool ShowKeptScreen(const RunTimeShareBlock& rt) {
+  const std::string path = KeptScreenPath(rt);
+  if (path.empty()) return false;
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+  if (bytes.size() != kKeptScreenSize) return false;
+  // The title area only: the work area and the key bar are the new program's.
+  console::clear_screen();
+  const int title_rows = TitleAreaWindow().rect.bottom;
+  for (int row = 0; row < title_rows; ++row) {
+    for (int col = 0; col < console::kCols; ++col) {
+      const std::size_t at = (static_cast<std::size_t>(row) * console::kCols + col) * 2;
+      console::put_cell(row, col, static_cast<std::uint8_t>(bytes[at]), static_cast<console::Attribute>(bytes[at + 1]));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void KeepScreenForChain(RunTimeShareBlock& rt) {
+  const std::string path = KeptScreenPath(rt);
+  if (path.empty() || !console::started()) return;
+  std::string bytes;
+  bytes.reserve(kKeptScreenSize);
+  const console::Screen& screen = console::screen();
+  for (int row = 0; row < console::kRows; ++row) {
+    for (int col = 0; col < console::kCols; ++col) {
+      bytes += static_cast<char>(screen.at(row, col).ch);
+      bytes += static_cast<char>(screen.at(row, col).attr);
+    }
+  }
+  const std::string part = path + ".new";
+  FILE* f = std::fopen(part.c_str(), "wb");
+  if (f == nullptr) return;  // the next program then starts on a clear screen
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (std::fclose(f) == 0 && written) {
+    std::rename(part.c_str(), path.c_str());
+  } else {
+    std::remove(part.c_str());
+  }
+}
+
+void ForgetKeptScreen(RunTimeShareBlock& rt) {
+  const std::string path = KeptScreenPath(rt);
+  if (!path.empty()) std::remove(path.c_str());
+}
+
 void ScreenInit(RunTimeShareBlock& rt) {
   if (!console::started()) console::init(program_invocation_short_name);
-  console::clear_screen();
+  if (!ShowKeptScreen(rt)) console::clear_screen();
   rt.screen = ScreenState();
   const ScreenWindow& title = rt.screen.windows[kTitleWindow];
   DrawFrame(title.rect, title.style, false, {});

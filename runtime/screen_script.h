@@ -63,11 +63,20 @@ void ShowScreenScript(RunTimeShareBlock& rt);
 void ShowScript(RunTimeShareBlock& rt, std::string_view script);
 
 // Starts the screen for a program: starts the console when it is not yet
-// (console.h), clears the screen, puts every window back to its start-up
-// place (01-09 the work area, 06 the title area, drawn as an empty frame),
-// shows the key bar of KeyBarLegend and puts the cursor at the work area's
-// row 1, column 1.
+// (console.h), puts every window back to its start-up place (01-09 the work
+// area, 06 the title area, drawn as a frame), shows the key bar of
+// KeyBarLegend and puts the cursor at the work area's row 1, column 1. The
+// screen starts clear but for the title area that the program which chained
+// to this one left (KeepScreenForChain): the program name and entry title
+// that the menus write there before they chain stay on show, as a chained
+// program finds them.
 void ScreenInit(RunTimeShareBlock& rt);
+
+// Keeps the screen on show for the program about to be started in its place
+// (a file of the session; nothing without a session or a console).
+// ForgetKeptScreen drops it again when that program could not be started.
+void KeepScreenForChain(RunTimeShareBlock& rt);
+void ForgetKeptScreen(RunTimeShareBlock& rt);
 
 // `text` without its surrounding blanks, centred in `width` characters:
 // (width - length) / 2 blanks in front, blanks after, exactly `width`

@@ -16,7 +16,13 @@ constexpr std::int16_t kShiftF10 = 349;
 std::int16_t StartReport(runtime::RunTimeShareBlock& rt, std::string_view assignment, std::int16_t option) {
   rt.ScreenScriptVar[0].clear();
   runtime::ReportStart(rt, option, assignment);
-  if (rt.InputKeyCode != runtime::kReportDeclined) runtime::ReportScreenView(rt);
+  if (rt.InputKeyCode != runtime::kReportDeclined) {
+    runtime::ReportScreenView(rt);
+  } else if (rt.LastKey == kF10 || rt.LastKey == kShiftF10) {
+    // Leaving at the output choice is leaving, not declining the report:
+    // the caller's menu sees the key (Shift-F10 goes back to the main menu).
+    rt.InputKeyCode = rt.LastKey;
+  }
   return 1;
 }
 

@@ -18,8 +18,9 @@ namespace shared {
 
 // Asks for and opens the output (`assignment` the terminal's printer
 // assignment, `option` passed on) and, unless the user declined
-// (InputKeyCode 400), starts its view. Callers leave the report when
-// InputKeyCode is then above 1. Returns 1.
+// (InputKeyCode 400), starts its view. A user who left the output choice
+// with F10 or Shift-F10 gets that key in InputKeyCode in place of 400.
+// Callers leave the report when InputKeyCode is then above 1. Returns 1.
 std::int16_t StartReport(runtime::RunTimeShareBlock& rt, std::string_view assignment, std::int16_t option);
 
 // Ejects the page when anything is on it (line above 1). Returns 1.

@@ -58,6 +58,8 @@ std::string IndexNameFor(const std::string& data_path) {
   return SwapLetterAfterDot(data_path, 'D', 'K');
 }
 
+std::string IndexLockNameFor(const std::string& index_path) { return index_path + "-lock"; }
+
 std::string DataNameFor(const std::string& index_path) {
   return SwapLetterAfterDot(index_path, 'K', 'D');
 }

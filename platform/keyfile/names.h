@@ -16,6 +16,11 @@ namespace keyfile {
 // "D" after its first ".".
 std::string IndexNameFor(const std::string& data_path);
 
+// The lock file the index's LMDB environment keeps beside it while the
+// index is in use ("AP01VEND.K01" -> "AP01VEND.K01-lock"). It describes that
+// one index file: a file moved into an index's place does not take it along.
+std::string IndexLockNameFor(const std::string& index_path);
+
 // The data name for an index name ("K" or "k" after the first "." becomes
 // "D" or "d"), or empty when it has none.
 std::string DataNameFor(const std::string& index_path);

@@ -102,7 +102,8 @@ std::string HotKeys(const std::vector<std::string>& items) {
 // the choice: 1..n, kMenuLeft for Escape, or the F10 code.
 int ChooseFrom(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& items, int highlight,
                std::string_view title) {
-  const int n = static_cast<int>(items.size());
+  // Never past the menu's array (element 0 is the spec); callers page longer lists.
+  const int n = static_cast<int>(std::min(items.size(), rt.MenuLines.size() - 1));
   const int columns = n > 16 ? 2 : 1;
   const int rows = (n + columns - 1) / columns;
   std::size_t longest = title.size();
@@ -123,7 +124,8 @@ int ChooseFrom(runtime::RunTimeShareBlock& rt, const std::vector<std::string>& i
 }
 
 void ShowHeading(runtime::RunTimeShareBlock& rt, const Company* company, const std::string& run_date) {
-  runtime::ShowScript(rt, "[W06M0121H]    Halvorick Tessera Accounting   <>");
+  // The title area anew: a program that chained back left its own title there.
+  runtime::ShowScript(rt, "[W06CM0121H]    Halvorick Tessera Accounting   <>");
   std::string line = "[CM0101]";
   if (company != nullptr) line += "Company " + company->code + "  " + company->name;
   if (!run_date.empty()) line += "[M0160]Run date " + run_date;
@@ -196,7 +198,11 @@ class MainMenu {
     EndOfProgram(rt_);
   }
 
+  // The companies a page at a time, 32 to a page (two columns, as many as
+  // the menu window holds): PgUp and PgDn turn the pages, Ctrl-PgUp and
+  // Ctrl-PgDn go to the first and the last.
   const Company* PickCompany() {
+    constexpr int kPerPage = 32;
     std::vector<std::string> items;
     int highlight = 1;
     const std::string current = HandOverCut(rt_.HandOver, handover::kCompanyCode);
@@ -204,11 +210,20 @@ class MainMenu {
       items.push_back(" " + c.code + " - " + c.name + " ");
       if (c.code == current) highlight = static_cast<int>(items.size());
     }
+    const int count = static_cast<int>(items.size());
+    const int pages = (count + kPerPage - 1) / kPerPage;
+    int page = (highlight - 1) / kPerPage;
+    highlight -= page * kPerPage;
     for (;;) {
       ShowHeading(rt_, nullptr, "");
-      const int choice = ChooseFrom(rt_, items, highlight, " Select Company ");
-      if (choice >= 1 && choice <= static_cast<int>(companies_.size())) {
-        const Company& chosen = companies_[static_cast<std::size_t>(choice - 1)];
+      const int first = page * kPerPage;
+      const std::vector<std::string> shown(items.begin() + first, items.begin() + std::min(count, first + kPerPage));
+      const std::string title = pages > 1 ? " Select Company (page " + std::to_string(page + 1) + " of " +
+                                                std::to_string(pages) + ") "
+                                          : std::string(" Select Company ");
+      const int choice = ChooseFrom(rt_, shown, highlight, title);
+      if (choice >= 1 && choice <= static_cast<int>(shown.size())) {
+        const Company& chosen = companies_[static_cast<std::size_t>(first + choice - 1)];
         if (chosen.code != current) {
           // Another company: its modules and paths come from its own record.
           HandOverPut(rt_.HandOver, handover::kModulePrefix, "");
@@ -217,6 +232,12 @@ class MainMenu {
         return &chosen;
       }
       if (choice == runtime::kMenuLeft || choice == console::key::kF10) LeaveSuite();
+      const int before = page;
+      if (choice == runtime::kMenuPageDown) page = std::min(page + 1, pages - 1);
+      if (choice == runtime::kMenuPageUp) page = std::max(page - 1, 0);
+      if (choice == console::key::kCtrlPgUp) page = 0;
+      if (choice == console::key::kCtrlPgDn) page = pages - 1;
+      if (page != before) highlight = 1;
     }
   }
 

@@ -9,18 +9,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "runtime/dates.h"
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 #include "shared/ap_field_numbers.h"
 #include "shared/aplib_fields.h"
 #include "tests/support/ap_demo.h"
+#include "tests/support/keyed_record.h"
 
 namespace {
 
@@ -166,10 +170,10 @@ TEST_F(APCycleE2E, SelectPrintUpdateThenVoidKeepTheBooksBalanced) {
   }
   EXPECT_NEAR(after.at("DELTAP"), before.at("DELTAP"), 0.005) << "Delta Paper's April invoices were not due";
 
-  // Void Acme's check: no control report, the vendor, its check number,
-  // "Correct Check" and "Void This Check" answered yes.
+  // Void Acme's check: the control report to disk, the vendor, its check
+  // number, "Correct Check" and "Void This Check" answered yes.
   ASSERT_EQ(check_of.count("ACME01"), 1u);
-  ASSERT_EQ(Hta(ToAPTask(12) + "{Esc}ACME01{Enter}" + check_of["ACME01"] + "{Enter}{Enter}{Enter}{Esc}{F10}" + kLeave),
+  ASSERT_EQ(Hta(ToAPTask(12) + "D{Enter}VOIDS{Enter}ACME01{Enter}" + check_of["ACME01"] + "{Enter}{Enter}{Enter}{Esc}{F10}" + kLeave),
             0)
       << stderr_;
   for (const Document& d : selected) {
@@ -183,6 +187,93 @@ TEST_F(APCycleE2E, SelectPrintUpdateThenVoidKeepTheBooksBalanced) {
   EXPECT_GT(Records(APData() / "AP01TGLT.D01", 1).size(), 0u);
   for (const auto& [reference, sum] : voided) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
   EXPECT_NEAR(Balances().at("ACME01"), before.at("ACME01"), 0.005) << "the discount taken is owed again too";
+}
+
+// The G/L transfers a real check update wrote, as "J - Create G/L Journal
+// Entries" lists them: per account, under the checks' own references
+// ("Ck 1001"), debits equal to credits.
+TEST_F(APCycleE2E, TheJournalListShowsWhatTheUpdatePosted) {
+  ASSERT_EQ(Hta(kSelect + kPrintChecks + kLeave), 0) << stderr_;
+  ASSERT_EQ(Hta(kUpdate + kLeave), 0) << stderr_;
+  std::set<std::string> references;
+  double debits = 0;
+  for (const auto& [key, r] : Records(APData() / "AP01TGLT.D01", 1)) {
+    references.insert(r.substr(7, 8));
+    const double amount = runtime::CVD(r.substr(42, 8));
+    if (amount > 0) debits += amount;
+  }
+  // One per check of Acme, Bright and Central, numbered on from the demo's
+  // last check.
+  ASSERT_EQ(references, (std::set<std::string>{"Ck 1003 ", "Ck 1004 ", "Ck 1005 "}));
+
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) fs::remove(e.path());
+  // Printer (the default), the entry date 03/31/26, L.
+  Hta(ToAPTask(13) + "{Enter}{C-End}03/31/26{Enter}L");
+  std::vector<std::string> spooled;
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) spooled.push_back(suite_test::ReadWholeFile(e.path()));
+  ASSERT_EQ(spooled.size(), 1u) << snapshots_;
+  const std::string& report = spooled.front();
+  EXPECT_EQ(report.rfind("Date: 03/31/26", 0), 0u) << "the report is dated with the entry date";
+  for (const std::string& reference : references) {
+    EXPECT_NE(report.find(" A  " + reference + "  03/15/26"), std::string::npos) << reference << "\n" << report;
+  }
+  char total[64];
+  std::snprintf(total, sizeof total, "Total:    %11.2f %11.2f", debits, debits);
+  EXPECT_NE(report.find(total), std::string::npos) << "debits equal credits: " << report;
+  suite_test::ExpectMatchesGolden(fs::path("apcycle") / "journal_list.txt", report);
+}
+
+// An invoice whose discount is more than is open on it (Central's
+// CIF-880213: 440.25 open, 500.00 discount in the window): the discount
+// taken is what is open, nothing is paid for it, no check is negative, and
+// the update settles it with the G/L in balance.
+TEST_F(APCycleE2E, ADiscountAboveWhatIsOpenSettlesTheInvoiceAndNoMore) {
+  const std::string key = "CENTRL1" + std::string("CIF-880213") + std::string(13, ' ');
+  suite_test::EditKeyedRecord(APData() / "AP01INV.D01", key, [&](std::string& r) {
+    shared::SetField(table_, 6, inv::kDiscount, runtime::MKD(500.00), r);
+    shared::SetField(table_, 6, inv::kDiscountDate, runtime::MKI(*runtime::DateFromText("03/20/26")), r);
+  });
+  ASSERT_EQ(Hta(kSelect + kPrintChecks + kLeave), 0) << stderr_;
+  const std::vector<Document> selected = Selection();
+  const auto cif = std::find_if(selected.begin(), selected.end(), [](const Document& d) { return d.number == "CIF-880213"; });
+  ASSERT_NE(cif, selected.end()) << "its discount settles it: it is selected";
+  EXPECT_NEAR(cif->to_pay, 0.0, 0.005);
+  const double open = Open(*cif);
+  EXPECT_NEAR(open, 440.25, 0.005);
+  std::map<std::string, double> paid;  // check number -> what it pays (payment lines hold it negative)
+  for (const auto& [k, r] : Records(APData() / "AP01CHKS.D01", 2)) {
+    if (Field(7, dtl::kStatus, r) != "A") continue;
+    paid[Field(7, dtl::kReference, r)] -= Amount(7, dtl::kAmount, r);
+    if (Trim(Field(7, dtl::kVendor, r)) == "CENTRL") {
+      EXPECT_NEAR(Amount(7, dtl::kDiscount, r), open, 0.005) << "the discount taken is what was open";
+      EXPECT_NEAR(Amount(7, dtl::kAmount, r), 0.0, 0.005);
+    }
+  }
+  for (const auto& [check, amount] : paid) EXPECT_GE(amount, 0.0) << "check " << check;
+  // No check face shows a negative amount ("**********$30.00-").
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) {
+    const std::string printed = suite_test::ReadWholeFile(e.path());
+    for (std::size_t at = printed.find("*$"); at != std::string::npos; at = printed.find("*$", at + 1)) {
+      const std::size_t end = printed.find_first_not_of("0123456789,.", at + 2);
+      EXPECT_NE(printed[end], '-') << printed.substr(at, end - at + 1);
+    }
+  }
+
+  std::string central_check;
+  for (const auto& [k, r] : Records(APData() / "AP01CHKS.D01", 2)) {
+    if (Trim(Field(7, dtl::kVendor, r)) == "CENTRL") central_check = Field(7, dtl::kReference, r);
+  }
+  ASSERT_EQ(Hta(kUpdate + kLeave), 0) << stderr_;
+  EXPECT_NEAR(Open(*cif), 0.0, 0.005) << "settled, not overpaid";
+  for (const auto& [reference, sum] : Transfers()) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
+
+  // Voided, it is open again as before, the G/L still in balance.
+  ASSERT_EQ(Hta(ToAPTask(12) + "D{Enter}VOIDS{Enter}CENTRL{Enter}" + central_check + "{Enter}{Enter}{Enter}{Esc}{F10}" +
+                kLeave),
+            0)
+      << stderr_;
+  EXPECT_NEAR(Open(*cif), open, 0.005);
+  for (const auto& [reference, sum] : Transfers()) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
 }
 
 }  // namespace

@@ -120,6 +120,43 @@ TEST_F(AppayE2E, AutomaticSelectionTakesExactlyTheDueDocumentsAndShowsTheirTotal
   EXPECT_NEAR(ShownAmount(screen, "Cash Requirements.....:"), marked - discounts - credits, 0.005);
 }
 
+// All vendors, one after the other: each action menu says whose documents
+// it acts on, and its items show no help numbers.
+TEST_F(AppayE2E, TheVendorActionsNameTheVendorWorkedOn) {
+  Hta(kAutoSelection + "A");
+  std::string screen = FirstWait();
+  ASSERT_NE(screen.find("Select Action"), std::string::npos) << snapshots_;
+  EXPECT_NE(screen.find("Vendor: ACME01 - Acme Office Supply"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("S - Skip Vendor "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("<307>"), std::string::npos) << screen;
+  // Skipping ACME01 on a fresh copy (the run above left its selection).
+  fs::remove_all(dir_);
+  SetUp();
+  Hta(kAutoSelection + "AS");
+  screen = FirstWait();
+  EXPECT_NE(screen.find("Vendor: BRIGHT - Bright Electric Co."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("ACME01"), std::string::npos) << "the previous vendor's line is gone: " << screen;
+}
+
+// The pre-check register with nothing selected says so and leaves no spool
+// file behind; Shift-F10 at its output choice goes back to the main menu,
+// Escape to the AP menu.
+TEST_F(AppayE2E, APreCheckRegisterWithNothingSelectedPrintsNothing) {
+  constexpr int kPreCheckRegister = 8;
+  Hta(suite_test::ToAPTask(kPreCheckRegister) + "1{Enter}");
+  EXPECT_NE(FirstWait().find("There are no invoices selected for payment."), std::string::npos) << snapshots_;
+  Hta(suite_test::ToAPTask(kPreCheckRegister) + "1{Enter}{Enter}");
+  EXPECT_NE(FirstWait().find("Program Selections"), std::string::npos) << snapshots_;
+  const fs::path spool = dir_ / "sys/SPOOL";
+  EXPECT_TRUE(!fs::exists(spool) || fs::is_empty(spool)) << "an empty print job was left";
+
+  Hta(suite_test::ToAPTask(kPreCheckRegister) + "{S-F10}");
+  EXPECT_EQ(FirstWait(), "") << FirstWait();
+  EXPECT_NE(FirstWait("MENU.RTM"), "") << snapshots_;
+  Hta(suite_test::ToAPTask(kPreCheckRegister) + "{Esc}");
+  EXPECT_NE(FirstWait().find("Program Selections"), std::string::npos) << snapshots_;
+}
+
 TEST_F(AppayE2E, APartialPaymentAndAHoldChangeTheRunTotals) {
   // ACME01: A-10455 paid in part (500.00 of 1245.80); BRIGHT held: all of
   // its documents marked not to pay, its credit memo included.

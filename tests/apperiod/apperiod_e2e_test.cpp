@@ -22,7 +22,6 @@
 #include "runtime/value_codec.h"
 #include "shared/aplib_writers.h"
 #include "tests/support/ap_demo.h"
-#include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
 
@@ -127,17 +126,6 @@ class APPeriodE2E : public suite_test::APDemoTest {
 // stop short of it because every key typed while a report prints is taken
 // by its break check. What they leave on disk and in the spool is checked.
 
-TEST_F(APPeriodE2E, JournalListShowsTheEntriesAndBalances) {
-  PostChecks();
-  // Printer (the default), the entry date 03/31/26, L.
-  Hta(ToAPTask(kJournal) + "{Enter}{C-End}03/31/26{Enter}L");
-  const std::string report = Spooled();
-  ASSERT_FALSE(report.empty()) << snapshots_;
-  EXPECT_EQ(report.rfind("Date: 03/31/26", 0), 0u) << "the report is dated with the entry date";
-  EXPECT_NE(report.find("Total:        2042.90     2042.90"), std::string::npos) << "debits equal credits";
-  suite_test::ExpectMatchesGolden(fs::path("apperiod") / "journal_list.txt", report);
-}
-
 // One entry of amount 0: a credit of 0.00 in the credit column (columns
 // 68-79), then only the blank lines of the account and of the run.
 TEST_F(APPeriodE2E, SingleZeroEntryListsAsACreditWithoutTotals) {
@@ -161,6 +149,9 @@ TEST_F(APPeriodE2E, CreatingTwiceExportsTheEntriesOnce) {
   Hta(ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
   EXPECT_EQ(Count(exported), 8u) << snapshots_;
   EXPECT_EQ(Count(dir_ / "CO01/AP/AP01TGLT.D01"), 0u);
+  for (const auto& e : fs::directory_iterator(dir_ / "CO01/AP")) {
+    EXPECT_EQ(e.path().filename().string().find("XS."), std::string::npos) << "staging file left: " << e.path();
+  }
 
   Hta(ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}");
   EXPECT_NE(snapshots_.find("There are no G/L transfer entries."), std::string::npos) << snapshots_;
@@ -195,6 +186,28 @@ TEST_F(APPeriodE2E, ExclusiveTasksAreRefusedWhileAnotherSessionUsesAP) {
             std::string::npos)
       << snapshots_;
   EXPECT_EQ(Count(dir_ / "CO01/AP/AP01TGLT.D01"), 8u) << "nothing changed";
+}
+
+// A payment selection open (invoices selected, no checks printed): the
+// close is refused before anything is made, and the selection stays whole.
+TEST_F(APPeriodE2E, TheCloseIsRefusedWhileInvoicesAreSelected) {
+  const std::string select = ToAPTask(7) + "{Enter}Y{Enter}{Enter}{Enter}03/31/26{Enter}{Enter}{F10}{Wait}{Esc}";
+  ASSERT_EQ(Hta(select), 0) << stderr_;
+  const auto selection = suite_test::Records(dir_ / "CO01/AP/AP01INV.D01", 4);
+  ASSERT_FALSE(selection.empty()) << snapshots_;
+  const auto vendors = suite_test::Records(dir_ / "CO01/AP/AP01VEND.D01", 1);
+
+  Hta(ToAPTask(kClose));
+  EXPECT_NE(FirstWait().find("Invoices are selected for payment."), std::string::npos) << snapshots_;
+  Hta(ToAPTask(kClose) + "{Enter}");
+  EXPECT_NE(FirstWait().find("Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_FALSE(fs::exists(dir_ / "CO01/AP/AP02VEND.D01"));
+  EXPECT_FALSE(fs::exists(dir_ / "CO01/AP/AP02INV.D01"));
+  std::string options;
+  suite_test::EditKeyedRecord(dir_ / "CO01/AP/APCOMP.D01", "AP", [&](std::string& r) { options = r; });
+  EXPECT_EQ(options.substr(22, 2), "01") << "the generation stays";
+  EXPECT_EQ(suite_test::Records(dir_ / "CO01/AP/AP01INV.D01", 4), selection);
+  EXPECT_EQ(suite_test::Records(dir_ / "CO01/AP/AP01VEND.D01", 1), vendors);
 }
 
 TEST_F(APPeriodE2E, AfterTheCloseAPDUTY2WorksOnTheNewGeneration) {

@@ -35,7 +35,9 @@ class APUpdateE2E : public CycleTest {
     return run.status;
   }
 
-  std::string FirstWait() const { return suite_test::FirstWaitIn(snapshots_); }
+  std::string FirstWait(const std::string& program = "APDUTY2.RTM") const {
+    return suite_test::FirstWaitIn(snapshots_, program);
+  }
 
   std::vector<WrittenCheck> checks_;
   std::string errors_;
@@ -103,9 +105,10 @@ TEST_F(APUpdateE2E, VoidShowsThePostedCheckAndVoidsIt) {
   OpenSet();
   ASSERT_TRUE(payables::RunCheckUpdate(rt, table, Setup()));
   const WrittenCheck& check = checks_.front();
-  // No control report (Escape at the output choice), the vendor, the check.
+  // The control report to disk, the vendor, the check.
+  const std::string to_vendor = ToAPTask(kVoidChecks) + "D{Enter}VD{Enter}";
   const std::string to_check =
-      ToAPTask(kVoidChecks) + "{Esc}" + check.vendor + "{Enter}" + std::to_string(static_cast<int>(check.number)) +
+      to_vendor + check.vendor + "{Enter}" + std::to_string(static_cast<int>(check.number)) +
       "{Enter}";
   Hta(to_check + "{Enter}");
   const std::string question = FirstWait();
@@ -133,16 +136,36 @@ TEST_F(APUpdateE2E, VoidShowsThePostedCheckAndVoidsIt) {
 
   // F2 at the check number lists the vendor's checks; Enter takes the
   // first, which is voided already.
-  Hta(ToAPTask(kVoidChecks) + "{Esc}" + check.vendor + "{Enter}{F2}");
+  Hta(to_vendor + check.vendor + "{Enter}{F2}");
   EXPECT_NE(FirstWait().find("Select Check"), std::string::npos) << snapshots_;
   suite_test::ExpectMatchesGolden(fs::path("apupdate") / "void_check_list.snap", FirstWait());
   EXPECT_NE(FirstWait().find(payables::CheckNumberText(check.number)), std::string::npos);
-  Hta(ToAPTask(kVoidChecks) + "{Esc}" + check.vendor + "{Enter}{F2}{Enter}");
+  Hta(to_vendor + check.vendor + "{Enter}{F2}{Enter}");
   EXPECT_NE(FirstWait().find("Check has already been voided:"), std::string::npos) << snapshots_;
 
-  // The same check typed again: already voided.
+  // The same check typed again: already voided. The notice waits for Enter
+  // where its "@" stands (the "@" is not shown), then the check number is
+  // asked again.
   Hta(to_check);
   EXPECT_NE(FirstWait().find("Check has already been voided:"), std::string::npos) << snapshots_;
+  EXPECT_EQ(FirstWait().find("voided: @"), std::string::npos) << FirstWait();
+  EXPECT_EQ(suite_test::CountOf(FirstWait(), "Check Number.:"), 1u);
+  Hta(to_check + "{Enter}");
+  EXPECT_EQ(FirstWait().find("Check has already been voided:"), std::string::npos) << FirstWait();
+  EXPECT_NE(FirstWait().find("Check Number.:"), std::string::npos) << FirstWait();
+}
+
+// Leaving at the control report's output choice leaves the task: Escape for
+// the AP menu, Shift-F10 for the main menu.
+TEST_F(APUpdateE2E, LeavingTheVoidsOutputChoiceLeavesTheTask) {
+  OpenSet();
+  ASSERT_TRUE(payables::RunCheckUpdate(rt, table, Setup()));
+  Hta(ToAPTask(kVoidChecks) + "{Esc}");
+  EXPECT_NE(FirstWait().find("Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_EQ(FirstWait().find("Vendor ID"), std::string::npos) << FirstWait();
+  Hta(ToAPTask(kVoidChecks) + "{S-F10}");
+  EXPECT_NE(FirstWait("MENU.RTM"), "") << "back in the main menu: " << snapshots_;
+  EXPECT_EQ(FirstWait(), "") << "APDUTY2 waits no more: " << FirstWait();
 }
 
 }  // namespace

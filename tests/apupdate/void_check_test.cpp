@@ -203,7 +203,8 @@ TEST_F(VoidTest, VoidAfterTheUpdateReopensTheInvoicesAndBalancesTheGL) {
   ASSERT_TRUE(check.has_value());
   EXPECT_EQ(check->lines.size(), static_cast<std::size_t>(chosen.lines));
   EXPECT_NEAR(check->CheckAmount(), chosen.paid, 0.001);
-  EXPECT_NEAR(check->DiscountTaken(), -chosen.discount, 0.001);
+  EXPECT_NEAR(check->DiscountTaken(), chosen.discount, 0.001);
+  EXPECT_NEAR(check->Total(), chosen.paid + chosen.discount, 0.001) << "what the check settled";
   EXPECT_FALSE(check->voided);
   EXPECT_EQ(payables::TestOverpayment(rt, table, *check, "01"), payables::OverpaymentState::kNone);
 

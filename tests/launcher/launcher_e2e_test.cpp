@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/keyfile/keyfile.h"
 #include "programs/menu/menu_entries.h"
 #include "runtime/chaining.h"
+#include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
@@ -136,6 +138,57 @@ TEST_F(LauncherE2E, TheSessionDirectoryIsRemovedWhenTheSessionEnds) {
   const fs::path parent = dir_ / "tmp" / ("hta-" + std::to_string(geteuid()));
   EXPECT_TRUE(fs::is_empty(parent)) << "no session directory left behind";
   EXPECT_NE(snapshots_.find("=== MENU.RTM: end ==="), std::string::npos);
+}
+
+// An installation of 60 companies (codes have two characters: such a
+// company file is valid): the list comes a page at a time and any company
+// can be chosen.
+TEST_F(LauncherE2E, ManyCompaniesArePickedPageByPage) {
+  {
+    keyfile::File* file = nullptr;
+    ASSERT_EQ(keyfile::Open((dir_ / "sys/COMP.D@@").string(), {}, &file), keyfile::Status::kDone);
+    keyfile::Entry entry{1, "01", 0};
+    std::string model;
+    ASSERT_EQ(keyfile::FindEqual(file, &entry), keyfile::Status::kDone);
+    ASSERT_EQ(keyfile::ReadRecord(file, entry.position, &model), keyfile::Status::kDone);
+    for (int n = 3; n <= 60; ++n) {
+      char code[3];
+      std::snprintf(code, sizeof code, "%02d", n);
+      std::string record = model;
+      std::string name = std::string("Company Number ") + code;
+      name.resize(25, ' ');
+      record.replace(0, 2, code);
+      record.replace(2, 25, name);
+      std::uint32_t position = 0;
+      ASSERT_EQ(keyfile::AddRecord(file, record, 1, code, &position), keyfile::Status::kDone) << code;
+    }
+    keyfile::Close(file);
+  }
+  auto menu_wait = [&] { return suite_test::FirstWaitIn(snapshots_, "MENU.RTM"); };
+
+  ASSERT_EQ(Hta({}, ""), 0) << stderr_;
+  std::string screen = menu_wait();
+  EXPECT_NE(screen.find("Select Company (page 1 of 2)"), std::string::npos) << snapshots_;
+  EXPECT_NE(screen.find(" 01 - Halvorick Demo Company"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 32 - Company Number 32"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" 33 - "), std::string::npos) << screen;
+
+  // PgDn: the rest; PgDn again stays on the last page; End and Enter take
+  // the last company, whose date is asked next.
+  ASSERT_EQ(Hta({}, "{PgDn}"), 0) << stderr_;
+  screen = menu_wait();
+  EXPECT_NE(screen.find("Select Company (page 2 of 2)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 33 - Company Number 33"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 60 - Company Number 60"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" 01 - "), std::string::npos) << screen;
+  ASSERT_EQ(Hta({}, "{PgDn}{PgDn}{End}{Enter}"), 0) << stderr_;
+  EXPECT_NE(menu_wait().find("Company 60  Company Number 60"), std::string::npos) << menu_wait();
+
+  // PgUp and Ctrl-PgUp go back to the first page.
+  for (const char* keys : {"{PgDn}{PgUp}", "{C-PgDn}{C-PgUp}"}) {
+    ASSERT_EQ(Hta({}, keys), 0) << keys << stderr_;
+    EXPECT_NE(menu_wait().find("Select Company (page 1 of 2)"), std::string::npos) << keys << menu_wait();
+  }
 }
 
 TEST_F(LauncherE2E, BadInputEndsInAMessageAndTheMenu) {

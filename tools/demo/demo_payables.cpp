@@ -268,7 +268,7 @@ bool VendorFiles(Writer& w, const DemoCompany& c, const std::string& ap) {
   if (!w.Create(prefix + "ADDR.D" + c.code)) return false;
   std::string a = w.New(kAddresses);
   w.Text(a, kAddresses, 1, "ACME01");
-  w.Text(a, kAddresses, 2, "Acme Office Supply - Remit");
+  w.Text(a, kAddresses, 2, "Acme Office Supply Remit");
   w.Text(a, kAddresses, 3, "PO Box 4410");
   w.Text(a, kAddresses, 4, "Springfield, IL 62708");
   if (!w.Add(a, {"ACME01"})) return false;
