@@ -1,12 +1,15 @@
 #include "runtime/screen_script.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/dos/safe_files.h"
 #include "runtime/error_trap.h"
 #include "runtime/key_bar.h"
 #include "runtime/screen_window.h"
@@ -211,15 +214,21 @@ void KeepScreenForChain(RunTimeShareBlock& rt) {
       bytes += static_cast<char>(screen.at(row, col).attr);
     }
   }
+  // Written beside its name and renamed into place, never through a link
+  // planted at either name; on any failure the next program simply starts on
+  // a clear screen.
   const std::string part = path + ".new";
-  FILE* f = std::fopen(part.c_str(), "wb");
-  if (f == nullptr) return;  // the next program then starts on a clear screen
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) == 0 && written) {
-    std::rename(part.c_str(), path.c_str());
-  } else {
-    std::remove(part.c_str());
+  const dos::SafeResult opened = dos::OpenForWriting(part, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!opened.ok()) return;
+  bool written = true;
+  for (std::size_t at = 0; written && at < bytes.size();) {
+    const ssize_t n = ::write(opened.fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) at += static_cast<std::size_t>(n);
   }
+  written = ::close(opened.fd) == 0 && written;
+  if (!written || !dos::ReplaceFile(part, path).ok()) std::remove(part.c_str());
 }
 
 void ForgetKeptScreen(RunTimeShareBlock& rt) {
