@@ -47,41 +47,6 @@ constexpr std::int16_t kCheckKey = 2;
 constexpr int kJournalFile = 211;        // the language file number the journal is held under
 constexpr std::size_t kJournalSize = 1024;  // one write inside one page: never torn by a killed process
 
-// ---- Entries of one key ------------------------------------------------------
-
-// The positions of the records of `slot` whose key `key_number` is exactly
-// `key`, in the engine's order.
-std::vector<std::int32_t> EntriesOf(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key_number,
-                                    const std::string& key) {
-  runtime::FileSlotEntry& slot = Select(rt, slot_number);
-  slot.SlotKeyNumber = key_number;
-  slot.SlotKey = key;
-  Operate(rt, 1);
-  std::vector<std::int32_t> found;
-  if (rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kEndOfIndex) {
-    rt.StatusWord = 0;
-    return found;
-  }
-  shared::ErrorReport(rt);
-  while (rt.StatusWord == 0 && slot.SlotKey == key) {
-    found.push_back(slot.SlotRecordPos);
-    Operate(rt, 2);
-  }
-  if (rt.StatusWord == runtime::kKeyChanged || rt.StatusWord == runtime::kEndOfIndex) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
-  return found;
-}
-
-// The records under (key_number, key) that hold exactly `record`.
-std::vector<std::int32_t> CopiesOf(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key_number,
-                                   const std::string& key, const std::string& record) {
-  std::vector<std::int32_t> copies;
-  for (std::int32_t position : EntriesOf(rt, slot_number, key_number, key)) {
-    if (RecordAt(rt, slot_number, position) == record) copies.push_back(position);
-  }
-  return copies;
-}
-
 // ---- The journal -------------------------------------------------------------
 
 // What the update has done so far and what it is doing (doc/check-update.md).
@@ -89,11 +54,13 @@ struct Journal {
   char phase = 'P';          // P posting, C clearing, R re-creating the check file
   int groups_done = 0;       // vendor groups finished, in key-2 order
   double available = 0;      // the control record's open credit after those groups
-  // The check record being posted and, taken before its first output, how
-  // many copies of each of its outputs the files held.
+  // The check record being posted and where its outputs go: each is
+  // appended at the end of its file, so the slot an output takes is known
+  // before it is written (the payment line at detail_at, the G/L transfers
+  // one after the other from transfer_at).
   std::int32_t record = 0;
-  int detail_copies = 0;
-  std::array<int, 3> transfer_copies{};
+  std::int32_t detail_at = 0;
+  std::int32_t transfer_at = 0;
   // A vendor being finished: the values its record receives.
   int finish_group = -1;
   std::int32_t vendor_position = 0;  // 0: the vendor is not on file
@@ -101,6 +68,7 @@ struct Journal {
   std::string last_check = "        ";
   std::int16_t last_check_date = 0;
   double last_check_amount = 0;
+  double open_credit = 0;
   double finish_available = 0;
   // The check-file positions of the records an earlier update had already
   // marked "U" when this one started, as ranges [first, last] of records
@@ -149,11 +117,10 @@ std::string JournalText(const Journal& j) {
       << "phase " << j.phase << "\n"
       << "groups " << j.groups_done << "\n"
       << "available " << Hex(j.available) << "\n"
-      << "record " << j.record << " " << j.detail_copies << " " << j.transfer_copies[0] << " "
-      << j.transfer_copies[1] << " " << j.transfer_copies[2] << "\n"
+      << "record " << j.record << " " << j.detail_at << " " << j.transfer_at << "\n"
       << "finish " << j.finish_group << " " << j.vendor_position << " " << Hex(j.balance) << " "
       << BytesHex(j.last_check) << " " << j.last_check_date << " " << Hex(j.last_check_amount) << " "
-      << Hex(j.finish_available) << "\n"
+      << Hex(j.open_credit) << " " << Hex(j.finish_available) << "\n"
       << "earlier " << j.earlier.size();
   for (const auto& [first, last] : j.earlier) out << " " << first << " " << last;
   out << "\nend\n";
@@ -164,7 +131,7 @@ std::string JournalText(const Journal& j) {
 
 bool ParseJournal(const std::string& text, Journal& j) {
   std::istringstream in(text);
-  std::string word, title, available, balance, last_check, amount, finish_available;
+  std::string word, title, available, balance, last_check, amount, open_credit, finish_available;
   if (!std::getline(in, title) || title != "CHECK UPDATE") return false;
   in >> word >> j.phase;
   if (word != "phase") return false;
@@ -172,10 +139,10 @@ bool ParseJournal(const std::string& text, Journal& j) {
   if (word != "groups") return false;
   in >> word >> available;
   if (word != "available") return false;
-  in >> word >> j.record >> j.detail_copies >> j.transfer_copies[0] >> j.transfer_copies[1] >> j.transfer_copies[2];
+  in >> word >> j.record >> j.detail_at >> j.transfer_at;
   if (word != "record") return false;
   in >> word >> j.finish_group >> j.vendor_position >> balance >> last_check >> j.last_check_date >> amount >>
-      finish_available;
+      open_credit >> finish_available;
   if (word != "finish") return false;
   std::size_t ranges = 0;
   in >> word >> ranges;
@@ -188,6 +155,7 @@ bool ParseJournal(const std::string& text, Journal& j) {
   j.balance = FromHex(balance);
   j.last_check = BytesFromHex(last_check);
   j.last_check_amount = FromHex(amount);
+  j.open_credit = FromHex(open_credit);
   j.finish_available = FromHex(finish_available);
   return j.phase == 'P' || j.phase == 'C' || j.phase == 'R';
 }
@@ -317,66 +285,137 @@ DetailArgs ArgsOf(const FieldTable& table, const std::string& record) {
           GetField(table, kDetailSlot, dtl::kReference, record)};
 }
 
-// Adds any of its keys 2-4 that the detail line at `position` lacks (an
-// update stopped between the line's keys).
-void CompleteDetailKeys(runtime::RunTimeShareBlock& rt, const FieldTable& table, const std::string& record,
-                        std::int32_t position) {
-  const DetailArgs a = ArgsOf(table, record);
-  const std::array<std::string, 4> keys = shared::DetailRecordKeys(table, record, a.vendor, a.date, a.check);
-  for (std::int16_t number = 2; number <= 4; ++number) {
-    const std::string& key = keys[static_cast<std::size_t>(number - 1)];
-    if (key.empty()) continue;
-    const std::vector<std::int32_t> have = EntriesOf(rt, kDetailSlot, number, key);
-    if (std::find(have.begin(), have.end(), position) != have.end()) continue;
-    Select(rt, kDetailSlot);
-    runtime::KeyEntryInsert(rt, number, key, position);
+// Where the next record appended to a file of the update goes. Outputs are
+// appended at the end (never into a freed slot, whose choice the engine
+// makes inside the add), so the update can name an output's slot in its
+// journal before it writes it; after a stop, the slot tells whether the
+// write happened (doc/check-update.md).
+class Appender {
+ public:
+  Appender(runtime::RunTimeShareBlock& rt, int slot) : rt_(rt), slot_(slot) {}
+
+  // The slot the next append takes. The first time, from the file's size;
+  // a file without its control record gets a blank one first (as an add
+  // leaves it), so that no output ever takes the control slot.
+  std::int32_t Next() {
+    if (next_ != 0) return next_;
+    runtime::FileSlotEntry& slot = Select(rt_, slot_);
+    const std::int32_t length = runtime::RecordLengthQuery(rt_, slot.SlotHandle);
+    std::int32_t slots = 0;
+    std::int16_t status = 0;
+    runtime::FileSizeQuery(rt_, slot.SlotFileName, length, slots, status);
+    if (status != 0) Fail(status);
+    const std::int32_t control = shared::ControlRecordPosition(length);
+    next_ = std::max(slots * length, control);
+    if (next_ == control) {
+      runtime::RecordWriteAt(rt_, slot.SlotHandle, control, std::string(static_cast<std::size_t>(length), '\0'));
+      if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
+      next_ = control + length;
+    }
+    length_ = length;
+    return next_;
+  }
+
+  // Whether the slot at `position` holds exactly `record` (false past the
+  // end of the file).
+  bool Holds(std::int32_t position, const std::string& record) {
+    runtime::FileSlotEntry& slot = Select(rt_, slot_);
+    std::string found;
+    runtime::RecordReadAt(rt_, slot.SlotHandle, position, 0, found);
+    const bool there = rt_.StatusWord == 0 && found == record;
+    rt_.StatusWord = 0;
+    return there;
+  }
+
+  // Appends `record` and returns where it went.
+  std::int32_t Append(const std::string& record) {
+    Next();
+    runtime::FileSlotEntry& slot = Select(rt_, slot_);
+    std::int32_t position = 0;
+    runtime::RecordAppend(rt_, slot.SlotHandle, record, &position);
+    if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
+    Passed(position);
+    return position;
+  }
+
+  // The record at `position` is this update's: the next one goes after it.
+  void Passed(std::int32_t position) {
+    Next();
+    next_ = std::max(next_, position + length_);
+  }
+
+ private:
+  [[noreturn]] void Fail(std::int16_t status) {
+    rt_.Files.FileSlot = slot_;
+    rt_.StatusWord = status;
+    shared::ErrorReport(rt_);
+    throw std::logic_error("ErrorReport returned");
+  }
+
+  runtime::RunTimeShareBlock& rt_;
+  int slot_;
+  std::int32_t next_ = 0;
+  std::int32_t length_ = 0;
+};
+
+struct Appenders {
+  Appender detail;
+  Appender transfers;
+};
+
+// Gives the record at `position` of `slot` its entries (adding an entry it
+// has already changes nothing).
+void AddKeys(runtime::RunTimeShareBlock& rt, int slot_number, std::span<const std::string> keys,
+             std::int32_t position) {
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (keys[k].empty()) continue;
+    Select(rt, slot_number);
+    runtime::KeyEntryInsert(rt, static_cast<std::int16_t>(k + 1), keys[k], position);
     shared::ErrorReport(rt);
   }
 }
 
-std::string TransferRecordOf(const Transfer& t, const std::string& reference, std::int16_t date) {
-  return shared::GLTransferRecord(t.account, reference, date, t.description, t.amount);
-}
-
-std::vector<std::int32_t> TransferCopies(runtime::RunTimeShareBlock& rt, const std::string& transfer) {
-  return CopiesOf(rt, kGLTransferSlot, 1, transfer.substr(0, 6), transfer);
+// Writes `record` with `keys` at `at`, the slot the journal names for it,
+// unless a stopped attempt already put it there; then its entries.
+void PutOutput(runtime::RunTimeShareBlock& rt, Appender& file, int slot_number, const std::string& record,
+               std::span<const std::string> keys, std::int32_t at) {
+  std::int32_t position = at;
+  if (file.Holds(at, record)) {
+    file.Passed(at);
+  } else {
+    position = file.Append(record);
+  }
+  AddKeys(rt, slot_number, keys, position);
 }
 
 // Steps 5.4-5.8 for one record not yet posted: the payment line, its G/L
-// transfers, the record marked "U". An output that the journal shows was
-// written by an earlier, stopped attempt is not written again.
+// transfers, the record marked "U". The journal names the slots its outputs
+// take before the first of them is written; an output found in its slot was
+// written by an earlier, stopped attempt and only gets its entries.
 void PostRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup,
-                JournalFile& file, Journal& j, const CheckRecord& check) {
+                JournalFile& file, Journal& j, Appenders& out, const CheckRecord& check) {
   std::string record = check.record;
   SetField(table, kDetailSlot, dtl::kGeneration, Padded(setup.generation, 2), record);
   const DetailArgs a = ArgsOf(table, record);
-  const std::string detail_key = shared::DetailRecordKeys(table, record, a.vendor, a.date, a.check)[0];
+  const std::array<std::string, 4> detail_keys = shared::DetailRecordKeys(table, record, a.vendor, a.date, a.check);
   const std::string reference =
       CheckReference(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kReference, record)));
   const std::vector<Transfer> transfers = UpdateTransfers(table, setup.accounts, record);
-  std::vector<std::string> transfer_records;
-  for (const Transfer& t : transfers) transfer_records.push_back(TransferRecordOf(t, reference, a.date));
 
   if (j.record != check.position) {
     j.record = check.position;
-    j.detail_copies = static_cast<int>(CopiesOf(rt, kDetailSlot, 1, detail_key, record).size());
-    j.transfer_copies.fill(0);
-    for (std::size_t i = 0; i < transfer_records.size(); ++i) {
-      j.transfer_copies[i] = static_cast<int>(TransferCopies(rt, transfer_records[i]).size());
-    }
+    j.detail_at = out.detail.Next();
+    j.transfer_at = out.transfers.Next();
     file.Save(j);
   }
 
-  const std::vector<std::int32_t> lines = CopiesOf(rt, kDetailSlot, 1, detail_key, record);
-  if (static_cast<int>(lines.size()) <= j.detail_copies) {
-    shared::WriteDetailRecord(rt, table, kDetailSlot, record, a.vendor, a.date, a.check);
-  } else {
-    for (std::int32_t position : lines) CompleteDetailKeys(rt, table, record, position);
-  }
-  for (std::size_t i = 0; i < transfers.size(); ++i) {
-    if (static_cast<int>(TransferCopies(rt, transfer_records[i]).size()) > j.transfer_copies[i]) continue;
-    shared::AddGLTransfer(rt, transfers[i].account, reference, a.date, transfers[i].description,
-                          transfers[i].amount);
+  PutOutput(rt, out.detail, kDetailSlot, record, detail_keys, j.detail_at);
+  std::int32_t at = j.transfer_at;
+  for (const Transfer& t : transfers) {
+    const std::string transfer = shared::GLTransferRecord(t.account, reference, a.date, t.description, t.amount);
+    const std::string key = transfer.substr(0, 6);
+    PutOutput(rt, out.transfers, kGLTransferSlot, transfer, std::span<const std::string>(&key, 1), at);
+    at += static_cast<std::int32_t>(transfer.size());
   }
 
   SetField(table, kDetailSlot, dtl::kStatus, "U", record);
@@ -399,6 +438,7 @@ void ApplyFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, const 
     SetField(table, kVendorSlot, vend::kSelectionDiscounts, runtime::MKD(0), record);
     SetField(table, kVendorSlot, vend::kMarked, runtime::MKD(0), record);
     SetField(table, kVendorSlot, vend::kCreditApplied, runtime::MKD(0), record);
+    SetField(table, kVendorSlot, vend::kOpenCredit, runtime::MKD(j.open_credit), record);
     runtime::FileSlotEntry& slot = Select(rt, kVendorSlot);
     slot.SlotRecordPos = j.vendor_position;
     slot.SlotRecord = record;
@@ -420,7 +460,7 @@ void CompleteFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, Jou
 // Posts one vendor's run of check records and finishes the vendor. `group`
 // is the run's place among the runs of the check file.
 void PostGroup(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup,
-               JournalFile& file, Journal& j, int group, std::span<const CheckRecord> records) {
+               JournalFile& file, Journal& j, Appenders& out, int group, std::span<const CheckRecord> records) {
   const std::string id = GetField(table, kDetailSlot, dtl::kVendor, records.front().record);
   const bool blank = id.find_first_not_of(' ') == std::string::npos;
   double p = 0, n = 0, d = 0;
@@ -428,7 +468,7 @@ void PostGroup(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Ch
     d += AmountField(table, kDetailSlot, dtl::kDiscount, check.record);
     const double amount = AmountField(table, kDetailSlot, dtl::kAmount, check.record);
     (amount >= 0 ? p : n) += amount;
-    if (!Posted(table, check.record)) PostRecord(rt, table, setup, file, j, check);
+    if (!Posted(table, check.record)) PostRecord(rt, table, setup, file, j, out, check);
   }
   if (blank) {
     j.groups_done = group + 1;
@@ -446,6 +486,10 @@ void PostGroup(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Ch
     j.last_check = GetField(table, kDetailSlot, dtl::kReference, records.front().record);
     j.last_check_date = DateField(table, kDetailSlot, dtl::kDate, records.front().record);
     j.last_check_amount = -(p + n);
+    // The open credit the selection applied to this check is used up: what
+    // stays open is what the selection showed as remaining.
+    j.open_credit = shared::FnRound2(AmountField(table, kVendorSlot, vend::kOpenCredit, vendor) +
+                                     AmountField(table, kVendorSlot, vend::kCreditApplied, vendor));
   }
   file.Save(j);
   CompleteFinish(rt, table, file, j);
@@ -579,13 +623,14 @@ void PostCheckFile(runtime::RunTimeShareBlock& rt, const FieldTable& table, cons
     for (const CheckRecord& c : records) {
       if (!j.Earlier(c.position)) todo.push_back(c);
     }
+    Appenders out{Appender(rt, kDetailSlot), Appender(rt, kGLTransferSlot)};
     int group = 0;
     for (std::size_t first = 0; first < todo.size(); ++group) {
       const std::string id = GetField(table, kDetailSlot, dtl::kVendor, todo[first].record);
       std::size_t end = first + 1;
       while (end < todo.size() && GetField(table, kDetailSlot, dtl::kVendor, todo[end].record) == id) ++end;
       if (group >= j.groups_done) {
-        PostGroup(rt, table, setup, file, j, group, std::span<const CheckRecord>(todo).subspan(first, end - first));
+        PostGroup(rt, table, setup, file, j, out, group, std::span<const CheckRecord>(todo).subspan(first, end - first));
       }
       first = end;
     }
