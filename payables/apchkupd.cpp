@@ -589,6 +589,11 @@ void DropJournal(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup) 
   rt.StatusWord = 0;
 }
 
+bool FinishEmptyCheckFile(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup) {
+  if (!JournalFile(rt, JournalName(setup.check_file_name)).Exists()) return true;
+  return RecreateCheckFile(rt, setup);
+}
+
 void PostCheckFile(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup) {
   JournalFile file(rt, JournalName(setup.check_file_name));
   const std::vector<CheckRecord> records = ReadCheckFile(rt);
@@ -681,7 +686,9 @@ void APCHKUPD(APState& ap) {
   setup.accounts = ReadPostingAccounts(rt, ap.fields);
 
   if (!CheckFileHasRecords(rt)) {
-    DropJournal(rt, setup);  // left by an update stopped after the new check file was made
+    if (!FinishEmptyCheckFile(rt, setup)) {
+      ShowAPMessage(ap, "Error Creating " + setup.check_file_title + setup.check_file_name);
+    }
     ShowAPMessage(ap, "", "018");
     rt.InputKeyCode = console::key::kF10;
     ProgramSwitchAP(ap);
