@@ -22,7 +22,7 @@
 
 #include "platform/keyfile/definition.h"
 #include "platform/keyfile/keyfile.h"
-#include "tests/support/ap_demo.h"
+#include "tests/support/hta_session.h"
 #include "tests/support/write_tracer.h"
 
 namespace apkill_test {
@@ -136,7 +136,7 @@ inline KillFigures ExpectRepeatable(const fs::path& prepared, const std::string&
     CopyInstallation(prepared, copy);
     const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, keys, env, copy / company, point);
     EXPECT_TRUE(killed.killed) << "write " << point << " was not reached";
-    const suite_test::HtaRun rerun = suite_test::RunHtaWithTexts(copy, again);
+    const suite_test::HtaRun rerun = suite_test::RunHta(copy, {}, again, env);
     ++figures.points;
     const std::string difference = FirstDifference(want, FilesOf(copy / company));
     if (!difference.empty()) {
