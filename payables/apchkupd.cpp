@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "payables/ap_records.h"
+#include "payables/ap_restart.h"
 #include "payables/apcommon.h"
 #include "payables/appayinv.h"
 #include "platform/console/keys.h"
@@ -82,35 +83,6 @@ struct Journal {
   }
 };
 
-std::string Hex(double x) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
-  return buffer;
-}
-
-double FromHex(const std::string& text) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(std::stoull(text, nullptr, 16)));
-}
-
-// Field bytes as hex digits, so that blanks survive the journal's words.
-std::string BytesHex(std::string_view bytes) {
-  std::string out;
-  char pair[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", c);
-    out += pair;
-  }
-  return out;
-}
-
-std::string BytesFromHex(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
-
 std::string JournalText(const Journal& j) {
   std::ostringstream out;
   out << "CHECK UPDATE\n"
@@ -160,69 +132,39 @@ bool ParseJournal(const std::string& text, Journal& j) {
   return j.phase == 'P' || j.phase == 'C' || j.phase == 'R';
 }
 
-// The journal file, open as a language file while the update runs.
-class JournalFile {
+// The update's journal, open as a language file while the update runs.
+class UpdateJournal {
  public:
-  JournalFile(runtime::RunTimeShareBlock& rt, std::string name) : rt_(rt), name_(std::move(name)) {}
+  UpdateJournal(runtime::RunTimeShareBlock& rt, const std::string& name)
+      : file_(rt, name, kJournalFile, kJournalSize, kCheckSlot) {}
 
-  bool Exists() {
-    std::int16_t result = 0;
-    runtime::FileExists(rt_, name_, result);
-    rt_.StatusWord = 0;
-    return result == runtime::kFilePresent;
-  }
+  bool Exists() { return file_.Exists(); }
 
-  // Reads the journal an interrupted update left. A file shorter than a
-  // journal is one whose creation was interrupted before its first write,
-  // which comes before any output: there is no journal. A journal that
-  // cannot be read is a file error: going on without it could post checks
-  // twice.
+  // The journal an interrupted update left; nothing when its creation was
+  // interrupted. A journal that cannot be read is a file error: going on
+  // without it could post checks twice.
   std::optional<Journal> Load() {
-    std::FILE* f = Open();
-    std::string text(kJournalSize, ' ');
-    std::rewind(f);
-    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
-    if (got < kJournalSize) return std::nullopt;
+    const std::optional<std::string> text = file_.Load();
+    if (!text) return std::nullopt;
     Journal j;
-    if (!ParseJournal(text, j)) Fail(57);
+    if (!ParseJournal(*text, j)) file_.Fail(57);
     return j;
   }
 
+  // The text is cut to one page: a journal that does not fit (earlier
+  // records in more separate ranges than the page holds) would be read
+  // back wrong.
   void Save(const Journal& j) {
-    std::FILE* f = Open();
     const std::string text = JournalText(j);
-    // The text is cut to one page: a journal that does not fit (earlier
-    // records in more separate ranges than the page holds) would be read
-    // back wrong.
-    if (text.find("\nend\n") == std::string::npos) Fail(61);
-    std::rewind(f);
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) Fail(61);
+    if (text.find("\nend\n") == std::string::npos) file_.Fail(61);
+    file_.Save(text);
   }
 
-  void Close() {
-    static constexpr int kFiles[] = {kJournalFile};
-    runtime::CloseFileList(rt_, kFiles);
-    rt_.StatusWord = 0;
-  }
+  void Close() { file_.Close(); }
+  void Drop() { file_.Drop(); }
 
  private:
-  std::FILE* Open() {
-    std::FILE* f = runtime::NumberedFile(rt_, kJournalFile);
-    if (f != nullptr) return f;
-    runtime::OpenNumberedFile(rt_, kJournalFile, name_, 'R');
-    if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
-    return runtime::NumberedFile(rt_, kJournalFile);
-  }
-
-  [[noreturn]] void Fail(std::int16_t status) {
-    rt_.Files.FileSlot = kCheckSlot;
-    rt_.StatusWord = status;
-    shared::ErrorReport(rt_);
-    throw std::logic_error("ErrorReport returned");
-  }
-
-  runtime::RunTimeShareBlock& rt_;
-  std::string name_;
+  JournalFile file_;
 };
 
 // ---- Posting -------------------------------------------------------------------
@@ -285,115 +227,17 @@ DetailArgs ArgsOf(const FieldTable& table, const std::string& record) {
           GetField(table, kDetailSlot, dtl::kReference, record)};
 }
 
-// Where the next record appended to a file of the update goes. Outputs are
-// appended at the end (never into a freed slot, whose choice the engine
-// makes inside the add), so the update can name an output's slot in its
-// journal before it writes it; after a stop, the slot tells whether the
-// write happened (doc/check-update.md).
-class Appender {
- public:
-  Appender(runtime::RunTimeShareBlock& rt, int slot) : rt_(rt), slot_(slot) {}
-
-  // The slot the next append takes. The first time, from the file's size;
-  // a file without its control record gets a blank one first (as an add
-  // leaves it), so that no output ever takes the control slot.
-  std::int32_t Next() {
-    if (next_ != 0) return next_;
-    runtime::FileSlotEntry& slot = Select(rt_, slot_);
-    const std::int32_t length = runtime::RecordLengthQuery(rt_, slot.SlotHandle);
-    std::int32_t slots = 0;
-    std::int16_t status = 0;
-    runtime::FileSizeQuery(rt_, slot.SlotFileName, length, slots, status);
-    if (status != 0) Fail(status);
-    const std::int32_t control = shared::ControlRecordPosition(length);
-    next_ = std::max(slots * length, control);
-    if (next_ == control) {
-      runtime::RecordWriteAt(rt_, slot.SlotHandle, control, std::string(static_cast<std::size_t>(length), '\0'));
-      if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
-      next_ = control + length;
-    }
-    length_ = length;
-    return next_;
-  }
-
-  // Whether the slot at `position` holds exactly `record` (false past the
-  // end of the file).
-  bool Holds(std::int32_t position, const std::string& record) {
-    runtime::FileSlotEntry& slot = Select(rt_, slot_);
-    std::string found;
-    runtime::RecordReadAt(rt_, slot.SlotHandle, position, 0, found);
-    const bool there = rt_.StatusWord == 0 && found == record;
-    rt_.StatusWord = 0;
-    return there;
-  }
-
-  // Appends `record` and returns where it went.
-  std::int32_t Append(const std::string& record) {
-    Next();
-    runtime::FileSlotEntry& slot = Select(rt_, slot_);
-    std::int32_t position = 0;
-    runtime::RecordAppend(rt_, slot.SlotHandle, record, &position);
-    if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
-    Passed(position);
-    return position;
-  }
-
-  // The record at `position` is this update's: the next one goes after it.
-  void Passed(std::int32_t position) {
-    Next();
-    next_ = std::max(next_, position + length_);
-  }
-
- private:
-  [[noreturn]] void Fail(std::int16_t status) {
-    rt_.Files.FileSlot = slot_;
-    rt_.StatusWord = status;
-    shared::ErrorReport(rt_);
-    throw std::logic_error("ErrorReport returned");
-  }
-
-  runtime::RunTimeShareBlock& rt_;
-  int slot_;
-  std::int32_t next_ = 0;
-  std::int32_t length_ = 0;
-};
-
 struct Appenders {
   Appender detail;
   Appender transfers;
 };
-
-// Gives the record at `position` of `slot` its entries (adding an entry it
-// has already changes nothing).
-void AddKeys(runtime::RunTimeShareBlock& rt, int slot_number, std::span<const std::string> keys,
-             std::int32_t position) {
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (keys[k].empty()) continue;
-    Select(rt, slot_number);
-    runtime::KeyEntryInsert(rt, static_cast<std::int16_t>(k + 1), keys[k], position);
-    shared::ErrorReport(rt);
-  }
-}
-
-// Writes `record` with `keys` at `at`, the slot the journal names for it,
-// unless a stopped attempt already put it there; then its entries.
-void PutOutput(runtime::RunTimeShareBlock& rt, Appender& file, int slot_number, const std::string& record,
-               std::span<const std::string> keys, std::int32_t at) {
-  std::int32_t position = at;
-  if (file.Holds(at, record)) {
-    file.Passed(at);
-  } else {
-    position = file.Append(record);
-  }
-  AddKeys(rt, slot_number, keys, position);
-}
 
 // Steps 5.4-5.8 for one record not yet posted: the payment line, its G/L
 // transfers, the record marked "U". The journal names the slots its outputs
 // take before the first of them is written; an output found in its slot was
 // written by an earlier, stopped attempt and only gets its entries.
 void PostRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup,
-                JournalFile& file, Journal& j, Appenders& out, const CheckRecord& check) {
+                UpdateJournal& file, Journal& j, Appenders& out, const CheckRecord& check) {
   std::string record = check.record;
   SetField(table, kDetailSlot, dtl::kGeneration, Padded(setup.generation, 2), record);
   const DetailArgs a = ArgsOf(table, record);
@@ -449,7 +293,7 @@ void ApplyFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, const 
   WriteSelectionControl(rt, control);
 }
 
-void CompleteFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, JournalFile& file, Journal& j) {
+void CompleteFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, UpdateJournal& file, Journal& j) {
   ApplyFinish(rt, table, j);
   j.groups_done = j.finish_group + 1;
   j.available = j.finish_available;
@@ -460,7 +304,7 @@ void CompleteFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, Jou
 // Posts one vendor's run of check records and finishes the vendor. `group`
 // is the run's place among the runs of the check file.
 void PostGroup(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup,
-               JournalFile& file, Journal& j, Appenders& out, int group, std::span<const CheckRecord> records) {
+               UpdateJournal& file, Journal& j, Appenders& out, int group, std::span<const CheckRecord> records) {
   const std::string id = GetField(table, kDetailSlot, dtl::kVendor, records.front().record);
   const bool blank = id.find_first_not_of(' ') == std::string::npos;
   double p = 0, n = 0, d = 0;
@@ -584,18 +428,16 @@ bool CheckFileHasRecords(runtime::RunTimeShareBlock& rt) {
 }
 
 void DropJournal(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup) {
-  JournalFile(rt, JournalName(setup.check_file_name)).Close();
-  shared::DeleteFileIfPresent(rt, JournalName(setup.check_file_name));
-  rt.StatusWord = 0;
+  UpdateJournal(rt, JournalName(setup.check_file_name)).Drop();
 }
 
 bool FinishEmptyCheckFile(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup) {
-  if (!JournalFile(rt, JournalName(setup.check_file_name)).Exists()) return true;
+  if (!UpdateJournal(rt, JournalName(setup.check_file_name)).Exists()) return true;
   return RecreateCheckFile(rt, setup);
 }
 
 void PostCheckFile(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup) {
-  JournalFile file(rt, JournalName(setup.check_file_name));
+  UpdateJournal file(rt, JournalName(setup.check_file_name));
   const std::vector<CheckRecord> records = ReadCheckFile(rt);
   Journal j;
   bool resumed = false;
