@@ -8,7 +8,8 @@
 // each key's entries with their positions.
 //
 // SUITE_KILL_EVERY=1 kills at every write of the run instead of a spread
-// of them (the long run, outside CI).
+// of them (the long run, outside CI); SUITE_KILL_ONLY=n at write n alone,
+// keeping the copy to look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -126,7 +127,9 @@ inline KillFigures ExpectRepeatable(const fs::path& prepared, const std::string&
 
   const bool every = std::getenv("SUITE_KILL_EVERY") != nullptr;
   std::vector<std::size_t> points;
-  if (every) {
+  if (const char* only = std::getenv("SUITE_KILL_ONLY")) {
+    points.push_back(static_cast<std::size_t>(std::atoll(only)));  // one point, its files kept
+  } else if (every) {
     for (std::size_t i = 1; i <= once.writes.size(); ++i) points.push_back(i);
   } else {
     points = suite_test::KillPoints(once.writes, spread);
@@ -146,7 +149,7 @@ inline KillFigures ExpectRepeatable(const fs::path& prepared, const std::string&
     }
   }
   std::error_code ec;
-  fs::remove_all(copy, ec);
+  if (!std::getenv("SUITE_KILL_ONLY")) fs::remove_all(copy, ec);
   if (!::testing::Test::HasFailure()) fs::remove_all(reference, ec);
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("kill test: %zu writes, %zu kill points, %zu ended different, %.1f s\n", figures.writes, figures.points,
