@@ -54,12 +54,12 @@ TEST_F(WriterKillTest, VoidKilledAtAnyWriteAndRunAgainEndsInTheFilesOfOneVoid) {
   ExpectRepeatable(root_, "CO01", kVoid, kVoid, 12);
 }
 
-TEST_F(WriterKillTest, DISABLED_JournalCreateKilledAtAnyWriteAndRunAgainEndsInTheFilesOfOneCreate) {
+TEST_F(WriterKillTest, JournalCreateKilledAtAnyWriteAndRunAgainEndsInTheFilesOfOneCreate) {
   Prepare({kUpdate});
   ExpectRepeatable(root_, "CO01", kCreateJournal, kCreateJournal, 12);
 }
 
-TEST_F(WriterKillTest, DISABLED_PeriodCloseKilledAtAnyWriteAndRunAgainEndsInTheFilesOfOneClose) {
+TEST_F(WriterKillTest, PeriodCloseKilledAtAnyWriteAndRunAgainEndsInTheFilesOfOneClose) {
   Prepare({kUpdate, kCreateJournal});
   ExpectRepeatable(root_, "CO01", kClosePeriod, kClosePeriod, 12);
 }

@@ -87,6 +87,14 @@ inline std::string FdPath(pid_t pid, long long fd) {
   return ReadLink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd));
 }
 
+// An open changes a file when it truncates it or creates it (an existing
+// file opened with O_CREAT is not changed).
+inline std::vector<TracedWrite> Opening(const std::string& path, long long flags) {
+  if (flags & O_TRUNC) return {{path, "truncate"}};
+  if ((flags & O_CREAT) && !std::filesystem::exists(path)) return {{path, "create"}};
+  return {};
+}
+
 // The files a system call at its entry is about to change, with the call's
 // name; empty for calls that change no file.
 inline std::vector<TracedWrite> WritesOf(pid_t pid, const user_regs_struct& r) {
@@ -112,12 +120,8 @@ inline std::vector<TracedWrite> WritesOf(pid_t pid, const user_regs_struct& r) {
     case SYS_mkdir: return {{PathArgument(pid, AT_FDCWD, r.rdi), "mkdir"}};
     case SYS_mkdirat: return {{PathArgument(pid, a0, r.rsi), "mkdir"}};
     case SYS_creat: return {{PathArgument(pid, AT_FDCWD, r.rdi), "create"}};
-    case SYS_open:
-      if (a1 & (O_CREAT | O_TRUNC)) return {{PathArgument(pid, AT_FDCWD, r.rdi), "create"}};
-      return {};
-    case SYS_openat:
-      if (a2 & (O_CREAT | O_TRUNC)) return {{PathArgument(pid, a0, r.rsi), "create"}};
-      return {};
+    case SYS_open: return Opening(PathArgument(pid, AT_FDCWD, r.rdi), a1);
+    case SYS_openat: return Opening(PathArgument(pid, a0, r.rsi), a2);
     default: (void)a3; return {};
   }
 }
