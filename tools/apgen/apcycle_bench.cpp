@@ -1,7 +1,7 @@
 // apgen_bench: the payment cycle from the main menu on generated companies
 // of 1,000, 10,000 and 100,000 invoices (100, 1,000 and 5,000 vendors),
 // each task a headless terminal session of its own, timed from the start
-// of the session to its end. Then, at each size, the check update is killed
+// of the session to its end (the better of two runs from the same files). Then, at each size, the check update is killed
 // three times part way (when the detail file has taken 10%, 50% and 90% of
 // what the whole update adds to it) and run again; each time every file
 // must end as after the uninterrupted update.
@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,11 +138,24 @@ int main() {
     std::map<std::string, std::string> updated;
     std::uintmax_t updated_size = 0;
     const fs::path detail = fs::path("CO01") / "AP" / "AP01DTL.D01";
+    const fs::path before_step = base / (std::to_string(size.invoices) + "-before-step");
     for (const Step& step : cycle) {
       if (std::string(step.name) == "update") apkill_test::CopyInstallation(root, before_update);
-      const auto started = std::chrono::steady_clock::now();
-      const suite_test::HtaRun run = suite_test::RunHta(root, {}, step.keys, Texts());
-      const double took = Seconds(std::chrono::steady_clock::now() - started);
+      // The better of two runs from the same files: other work on the
+      // machine only ever adds time.
+      double took = 0;
+      suite_test::HtaRun run;
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 0) {
+          apkill_test::CopyInstallation(root, before_step);
+        } else {
+          apkill_test::CopyInstallation(before_step, root);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        run = suite_test::RunHta(root, {}, step.keys, Texts());
+        const double t = Seconds(std::chrono::steady_clock::now() - started);
+        took = attempt == 0 ? t : std::min(took, t);
+      }
       times[step.name].push_back(took);
       std::printf("  %-24s %8.2f s\n", step.name, took);
       if (run.status != 0) {
@@ -172,6 +186,7 @@ int main() {
     std::error_code ec;
     fs::remove_all(killed, ec);
     fs::remove_all(before_update, ec);
+    fs::remove_all(before_step, ec);
   }
 
   std::printf("\n%-24s", "task");
