@@ -16,9 +16,10 @@ constexpr int kJournal = 13;
 constexpr int kClose = 14;
 
 const std::string kUpdate = ToAPTask(kUpdateChecks) + "Y{Enter}";
-// Acme's check voided: no control report, the vendor, the first of its
+// Acme's check voided: the control report to the assigned printer (spooled
+// outside the company's files), the vendor, the first of its
 // checks from the list, "Correct Check" and "Void This Check" answered yes.
-const std::string kVoid = ToAPTask(kVoidChecks) + "{Esc}ACME01{Enter}{F2}{Enter}{Enter}{Enter}{Esc}{F10}";
+const std::string kVoid = ToAPTask(kVoidChecks) + "{Enter}ACME01{Enter}{F2}{Enter}{Enter}{Enter}{Esc}{F10}";
 // The G/L journal entries created, listed as they are made.
 const std::string kCreateJournal = ToAPTask(kJournal) + "{Enter}{Enter}TY{Enter}";
 // The period closed: neither the end of the calendar year nor of the fiscal.
