@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "reportwriter/foundation/mainloop_test_support.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -143,6 +145,25 @@ TEST(KeywordLoad, BadLinesAreReportedByLineAndWord) {
 TEST(KeywordLoad, AFinalCtrlZOrLineEndIsTheEnd) {
   keyword_tree tree = Tree(kSmallFile + "\x1a");
   EXPECT_EQ(tree.nodes.size(), 8u);
+}
+
+class KeywordFileTest : public FrameTest {};
+
+TEST_F(KeywordFileTest, StartUpStopsOnARepeatedWordNamingIt) {
+  Write("c/HTA/qxkwd.dat", Line(30, 1, "010000", "PRINT") + Line(31, 1, "000001", "PRINT"));
+  keyword_tree tree;
+  EXPECT_EQ(ExitCodeOf([&] { load_keywords(p_, tree); }), 55);
+  EXPECT_NE(display_->tty.find("qxkwd.dat line 2: the word \"PRINT\" is repeated"),
+            std::string::npos)
+      << display_->tty;
+}
+
+TEST_F(KeywordFileTest, StartUpLoadsTheFileFromTheSystemDirectory) {
+  Write("c/HTA/qxkwd.dat", kSmallFile);
+  keyword_tree tree;
+  load_keywords(p_, tree);
+  EXPECT_EQ(Find(tree, "SEL", true, kClassNone), kKeywordFound);
+  EXPECT_TRUE(dos_.open_files.empty());
 }
 
 // --- The shipped keyword file ---------------------------------------------
