@@ -421,6 +421,10 @@ struct report_model {
   std::string reread_work_name;      // that work file's name
   bool stored_query_active = false;
   std::vector<unsigned char> sort_record;  // the run's sort record buffer
+  std::int16_t sort_record_length = 0;
+  std::int16_t sort_slot_counter = 0;      // where the sort keys begin
+  std::int16_t sort_key_length = 0;
+  std::uint8_t complex_view_flag = 0;      // the view's records come back from the sort record
   int sorted_file_handle = 0;
   std::string sorted_file_name;
   int sorted_file_driver = 0;
