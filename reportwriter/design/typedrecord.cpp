@@ -78,7 +78,7 @@ class record_reader {
   bool exact(char* out, int n) {
     for (int i = 0; i < n; ++i) {
       const int c = get();
-      if (c < 0 || c == '\r' || c == '\n' || c == kCtrlZ) {
+      if (c < 0 || c == '\r' || c == kCtrlZ) {
         if (c >= 0) --taken_;
         return false;
       }
@@ -86,8 +86,9 @@ class record_reader {
     }
     return true;
   }
-  // Up to the CR and the LF after it (or a lone LF); a Ctrl-Z or the end of
-  // the file also ends the line and is left to be read.
+  // Up to the CR and the LF after it; a Ctrl-Z or the end of the file also
+  // ends the line and is left to be read. A lone LF is part of the line (a
+  // deleted query's name is line feeds).
   void skip_line() {
     for (;;) {
       const int c = get();
@@ -96,7 +97,6 @@ class record_reader {
         --taken_;
         return;
       }
-      if (c == '\n') return;
       if (c == '\r') {
         if (peek() == '\n') get();
         return;
@@ -145,7 +145,7 @@ int typed_record_read(dos_file_layer& dos, int handle, typed_record_tails& tails
     // The rest of the line, blank-padded; a longer line is cut.
     for (int i = 1;; ++i) {
       const int b = in.peek();
-      if (b < 0 || b == '\r' || b == '\n' || b == kCtrlZ) break;
+      if (b < 0 || b == '\r' || b == kCtrlZ) break;
       in.get();
       if (i <= type->part_length) record[i] = static_cast<char>(b);
     }

@@ -146,10 +146,16 @@ TEST_F(TypedRecordTest, ADRecordWithoutExtrasReadsTheDefaults) {
 TEST_F(TypedRecordTest, StrayLineEndsAreSkippedAndCtrlZEndsTheFile) {
   const std::string r = "R0001   10 1    0 0 11          ";
   int last = 0;
-  const auto records = ReadAllRecords("\r\n\n\r" + r + "\r\n\r\n\n" + r + "\n" + r +
+  const auto records = ReadAllRecords("\r\n\n\r" + r + "\r\n\r\n\n" + r + "\r\n\n" + r +
                                           "\r\n\x1a" + r + "\r\n",
                                       &last);
   EXPECT_EQ(records.size(), 3u);  // the record after the Ctrl-Z is not read
+  // A deleted query's name is line feeds: they stay inside its record.
+  const std::string x = "X0012" + Padded("GONE", 30) + " \n\n\n\n ";
+  const auto deleted = ReadAllRecords(x + "\r\n" + r + "\r\n", &last);
+  ASSERT_EQ(deleted.size(), 2u);
+  EXPECT_EQ(deleted[0].substr(0, x.size()), x);
+  EXPECT_EQ(deleted[1].substr(0, 5), "R0001");
   EXPECT_EQ(last, kTypedRecordEnd);
 }
 
