@@ -213,6 +213,20 @@ TEST_F(SortTest, SortCloseKeepsTheWorkFileAndShutdownDeletesIt) {
   EXPECT_EQ(WorkFilesOnDisk(), 0u);
 }
 
+TEST_F(SortTest, ARunFileCutShortGivesAReadErrorAndIsKept) {
+  sort_handle* h = sort_open(pkg_, 3, kLength, kKeyAt, kKeyLength, false);
+  for (std::uint32_t i = 0; i < 4; ++i) sort_put(pkg_, h, Make(i, "MM").bytes);
+  ASSERT_EQ(h->runs.size(), 1u);
+  // The run file loses half of its first record.
+  std::filesystem::path file;
+  for (const auto& e : std::filesystem::directory_iterator(Path("c/HTA"))) file = e.path();
+  std::filesystem::resize_file(file, kLength / 2);
+  Rec r;
+  EXPECT_EQ(sort_get(pkg_, h, r.bytes), kSortReadError);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(sort_close(pkg_, h), 1);
+}
+
 TEST_F(SortTest, TheProgressScreenShowsAroundASpill) {
   std::vector<bool> shown;
   pkg_.show_progress = [&](bool on) { shown.push_back(on); };
