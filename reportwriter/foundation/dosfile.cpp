@@ -204,6 +204,25 @@ int SearchFrom(dos_file_layer& dos, std::uint16_t id, dos_search_record* record,
   return Fail(dos, dos::kDosNoMoreFiles);
 }
 
+// Writes count bytes; fewer when the disk is full, -1 on another failure.
+int WriteAll(dos_file_layer& dos, int fd, const void* buffer, int count) {
+  const char* p = static_cast<const char*>(buffer);
+  int written = 0;
+  while (written < count) {
+    ssize_t n = ::write(fd, p + written, static_cast<size_t>(count - written));
+    if (n > 0) {
+      written += static_cast<int>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+      break;  // the disk is full: the caller sees the short count
+    } else {
+      return FailErrno(dos, errno);
+    }
+  }
+  return written;
+}
+
 }  // namespace
 
 dos_open_file::~dos_open_file() {
@@ -384,21 +403,30 @@ int file_write(dos_file_layer& dos, int handle, const void* buffer, int count) {
   }
   if (file && file->access == kOpenRead) return Fail(dos, dos::kDosAccessDenied);
   if (file && !FreeAfterRetries(dos, fd, count, true)) return Fail(dos, dos::kDosLockViolation);
-  const char* p = static_cast<const char*>(buffer);
-  int written = 0;
-  while (written < count) {
-    ssize_t n = ::write(fd, p + written, static_cast<size_t>(count - written));
-    if (n > 0) {
-      written += static_cast<int>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-      break;  // the disk is full: the caller sees the short count
-    } else {
-      return FailErrno(dos, errno);
-    }
-  }
+  if (dos.write_probe) dos.write_probe(handle, false);
+  const int written = WriteAll(dos, fd, buffer, count);
+  if (dos.write_probe && written >= 0) dos.write_probe(handle, true);
   return written;
+}
+
+int lock_file_shared(dos_file_layer& dos, int handle) {
+  dos_open_file* file;
+  const int fd = Descriptor(dos, handle, &file);
+  if (fd < 0) return -16;
+  if (file && file->sink) return 1;
+  const dos::LockResult r = dos::LockByteRange(fd, 0, dos::kShareModeBase, dos::ByteLock::kShared, false);
+  if (r.granted()) return 1;
+  if (r.outcome == dos::LockOutcome::kConflict) Fail(dos, dos::kDosLockViolation);
+  else FailErrno(dos, r.error);
+  return -16;
+}
+
+int unlock_file_shared(dos_file_layer& dos, int handle) {
+  dos_open_file* file;
+  const int fd = Descriptor(dos, handle, &file);
+  if (fd < 0) return -16;
+  if (file && file->sink) return 1;
+  return dos::UnlockByteRange(fd, 0, dos::kShareModeBase).granted() ? 1 : -16;
 }
 
 int file_lock_region(dos_file_layer& dos, int handle, int operation, std::uint32_t length) {

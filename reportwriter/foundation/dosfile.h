@@ -103,6 +103,10 @@ struct dos_open_file {
   int fd = -1;
   int access = kOpenRead;  // what the program asked for; enforced here
   std::unique_ptr<printer::PrinterSink> sink;
+  // Holds of an index file through this open (recordindex.h): nested
+  // searches under one hold, and whether a store holds it exclusively.
+  int index_holds = 0;
+  bool index_held_exclusive = false;
 };
 
 struct dos_search_slot {
@@ -127,6 +131,9 @@ struct dos_file_layer {
   lock_wait_question lock_wait_prompt;
   // Sleeps between sharing retries; tests replace it to count the waits.
   std::function<void(int milliseconds)> pause;
+  // Called before (after = false) and after every write to a file; the
+  // crash tests end the process here to stop a writer between its writes.
+  std::function<void(int handle, bool after)> write_probe;
 
   std::map<int, dos_open_file> open_files;  // by handle
   bool critical_error_installed = false;
@@ -175,6 +182,12 @@ int lock_file_range(dos_file_layer& dos, int handle, std::uint32_t length,
                     std::uint32_t extra);
 // length 0: the whole current file from its start. 1, or -16.
 int unlock_file_range(dos_file_layer& dos, int handle, std::uint32_t length);
+// A shared lock on the whole file (every byte below the share-mode bytes):
+// other opens may read and hold it shared too, none may lock it
+// exclusively or write it. Does not wait: 1, or -16 (DOS error 33 when
+// another open holds a conflicting lock).
+int lock_file_shared(dos_file_layer& dos, int handle);
+int unlock_file_shared(dos_file_layer& dos, int handle);
 // Makes the file's data and size durable while it stays open.
 void file_commit(dos_file_layer& dos, const int* handle);
 void critical_error_install(dos_file_layer& dos);

@@ -23,39 +23,6 @@ constexpr int kSlotReadBytes = kRecordLockBytes + 2;
   throw query_library_failure(code1, code2);
 }
 
-void Pause(dos_file_layer& dos, int units) {
-  const int ms = std::max(units, 0) * kSharingDelayUnitMs;
-  if (dos.pause) {
-    dos.pause(ms);
-  } else if (ms > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-}
-
-// Takes a lock through `take` (a lock_file_range call), waiting while
-// another station holds the region as a read of a locked region waits: the
-// sharing retries, then the lock-wait question, which a batch run asks a
-// bounded number of times. 1 when locked, kLibraryGaveUp, or -1 when the lock
-// failed for another reason than a conflict.
-template <typename Take>
-int WaitForLock(dos_file_layer& dos, Take take) {
-  int rounds = 0;
-  for (;;) {
-    for (int attempt = 0;; ++attempt) {
-      if (take() == 1) return 1;
-      if (dos.last_dos_error != dos::kDosLockViolation) return -1;
-      if (attempt >= dos.retry.count) break;
-      Pause(dos, dos.retry.delay);
-    }
-    const int answer = dos.lock_wait_prompt ? dos.lock_wait_prompt() : (dos.batch_run ? 0 : -1);
-    if (answer != 0) return kLibraryGaveUp;
-    if (dos.batch_run) {
-      if (++rounds >= dos.batch_lock_wait_limit) return kLibraryGaveUp;
-      Pause(dos, std::max(dos.retry.delay, 1));
-    }
-  }
-}
-
 // The whole index file plus room for one more entry, held for the whole of a
 // store: every store locks from byte 0, so two stores always exclude each
 // other, and readers of the index wait for the rewrite to finish.
@@ -67,6 +34,7 @@ class IndexLock {
   ~IndexLock() {
     if (!held_) return;
     dos_file_layer& dos = *lib_.dos;
+    SetExclusive(false);
     std::int64_t size = file_seek(dos, index_, 0, 2);
     if (file_seek(dos, index_, 0, 0) == 0) {
       std::int64_t length = std::max<std::int64_t>(size, locked_);
@@ -78,12 +46,13 @@ class IndexLock {
   // internal error.
   int Take() {
     dos_file_layer& dos = *lib_.dos;
-    const int got = WaitForLock(dos, [&] {
+    const int got = wait_for_lock(dos, [&] {
       return lock_file_range(dos, index_, 0, kLibraryIndexEntryBytes);
     });
     if (got == -1) Fail(lib_, kLibraryRecordPlace, -16);
-    if (got != 1) return got;
+    if (got != 1) return kLibraryGaveUp;
     held_ = true;
+    SetExclusive(true);
     std::int64_t size = file_seek(dos, index_, 0, 2);
     locked_ = std::max<std::int64_t>(size, 0) + kLibraryIndexEntryBytes;
     file_seek(dos, index_, 0, 0);
@@ -91,6 +60,12 @@ class IndexLock {
   }
 
  private:
+  // The index's searches under this store take no hold of their own.
+  void SetExclusive(bool on) {
+    auto it = lib_.dos->open_files.find(index_);
+    if (it != lib_.dos->open_files.end()) it->second.index_held_exclusive = on;
+  }
+
   library_access& lib_;
   int index_;
   bool held_ = false;
@@ -103,12 +78,12 @@ int WriteLockedRecord(library_access& lib, int data, std::int64_t offset,
                       const std::string& bytes) {
   dos_file_layer& dos = *lib.dos;
   if (file_seek(dos, data, offset, 0) != offset) Fail(lib, kLibraryRecordPlace, -3);
-  const int got = WaitForLock(dos, [&] {
+  const int got = wait_for_lock(dos, [&] {
     file_seek(dos, data, offset, 0);
     return lock_file_range(dos, data, kRecordLockBytes, 0);
   });
   if (got == -1) Fail(lib, kLibraryRecordPlace, -16);
-  if (got != 1) return got;
+  if (got != 1) return kLibraryGaveUp;
   const int size = static_cast<int>(bytes.size());
   const bool written = file_write(dos, data, bytes.data(), size) == size;
   file_seek(dos, data, offset, 0);
@@ -146,10 +121,29 @@ std::string FillSlot(const std::string& written, int length) {
   return bytes;
 }
 
+// Where an append goes: the end of the text, or, when a write cut short left
+// a piece of a record there (no line end before the end of the text), the
+// start of that piece, which the new record then replaces.
+std::int64_t AppendOffset(dos_file_layer& dos, int data) {
+  const std::int64_t end = position_before_ctrl_z(dos, data);
+  if (end <= 0) return end;
+  const int back = static_cast<int>(std::min<std::int64_t>(end, kSlotReadBytes));
+  char bytes[kSlotReadBytes];
+  if (file_seek(dos, data, end - back, 0) < 0 || file_read(dos, data, bytes, back) != back) return -1;
+  if (bytes[back - 1] == '\n') return end;
+  int at = back;
+  while (at > 0 && bytes[at - 1] != '\n') --at;
+  return at == 0 ? end : end - back + at;
+}
+
 int AppendLocked(library_access& lib, int data, int index, const char* record,
                  std::string_view written) {
   dos_file_layer& dos = *lib.dos;
-  const std::int64_t offset = position_before_ctrl_z(dos, data);
+  // An index that a stopped store left behind the data is mended first.
+  const int agreed = library_index_reconcile(dos, data, index);
+  if (agreed == -2) Fail(lib, kLibraryRecordPlace, -2);
+  if (agreed != 1) Fail(lib, kLibraryRecordPlace, -3);
+  const std::int64_t offset = AppendOffset(dos, data);
   if (offset < 0) Fail(lib, kLibraryRecordPlace, -2);
   if (offset > 0xFFFFFFFFll - kRecordLockBytes) Fail(lib, kLibraryRecordPlace, -3);
 

@@ -23,7 +23,10 @@
 //   its CR LF, so the record that follows is untouched and the file still
 //   reads record by record.
 // - The data record is written before the index entry that points to it, so
-//   an interrupted store leaves at worst a record no entry points to.
+//   an interrupted store leaves at worst a record no entry points to; the
+//   next store first brings the index into agreement with the data file's
+//   own records (recordindex.h), so that record gets its entry back. No
+//   store, however it is stopped, loses an entry stored before.
 // - Records are written while their 257 bytes are locked, so a reader never
 //   sees half a record.
 // - Failures of the files are internal errors (the handler does not return;

@@ -136,7 +136,7 @@ TEST_F(QueryLibraryTest, AppendsToAnEmptyLibrary) {
 }
 
 TEST_F(QueryLibraryTest, AppendsInFrontOfTheFinalCtrlZRun) {
-  const std::string v = "V" + std::string(43, ' ') + "\r\n";
+  const std::string v = "V" + std::string(31, ' ') + "0001" + std::string(8, ' ') + "\r\n";
   Write("c/HTA/LIB.DAT", v + "\x1a\x1a\x1a");
   Write("c/HTA/LIB.IDX", IndexBytes({{"V00001", 0}}));
   OpenLibrary();

@@ -14,9 +14,16 @@
 // - index_find leaves the index file just after the entry it returned, so a
 //   following mode-2 call steps to the next entry. It never reports an entry
 //   beyond the count, also when stale bytes follow the counted entries.
-// - index_load and library_index_save read and write the whole file through
-//   the DOS file layer; neither takes a lock (the query library does that,
-//   querylibrary.h).
+// - index_find and index_load work under a shared hold of the index file
+//   for the whole search or load, so that no store rewrites it between the
+//   count and the entries. A caller that steps through entries with several
+//   calls (mode 1, then mode 2) holds the index itself (index_read_hold) for
+//   the whole walk. Under a store's exclusive hold (querylibrary.h) nothing
+//   more is taken.
+// - library_index_save changes an index into the list's by single steps that
+//   each leave a readable index holding every entry it held before and every
+//   entry already added: a writer stopped between any two of its writes (a
+//   kill, a full disk) loses no entry; at worst one entry stands twice.
 // - A directory list is always in ascending key order; an inserted entry goes
 //   after the entries with an equal key, so the records of one key keep the
 //   order they were added in.
@@ -25,6 +32,7 @@
 #define REPORTWRITER_FOUNDATION_RECORDINDEX_H_
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "reportwriter/foundation/dosfile.h"
@@ -94,11 +102,57 @@ int library_dir_free(library_dir& list);
 // is left.
 int index_load(dos_file_layer& dos, int handle, library_dir& list);
 
-// Rewrites a 6-character index from the list: a count of 0 first, then the
-// entries, then the real count, so that a rewrite cut short leaves an index
-// that reads as empty rather than one that counts entries it does not hold.
-// 1, or -3 on a short write (also, before anything is written, for a list
-// too long for the 16-bit count).
+// Makes a 6-character index hold the list: the entries the index holds and
+// the list does not are taken out, the list's missing entries put in, one at
+// a time, each by writes ordered so that the index reads whole between any
+// two of them (doc/querylib.md). An index whose count cannot be read is
+// taken as empty. 1, or -3 on a short write (also, before anything is
+// written, for a list too long for the 16-bit count).
 int library_index_save(dos_file_layer& dos, int handle, const library_dir& list);
+
+// The directory a data file's own records give: every record's key
+// (typed_record_key of its line) and offset, in key order, equal keys in
+// file order. A record runs from its type letter to its CR LF; CR and LF
+// before a record are skipped, a line that begins with no record letter is
+// passed over, and a Ctrl-Z, the end of the file or a record without its
+// CR LF ends it. 1, or -2 when it cannot be read.
+int library_dir_from_data(dos_file_layer& dos, int data, library_dir& list);
+
+// Brings the index into agreement with the data file's records when they
+// disagree (an entry missing or pointing where no record starts). 1 when the
+// two agree (afterwards), -2 when the data or the index cannot be read, -3
+// when the index cannot be written.
+// REQUIRES: the caller holds the index exclusively (a store).
+int library_index_reconcile(dos_file_layer& dos, int data, int index);
+
+// Waits for a lock that take() tries to have (1 when taken), as a read of a
+// locked region waits: the sharing retries, then the lock-wait question,
+// which a batch run asks a bounded number of times. 1 when taken, -16 when
+// the user (or the batch limit) stopped waiting, -1 when the lock failed for
+// another reason than another open holding it.
+int wait_for_lock(dos_file_layer& dos, const std::function<int()>& take);
+
+// Holds an index file shared (nested holds count; under an exclusive hold
+// nothing is taken). 1, or -2 when the hold could not be had.
+int index_hold_shared(dos_file_layer& dos, int handle);
+void index_release_shared(dos_file_layer& dos, int handle);
+
+// A shared hold for the life of the object.
+class index_read_hold {
+ public:
+  index_read_hold(dos_file_layer& dos, int handle)
+      : dos_(dos), handle_(handle), result_(index_hold_shared(dos, handle)) {}
+  ~index_read_hold() {
+    if (result_ == 1) index_release_shared(dos_, handle_);
+  }
+  index_read_hold(const index_read_hold&) = delete;
+  index_read_hold& operator=(const index_read_hold&) = delete;
+  int result() const { return result_; }
+
+ private:
+  dos_file_layer& dos_;
+  int handle_;
+  int result_;
+};
 
 #endif  // REPORTWRITER_FOUNDATION_RECORDINDEX_H_

@@ -232,6 +232,7 @@ TEST_F(RecordIndexTest, SaveReportsAFailedWrite) {
   int h = Open("LIB.IDX", kOpenRead);  // a handle that cannot write
   library_dir list;
   ASSERT_EQ(index_load(dos_, h, list), 1);
+  ASSERT_EQ(library_dir_insert(list, "P0002", 9), 1);
   EXPECT_EQ(library_index_save(dos_, h, list), -3);
 
   library_dir too_many;
