@@ -128,8 +128,9 @@ constexpr struct {
 double ROUND(double x, std::int16_t n) {
   if (n < 0 || n > 9) runtime::RaiseError(runtime::error::kIllegalFunctionCall, "ROUND to " + std::to_string(n) + " places");
   const double p = static_cast<double>(static_cast<std::int32_t>(std::lround(std::pow(10.0, n))));
-  const double sign = x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
-  return sign * std::floor(std::fabs(p * x) + 0.5) / p;
+  const double whole = std::floor(std::fabs(p * x) + 0.5);
+  if (whole == 0) return 0.0;  // never -0, which would print with its sign
+  return (x < 0 ? -whole : whole) / p;
 }
 
 std::int16_t InvalidCharacters(std::string_view text, std::string_view valid, std::int16_t length) {

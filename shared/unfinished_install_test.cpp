@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/console/keys.h"
 #include "platform/keyfile/catalogue.h"
 #include "runtime/file_table.h"
 #include "runtime/installation.h"
+#include "runtime/other_program_test_util.h"
 #include "runtime/screen_test_util.h"
 
 namespace shared {
@@ -100,38 +102,9 @@ class UnfinishedInstallTest : public runtime::testing::ScreenTest {
     return m;
   }
 
-  // Another program runs `take` (opens a file, takes a lock) and holds what
-  // it took until the test calls Release; returns its pid.
-  pid_t HoldInOtherProgram(const std::function<bool(runtime::RunTimeShareBlock&)>& take, int* release_fd) {
-    int ready[2], release[2];
-    EXPECT_EQ(pipe(ready), 0);
-    EXPECT_EQ(pipe(release), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(ready[0]);
-      close(release[1]);
-      runtime::RunTimeShareBlock other;
-      other.installation = rt.installation;
-      const char ok = take(other) ? 'y' : 'n';
-      if (write(ready[1], &ok, 1) != 1) _exit(8);
-      char c;
-      while (read(release[0], &c, 1) > 0) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    char ok = 0;
-    EXPECT_EQ(read(ready[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 'y') << "the other program could not take it";
-    close(ready[0]);
-    *release_fd = release[1];
-    return pid;
-  }
-
   // Another program holds the lock on company 01's record.
-  pid_t HoldCompanyLock(int* release_fd) {
-    return HoldInOtherProgram(
+  std::unique_ptr<runtime::testing::OtherProgram> HoldCompanyLock() {
+    return std::make_unique<runtime::testing::OtherProgram>(rt.installation,
         [](runtime::RunTimeShareBlock& other) {
           other.Files.slots[1] = {"COMP.D@@", "Company", runtime::open_mode::kKeyed};
           if (runtime::OpenNamedFile(other).status != 0) return false;
@@ -141,13 +114,7 @@ class UnfinishedInstallTest : public runtime::testing::ScreenTest {
           runtime::IsamOperation(other);
           return runtime::RecordLockRequest(other, other.Files.slots[1].SlotHandle,
                                             other.Files.slots[1].SlotRecordPos) == 0;
-        },
-        release_fd);
-  }
-  static void Release(pid_t pid, int release_fd) {
-    close(release_fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
+        });
   }
 };
 
@@ -177,9 +144,7 @@ TEST_F(UnfinishedInstallTest, MarksTheModuleNotInstalledAndDeletesItsSetUpFiles)
   EXPECT_TRUE(Exists("CO01/PR/PRCOMP.D02")) << "another company's set-up stays";
   EXPECT_TRUE(Exists("CO01/PR/PREMP.D01")) << "only the named set-up files go";
   // The rewrite ended the lock: another program takes the record.
-  int release = -1;
-  const pid_t holder = HoldCompanyLock(&release);
-  Release(holder, release);
+  HoldCompanyLock()->Release();
 }
 
 TEST_F(UnfinishedInstallTest, SeveralModulesWithOrWithoutTheirPaths) {
@@ -227,21 +192,18 @@ TEST_F(UnfinishedInstallTest, FinishedMeanwhileChangesAndDeletesNothing) {
   EXPECT_EQ(Stored(rt, "01").bytes(), c.bytes());
   EXPECT_TRUE(Exists("CO01/PR/PRCOMP.D01"));
   // The lock is not kept: another program may take the record.
-  int release = -1;
-  const pid_t holder = HoldCompanyLock(&release);
-  Release(holder, release);
+  HoldCompanyLock()->Release();
 }
 
 TEST_F(UnfinishedInstallTest, RecordInUseAsksRetryUntilTheUserGivesUp) {
   // Enter answers Yes: the lock is asked again and refused again, so the
   // question is there again when the keys run out (then Escape gives up).
   Start("{Enter}");
-  int release = -1;
-  const pid_t holder = HoldCompanyLock(&release);
+  auto holder = HoldCompanyLock();
   const CompanyRecord before = Stored(rt, "01");
   rt.InputKeyCode = 0;
   const CleanUpResult r = RemoveUnfinishedModule(rt, Payroll());
-  Release(holder, release);
+  holder->Release();
 
   EXPECT_EQ(r.end, CleanUpEnd::kDeclined);
   EXPECT_EQ(rt.InputKeyCode, console::key::kShiftF10);
@@ -255,23 +217,21 @@ TEST_F(UnfinishedInstallTest, RecordInUseAsksRetryUntilTheUserGivesUp) {
 TEST_F(UnfinishedInstallTest, NoLeavesTheInstallationAsItWasAndTheCallerMayWordTheQuestion) {
   {
     Start("N");
-    int release = -1;
-    const pid_t holder = HoldCompanyLock(&release);
+    auto holder = HoldCompanyLock();
     const CleanUpResult r = RemoveUnfinishedModule(rt, Payroll());
-    Release(holder, release);
+    holder->Release();
     EXPECT_EQ(r.end, CleanUpEnd::kDeclined);
     EXPECT_EQ(rt.InputKeyCode, console::key::kShiftF10);
     EXPECT_EQ(Stored(rt, "01").ModuleStatus(module::kPR), 'C');
     console::shutdown();
   }
   Start("");
-  int release = -1;
-  const pid_t holder = HoldCompanyLock(&release);
+  auto holder = HoldCompanyLock();
   UnfinishedModule m = Payroll();
   m.retry_text = "Payroll cannot finish its installation now.";
   m.retry_prompt = "03K][H]TRY AGAIN - Y/N:<Y001901>";
   const CleanUpResult r = RemoveUnfinishedModule(rt, m);
-  Release(holder, release);
+  holder->Release();
   EXPECT_EQ(r.end, CleanUpEnd::kDeclined);
   const std::string shots = Snapshots();
   EXPECT_NE(shots.find("Payroll cannot finish its installation now."), std::string::npos) << shots;
@@ -326,17 +286,15 @@ TEST_F(UnfinishedInstallTest, ASetUpFileInUseIsLeftAndReported) {
   Start("");
   // Another program has an options file open: that pair stays, the tax pair goes.
   ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "CO01/PR/APCOMP.D01"), keyfile::Status::kDone);
-  int release = -1;
-  const pid_t holder = HoldInOtherProgram(
+  runtime::testing::OtherProgram holder(rt.installation,
       [](runtime::RunTimeShareBlock& other) {
         other.Files.slots[1] = {"C:\\CO01\\PR\\APCOMP.D01", "Options", runtime::open_mode::kShared};
         return runtime::OpenNamedFile(other).status == 0;
-      },
-      &release);
+      });
   UnfinishedModule m = Payroll();
   m.files = {"APCOMP.?", "PRTAX.?"};
   const CleanUpResult r = RemoveUnfinishedModule(rt, m);
-  Release(holder, release);
+  holder.Release();
 
   EXPECT_EQ(r.end, CleanUpEnd::kCleaned);
   EXPECT_NE(r.problem.find("APCOMP.?01"), std::string::npos) << r.problem;
