@@ -68,7 +68,7 @@ class APDemoTest : public ::testing::Test {
     std::string pattern = std::string(SUITE_TEST_TMP) + "/apdemo.XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    InstallAPPrograms(dir_);
+    InstallAPPrograms(dir_, AlsoReal());
     ASSERT_EQ(Hta("{F10}", {"--make-demo-if-absent"}), 0) << stderr_;
   }
   void TearDown() override {
@@ -76,6 +76,9 @@ class APDemoTest : public ::testing::Test {
     std::error_code ec;
     if (!HasFailure()) std::filesystem::remove_all(dir_, ec);
   }
+
+  // Further programs a fixture runs as built (the rest are stand-ins).
+  virtual std::vector<std::string> AlsoReal() const { return {}; }
 
   // One session with `keys` as its key script; its exit status.
   int Hta(const std::string& keys, const std::vector<std::string>& args = {}) {
