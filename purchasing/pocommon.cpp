@@ -13,6 +13,7 @@
 #include "runtime/menu.h"
 #include "runtime/message_box.h"
 #include "runtime/numbers.h"
+#include "runtime/report_output.h"
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
@@ -430,8 +431,8 @@ constexpr POMenuEntry kMenu[] = {
 }
 
 // Step 1: the unfinished installation, under the company record's lock.
-void FinishUnfinishedInstallation(POState& po) {
-  if (po.StatusOf(shared::module::kPO) != shared::module_status::kUnfinished) return;
+shared::CleanUpEnd FinishUnfinishedInstallation(POState& po) {
+  if (po.StatusOf(shared::module::kPO) != shared::module_status::kUnfinished) return shared::CleanUpEnd::kNotUnfinished;
   shared::UnfinishedModule request;
   request.company_code = po.CompanyCode;
   request.modules = {shared::module::kPO};
@@ -448,6 +449,7 @@ void FinishUnfinishedInstallation(POState& po) {
       ShowPOMessage(po, r.problem);
       HandBack(po, true);
   }
+  return r.end;
 }
 
 void ShowAndSelect(POState& po, std::int16_t entry_status);
@@ -494,6 +496,21 @@ bool POChoiceChains(int old_group, int old_task, const POMenuEntry& choice, std:
   return choice.program != running_program;
 }
 
+TaskReport StartTaskReport(POState& po, int position) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  rt.ScreenScriptVar.fill("");
+  const std::string assignment =
+      position >= 1 && static_cast<std::size_t>(position) <= po.PrinterAssignments.size()
+          ? po.PrinterAssignments.substr(static_cast<std::size_t>(position - 1), 1)
+          : std::string(" ");
+  runtime::ReportStart(rt, 0, assignment);
+  if (rt.InputKeyCode != runtime::kReportDeclined) return TaskReport::kReportOn;
+  if (rt.LastKey == console::key::kF10 || rt.LastKey == console::key::kShiftF10) return TaskReport::kTaskEnds;
+  rt.InputKeyCode = 0;
+  rt.StatusWord = 0;
+  return TaskReport::kNoReport;
+}
+
 void ShowPOMessage(POState& po, std::string_view text, std::string_view code, std::string_view prompt) {
   runtime::RunTimeShareBlock& rt = po.rt;
   rt.MessageCode = std::string(code);
@@ -506,9 +523,11 @@ void ShowPOMessage(POState& po, std::string_view text, std::string_view code, st
 void ProgramSwitchPO(POState& po) {
   runtime::RunTimeShareBlock& rt = po.rt;
   try {
-    FinishUnfinishedInstallation(po);
-    const std::int16_t key_kept = rt.InputKeyCode;
+    // The key and status the task left, before the clean-up's own file
+    // work changes the status word (a declined clean-up goes home).
+    std::int16_t key_kept = rt.InputKeyCode;
     const std::int16_t status = rt.StatusWord;
+    if (FinishUnfinishedInstallation(po) == shared::CleanUpEnd::kDeclined) key_kept = console::key::kShiftF10;
     runtime::ShowScript(rt, "[C]<>");
     static constexpr int kLockFile[] = {1};
     runtime::CloseFileList(rt, kLockFile);

@@ -195,6 +195,17 @@ void ShowPOMessage(POState& po, std::string_view text, std::string_view code = {
 
 // ---- The routines of the PO tasks -------------------------------------------------
 
+// The start of a task that prints a control report (receipts 2, the
+// inventory update 3, invoice entry 4: `position` of the terminal's PO
+// printer assignments): the output choice of ReportStart with the assigned
+// printer as the default. A destination: the report is on (kReportOn).
+// Escape: the task goes on without a report (kNoReport, InputKeyCode 0).
+// F10 or Shift-F10: the task ends (kTaskEnds, InputKeyCode 400, LastKey the
+// key, for ProgramSwitchPO). The run-time's ReportScreenPause keeps its
+// own meaning, the paging of a screen report (doc/po-tasks.md).
+enum class TaskReport { kReportOn, kNoReport, kTaskEnds };
+TaskReport StartTaskReport(POState& po, int position);
+
 // -1 when file slot 4 (key 1) holds a key of its present key value + one of
 // the characters of rt.FieldChoices (the valid-characters string), else 0.
 std::int16_t KeyPrefixExists(runtime::RunTimeShareBlock& rt);

@@ -17,6 +17,7 @@
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/installation.h"
+#include "runtime/report_output.h"
 #include "runtime/other_program_test_util.h"
 #include "runtime/screen_test_util.h"
 
@@ -410,6 +411,31 @@ TEST_F(POFilesTest, InventoryOptionsLockAgainstOtherPrograms) {
   po.POOptions[28] = 'N';
   EXPECT_EQ(OpenInventoryOptionsLock(po, 1), -1);
   EXPECT_EQ(runtime::NumberedFile(rt, 1), nullptr);
+}
+
+TEST_F(POFilesTest, ATaskReportStartsOnTheAssignedPrinterOrTheTaskGoesOnOrEnds) {
+  struct Case {
+    std::string keys;
+    TaskReport result;
+    std::int16_t input_key;
+  } cases[] = {
+      {"{Esc}", TaskReport::kNoReport, 0},
+      {"{F10}", TaskReport::kTaskEnds, runtime::kReportDeclined},
+      {"{S-F10}", TaskReport::kTaskEnds, runtime::kReportDeclined},
+      {"S{Enter}", TaskReport::kReportOn, 0},
+  };
+  for (const Case& c : cases) {
+    Start(c.keys);
+    POState po(rt);
+    po.PrinterAssignments = "1" "D" "S" + std::string(17, '1');
+    EXPECT_EQ(StartTaskReport(po, 3), c.result) << c.keys;
+    EXPECT_EQ(rt.InputKeyCode, c.input_key) << c.keys;
+    if (c.result == TaskReport::kReportOn) {
+      EXPECT_EQ(rt.PrintDestination, "S");
+      runtime::ReportTrailer(rt, 25);
+    }
+    console::shutdown();
+  }
 }
 
 }  // namespace

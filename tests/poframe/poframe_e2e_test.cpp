@@ -124,6 +124,12 @@ TEST_F(POFrameE2E, MissingPrinterAssignmentShowsOneMessageAndTheMenu) {
   EXPECT_NE(FirstWait("PODUTY1.RTM").find("Purchase Order Program Selections"), std::string::npos) << snapshots_;
   EXPECT_EQ(CountOf(snapshots_, text), 0u) << "the message does not come back by itself";
   EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "Escape from the menu hands back";
+
+  // The task ended with a failure: even a task of this program is started
+  // afresh, which opens its files (and finds the record missing) again.
+  ASSERT_EQ(Hta(ToPOTask("A") + "{Enter}R{Enter}{Esc}"), 0) << stderr_;
+  EXPECT_EQ(CountOf(snapshots_, "=== PODUTY1.RTM: end ==="), 2u) << "a second start\n" << snapshots_;
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);
 }
 
 // PODUTY1.RTM started straight on a block of this test, in a session like
