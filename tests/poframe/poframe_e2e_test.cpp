@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyfile/keyfile.h"
+#include "runtime/other_program_test_util.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
@@ -238,31 +239,14 @@ TEST_F(POFrameDirect, CleanUpWaitsForTheCompanyRecordAnotherTerminalHolds) {
   // Another terminal holds company 01's record: the clean-up asks RETRY;
   // No leaves the installation unfinished and goes home.
   SetModuleStatus(9, 'C');
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    close(ready[0]);
-    close(release[1]);
+  const fs::path company_file = dir_ / "sys/COMP.D@@";
+  runtime::testing::OtherProgram holder(runtime::Installation{}, [&](runtime::RunTimeShareBlock&) {
     keyfile::File* f = nullptr;
     keyfile::Entry e{1, "01", 0};
-    const bool held = keyfile::Open((dir_ / "sys/COMP.D@@").string(), {}, &f) == keyfile::Status::kDone &&
-                      keyfile::FindEqual(f, &e) == keyfile::Status::kDone &&
-                      keyfile::LockRecord(f, e.position, 1) == keyfile::Status::kDone;
-    const char ok = held ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) _exit(8);
-    char c;
-    while (read(release[0], &c, 1) > 0) {
-    }
-    _exit(0);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
-  close(ready[0]);
+    return keyfile::Open(company_file.string(), {}, &f) == keyfile::Status::kDone &&
+           keyfile::FindEqual(f, &e) == keyfile::Status::kDone &&
+           keyfile::LockRecord(f, e.position, 1) == keyfile::Status::kDone;
+  });
 
   RunPODuty1(BlockFor("0201"), "{Enter}");
   EXPECT_NE(FirstWait("PODUTY1.RTM").find("Company File record for Company 01 is in use by another program."),
@@ -277,9 +261,7 @@ TEST_F(POFrameDirect, CleanUpWaitsForTheCompanyRecordAnotherTerminalHolds) {
   EXPECT_EQ(record[109 + 8], 'C') << "left unfinished";
 
   // The other terminal lets go: the next pass cleans up.
-  close(release[1]);
-  int status = 0;
-  waitpid(holder, &status, 0);
+  holder.Release();
   EXPECT_EQ(RunPODuty1(BlockFor("0201"), "{Enter}{Esc}"), 0) << stderr_;
   suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01", [&](std::string& r) { record = r; });
   EXPECT_EQ(record[109 + 8], 'N');
