@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos/safe_files.h"
+#include "platform/dos/share_lock.h"
 #include "platform/keyfile/catalogue.h"
 #include "platform/keyfile/keyfile.h"
 #include "runtime/chaining.h"
@@ -205,6 +206,47 @@ void OpenNumberedFile(RunTimeShareBlock& rt, int number, std::string_view name, 
     return;
   }
   set.numbered[number] = NumberedFileEntry{stream, mode, where.path};
+  rt.StatusWord = 0;
+}
+
+void OpenNumberedFileShared(RunTimeShareBlock& rt, int number, std::string_view name, ShareForm form) {
+  OpenFileSet& set = FilesOf(rt);
+  if (number < 1 || number > 255) {
+    rt.StatusWord = NoteProblem(rt, error::kBadFileName, "file number " + std::to_string(number) + " is not usable");
+    return;
+  }
+  if (set.numbered.count(number) != 0) {
+    rt.StatusWord = NoteProblem(rt, 55, "file number " + std::to_string(number) + " is already open");
+    return;
+  }
+  const dos::ResolvedPath where = ResolveName(rt, name, dos::PathUse::kExisting);
+  if (!where.ok()) {
+    rt.StatusWord = where.dos_error == 2 ? error::kFileNotFound
+                    : where.dos_error == 5 ? error::kPermissionDenied
+                                           : error::kPathNotFound;
+    return;
+  }
+  // An existing file only: O_CREAT is left out, so nothing is made here.
+  const dos::SafeResult opened = dos::OpenForWriting(where.path, O_RDWR);
+  if (!opened.ok()) {
+    rt.StatusWord = NoteProblem(rt, opened.error == ENOENT ? error::kFileNotFound : error::kPermissionDenied,
+                                where.path + ": " + opened.message);
+    return;
+  }
+  const dos::LockResult share = dos::AcquireShareMode(
+      opened.fd, dos::ShareAccess::kReadWrite, form == ShareForm::kDenyWrite ? dos::ShareDeny::kWrite : dos::ShareDeny::kNone);
+  if (!share.granted()) {
+    close(opened.fd);
+    rt.StatusWord = NoteProblem(rt, error::kPermissionDenied, where.path + " is in use by another program");
+    return;
+  }
+  std::FILE* stream = fdopen(opened.fd, "r+b");
+  if (stream == nullptr) {
+    close(opened.fd);
+    rt.StatusWord = NoteProblem(rt, error::kPermissionDenied, where.path + " could not be opened");
+    return;
+  }
+  set.numbered[number] = NumberedFileEntry{stream, 'R', where.path};
   rt.StatusWord = 0;
 }
 

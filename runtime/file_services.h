@@ -76,6 +76,21 @@ void ModuleFilesCheck(RunTimeShareBlock& rt);
 // 55 the number is in use, 53 not found, 76 path not found, 70 refused.
 void OpenNumberedFile(RunTimeShareBlock& rt, int number, std::string_view name, char mode);
 
+// How an existing file opened for random access shares itself with other
+// opens, as the programs' plain "lock" opens ask for it: deny-none (others
+// may read and write) or deny-write (others may only read). Both take the
+// file for reading and writing, so a deny-write open is refused while any
+// other open has the file for update (a keyed open in any mode, another
+// shared open), and both are refused by, and refuse, an exclusive keyed
+// open (mode 7, 15).
+enum class ShareForm { kDenyNone, kDenyWrite };
+
+// Opens the existing file `name` as numbered file `number` for random
+// access in `form`. StatusWord: 0; 70 another open of the file conflicts
+// with the form (nothing is kept open); 53 not found; 52, 55, 76 as
+// OpenNumberedFile. The share mode lasts until the file is closed.
+void OpenNumberedFileShared(RunTimeShareBlock& rt, int number, std::string_view name, ShareForm form);
+
 // The stream of an open numbered file, or null.
 std::FILE* NumberedFile(RunTimeShareBlock& rt, int number);
 

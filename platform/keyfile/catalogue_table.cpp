@@ -50,6 +50,10 @@ POLINE.D??     160    0          7 Y 2.6+1.1 | 7 Y 1.1+2.6 | 19 Y 9.19
 POSERIAL.D??    58    0         25 Y 45.6+1.19 | 25 N 20.25
 
 # Inventory
+# The options record (key "IN") and the specific units sold, which the
+# purchase-order programs search by serial number (key 2).
+INCOMP.D??     128    0          2 N 1.2
+IN??TRK.D??     64    0         19 Y 1.19 | 25 Y 20.25
 IN??MST.D??    296    0         19 N 1.19 | 6 Y 62.6 | 4 Y 1.4
 IN??COST.D??   199    0         19 N 1.19
 IN??SERL.D??    53    0         19 Y 1.19 | 25 N 20.25

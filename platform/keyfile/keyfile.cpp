@@ -599,6 +599,26 @@ Status Create(const std::string& data_path, const FileDefinition& def) {
 
 namespace {
 
+// The share-mode bytes of the plain opens (platform/dos/share_lock.h): an
+// open for update marks the "open for writing" byte and is refused while
+// another open denies writing, so that a plain deny-write open (a module's
+// "no one else updates now" lock) and the keyed opens for update exclude
+// each other as DOS share modes did.
+constexpr off_t kOpenWriteByte = kShareLockOffset + 2;
+constexpr off_t kDenyWriteByte = kShareLockOffset + 4;
+
+bool ClaimUpdateAccess(int fd) {
+  if (!SetLock(fd, F_RDLCK, kOpenWriteByte, 1, false)) return false;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kDenyWriteByte;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type == F_UNLCK;
+}
+
 // Opens the data file, takes the share-mode lock and joins the process's
 // shared state for the file. On success *f owns a reference.
 Status OpenCommon(const std::string& path, OpenMode mode, File* f) {
@@ -620,6 +640,11 @@ Status OpenCommon(const std::string& path, OpenMode mode, File* f) {
     f->fd = -1;
     if (err == EAGAIN || err == EACCES) return Fail(Status::kInUse, found + " is in use by another program");
     return FromErrno(err, "opening " + found);
+  }
+  if (f->writable && mode != OpenMode::kExclusive && !ClaimUpdateAccess(f->fd)) {
+    ::close(f->fd);
+    f->fd = -1;
+    return Fail(Status::kInUse, found + " is in use by another program");
   }
   return Status::kDone;
 }

@@ -10,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ namespace suite_test {
 // Links MENU.RTM and APDUTY2.RTM as built and the stand-in under every other
 // program name into root/bin, makes root/tmp for the sessions and writes
 // root/hta.cfg (programs in bin, system files in sys, drive C the root).
-inline void InstallAPPrograms(const std::filesystem::path& root) {
+// `also_real` names further programs to link as built (PODUTY1.RTM).
+inline void InstallAPPrograms(const std::filesystem::path& root, const std::vector<std::string>& also_real = {}) {
   namespace fs = std::filesystem;
   const fs::path bin = SUITE_BIN_DIR;
   fs::create_directories(root / "bin");
@@ -35,7 +37,8 @@ inline void InstallAPPrograms(const std::filesystem::path& root) {
   for (std::string_view name : runtime::ProgramNameTable()) {
     const std::string n(name);
     if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
-    const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
+    const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM" ||
+                      std::find(also_real.begin(), also_real.end(), n) != also_real.end();
     fs::create_symlink(real ? bin / n : bin / "STANDIN", root / "bin" / n);
   }
   WriteWholeFile(root / "hta.cfg", "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
@@ -65,7 +68,7 @@ class APDemoTest : public ::testing::Test {
     std::string pattern = std::string(SUITE_TEST_TMP) + "/apdemo.XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    InstallAPPrograms(dir_);
+    InstallAPPrograms(dir_, AlsoReal());
     ASSERT_EQ(Hta("{F10}", {"--make-demo-if-absent"}), 0) << stderr_;
   }
   void TearDown() override {
@@ -73,6 +76,9 @@ class APDemoTest : public ::testing::Test {
     std::error_code ec;
     if (!HasFailure()) std::filesystem::remove_all(dir_, ec);
   }
+
+  // Further programs a fixture runs as built (the rest are stand-ins).
+  virtual std::vector<std::string> AlsoReal() const { return {}; }
 
   // One session with `keys` as its key script; its exit status.
   int Hta(const std::string& keys, const std::vector<std::string>& args = {}) {

@@ -15,6 +15,7 @@
 #include "runtime/value_codec.h"
 #include "shared/suite_conventions.h"
 #include "tools/demo/demo_payables.h"
+#include "tools/demo/demo_purchasing.h"
 
 namespace demo {
 
@@ -87,29 +88,11 @@ bool Fail(Context& ctx, const std::string& what) {
   return false;
 }
 
-// Creates `name` afresh and adds the records, key 1 made of their first
-// `key_length` bytes.
 bool WriteKeyedFile(Context& ctx, const std::string& name, const keyfile::FileDefinition& definition,
                     const std::vector<std::string>& records, std::size_t key_length) {
-  runtime::RunTimeShareBlock& rt = ctx.rt;
-  rt.Files.NewFile = runtime::NewFileDefinition{name, definition};
-  runtime::CreateDataFile(rt);
-  if (rt.StatusWord != 0) return Fail(ctx, "creating " + name);
-  runtime::CloseFiles(rt);
-  for (auto& slot : rt.Files.slots) slot = runtime::FileSlotEntry{};
-  rt.Files.slots[1].SlotFileName = name;
-  rt.Files.slots[1].SlotOpenMode = runtime::open_mode::kExclusive;
-  if (runtime::OpenNamedFile(rt).status != 0) return Fail(ctx, "opening " + name);
-  rt.Files.FileSlot = 1;
-  for (const std::string& record : records) {
-    rt.Files.slots[1].SlotKeyNumber = 1;
-    rt.Files.slots[1].SlotKey = record.substr(0, key_length);
-    rt.Files.slots[1].SlotRecord = record;
-    runtime::RecordAdd(rt);
-    if (rt.StatusWord != 0) return Fail(ctx, "adding a record to " + name);
-  }
-  runtime::CloseFiles(rt);
-  return true;
+  std::string what;
+  if (WriteDemoFile(ctx.rt, name, definition, records, key_length, &what)) return true;
+  return Fail(ctx, what);
 }
 
 bool CompanyFile(Context& ctx) {
@@ -171,6 +154,16 @@ bool PayablesFiles(Context& ctx) {
   return true;
 }
 
+bool PurchasingFiles(Context& ctx) {
+  for (const DemoCompany& c : kCompanies) {
+    if (!BuildPurchasingDemo(ctx.rt, c, &ctx.error)) {
+      ctx.error = "company " + std::string(c.code) + ": " + ctx.error;
+      return false;
+    }
+  }
+  return BuildSupplementalCompanyFile(ctx.rt, &ctx.error);
+}
+
 // The steps, in order. A module that brings its own demo files adds its
 // step here.
 struct Step {
@@ -183,9 +176,41 @@ constexpr Step kSteps[] = {
     {"printer assignments MODPTR.D@@", PrinterAssignments},
     {"system company record SYSCOMP.D@@", SystemCompanyFile},
     {"accounts payable files", PayablesFiles},
+    {"purchase-order files", PurchasingFiles},
 };
 
 }  // namespace
+
+bool WriteDemoFile(runtime::RunTimeShareBlock& rt, const std::string& name, const keyfile::FileDefinition& definition,
+                   const std::vector<std::string>& records, std::size_t key_length, std::string* what) {
+  rt.Files.NewFile = runtime::NewFileDefinition{name, definition};
+  runtime::CreateDataFile(rt);
+  if (rt.StatusWord != 0) {
+    *what = "creating " + name;
+    return false;
+  }
+  runtime::CloseFiles(rt);
+  for (auto& slot : rt.Files.slots) slot = runtime::FileSlotEntry{};
+  rt.Files.slots[1].SlotFileName = name;
+  rt.Files.slots[1].SlotOpenMode = runtime::open_mode::kExclusive;
+  if (runtime::OpenNamedFile(rt).status != 0) {
+    *what = "opening " + name;
+    return false;
+  }
+  rt.Files.FileSlot = 1;
+  for (const std::string& record : records) {
+    rt.Files.slots[1].SlotKeyNumber = 1;
+    rt.Files.slots[1].SlotKey = record.substr(0, key_length);
+    rt.Files.slots[1].SlotRecord = record;
+    runtime::RecordAdd(rt);
+    if (rt.StatusWord != 0) {
+      *what = "adding a record to " + name;
+      return false;
+    }
+  }
+  runtime::CloseFiles(rt);
+  return true;
+}
 
 bool BuildDemo(const runtime::Installation& installation, std::string* error) {
   Context ctx;

@@ -16,9 +16,16 @@
 #ifndef HTA_TOOLS_DEMO_DEMO_COMPANY_H_
 #define HTA_TOOLS_DEMO_DEMO_COMPANY_H_
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include "platform/keyfile/definition.h"
 #include "runtime/installation.h"
+
+namespace runtime {
+struct RunTimeShareBlock;
+}
 
 namespace demo {
 
@@ -33,6 +40,13 @@ struct DemoCompany {
 // REQUIRES: installation.loaded; its system directory and drive C exist.
 // False with the reason in *error when a file cannot be written.
 bool BuildDemo(const runtime::Installation& installation, std::string* error);
+
+// Creates the keyed file `name` afresh (its definition from the catalogue
+// when the record length is 0) and adds `records`, key 1 made of their
+// first `key_length` characters. False with *what naming the failing step
+// (StatusWord and LastFileProblem tell why).
+bool WriteDemoFile(runtime::RunTimeShareBlock& rt, const std::string& name, const keyfile::FileDefinition& definition,
+                   const std::vector<std::string>& records, std::size_t key_length, std::string* what);
 
 // True when the installation's system directory holds a company file.
 bool HasCompanyFile(const runtime::Installation& installation);

@@ -1,0 +1,270 @@
+// PODUTY1.RTM end to end: hta starts MENU.RTM on the demo companies, the key
+// script picks a PO processing task, PODUTY1.RTM opens the task's file set
+// and (its task modules not being here yet) says so, then shows the PO
+// program-selection menu, from which the user goes on to another task of
+// this program, chains to another program, or goes back to MENU.RTM.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/keyfile/keyfile.h"
+#include "runtime/other_program_test_util.h"
+#include "tests/support/ap_demo.h"
+#include "tests/support/hta_session.h"
+#include "tests/support/keyed_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using suite_test::CountOf;
+
+// Company 01 (or 02), run date 03/15/26, module PO (MENU.RTM lists the
+// installed modules: PO is the seventh for company 01, the second for 02),
+// then the PO entry with hot key `hot` of MENU.RTM's task list.
+std::string ToPOTask(const std::string& hot, bool company_two = false) {
+  std::string keys = company_two ? "{Down}{Enter}" : "{Enter}";
+  keys += "{C-End}03/15/26{Enter}";
+  for (int i = 0; i < (company_two ? 1 : 6); ++i) keys += "{Down}";
+  return keys + "{Enter}" + hot;
+}
+
+const std::string kNotYet = "is not yet in this system.";
+
+class POFrameE2E : public suite_test::APDemoTest {
+ protected:
+  std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM"}; }
+
+  std::string Block() const { return suite_test::ReadWholeFile(KeptSession() / "HANDOVER.BLK"); }
+
+  // Changes character `module` of company 01's module statuses.
+  void SetModuleStatus(int module, char status) {
+    suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01",
+                                [&](std::string& r) { r[static_cast<std::size_t>(109 + module - 1)] = status; });
+  }
+};
+
+// The key scripts end on the screen under test: the console snapshots it
+// and types Escape, then F10s (doc/console.md). So each case runs once up to
+// its box and once past it.
+
+TEST_F(POFrameE2E, EntryShowsItsBoxThenThePOMenuWhoseAPInvoicesChainToPODUTY2) {
+  Hta(ToPOTask("A"));
+  const std::string first = FirstWait("PODUTY1.RTM");
+  EXPECT_NE(first.find("The task \"Enter/Change Purchase Orders\" " + kNotYet), std::string::npos) << snapshots_;
+  EXPECT_NE(first.find("PODUTY1                  Enter/Change Purchase Orders"), std::string::npos);
+
+  // E - Enter A/P Invoices lies across the divide: PODUTY2.RTM (a stand-in
+  // here) is started with group 02 task 04.
+  ASSERT_EQ(Hta(ToPOTask("A") + "{Enter}E"), 0) << stderr_;
+  EXPECT_EQ(CountOf(snapshots_, "=== PODUTY1.RTM: end ==="), 1u);
+  EXPECT_NE(FirstWait("PODUTY2.RTM").find("(group 02, task 04)"), std::string::npos) << snapshots_;
+  EXPECT_NE(snapshots_.find("PODUTY2                       Enter A/P Invoices"), std::string::npos)
+      << "the title line before the chain";
+}
+
+TEST_F(POFrameE2E, TheMenuHasItsFourteenEntriesInTwoColumns) {
+  Hta(ToPOTask("A") + "{Enter}");
+  const std::string menu = FirstWait("PODUTY1.RTM");
+  EXPECT_NE(menu.find("Purchase Order Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_NE(menu.find("C - Purge Closed/Cancelled Orders      V - Query A/P Vendors"), std::string::npos);
+  EXPECT_NE(menu.find("Q - Query Inventory Items              T - Inventory Items To Order Report"),
+            std::string::npos);
+  EXPECT_EQ(menu.find("Run QRYX Stored Procedures"), std::string::npos) << "no report writer installed";
+}
+
+TEST_F(POFrameE2E, ReceiptsStayInThisProgramAndEscapeHandsBack) {
+  // R from the menu of task 1: the same PODUTY1.RTM runs task 2 (its box),
+  // then the menu again; Escape hands back to MENU.RTM.
+  Hta(ToPOTask("A") + "{Enter}R");
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("The task \"Enter Receipts\" " + kNotYet), std::string::npos)
+      << snapshots_;
+  EXPECT_NE(snapshots_.find("PODUTY1                         Enter Receipts"), std::string::npos);
+
+  ASSERT_EQ(Hta(ToPOTask("A") + "{Enter}R{Enter}{Esc}", {"--keep-session"}), 0) << stderr_;
+  EXPECT_EQ(CountOf(snapshots_, "=== PODUTY1.RTM: end ==="), 1u) << "no second start";
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "MENU.RTM again after the PO menu";
+  const std::string block = Block();
+  ASSERT_EQ(block.size(), 128u);
+  EXPECT_EQ(block.substr(0, 1), "0") << "MenuLevel of the hand-back";
+  EXPECT_EQ(block.substr(9, 4), "01  ") << "company kept, module prefix blank";
+  EXPECT_EQ(block.substr(13, 4), "0202") << "group and task of the stay";
+  EXPECT_EQ(block.substr(18, 36), std::string(11, ' ') + "Enter Receipts" + std::string(11, ' '));
+}
+
+TEST_F(POFrameE2E, CompanyTwoWithoutInventoryOpensItsSet) {
+  // Company 02 has no inventory interfaced, no point of sale: the receipts
+  // task opens its smaller set and reaches its box.
+  Hta(ToPOTask("R", true));
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("The task \"Enter Receipts\" " + kNotYet), std::string::npos)
+      << snapshots_;
+}
+
+TEST_F(POFrameE2E, MissingPrinterAssignmentShowsOneMessageAndTheMenu) {
+  // The PO printer assignments of terminal 07 are taken out.
+  keyfile::File* f = nullptr;
+  ASSERT_EQ(keyfile::Open((dir_ / "sys/MODPTR.D@@").string(), {}, &f), keyfile::Status::kDone);
+  keyfile::Entry e{1, "07PO", 0};
+  ASSERT_EQ(keyfile::KeyOperation(f, 1, &e), keyfile::Status::kDone);
+  ASSERT_EQ(keyfile::RemoveKey(f, e), keyfile::Status::kDone);
+  ASSERT_EQ(keyfile::DeleteRecord(f, e.position), keyfile::Status::kDone);
+  keyfile::Close(f);
+
+  const std::string text = "Purchase Orders Printer Assignments Record For Terminal 07 not found.";
+  Hta(ToPOTask("A"));
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find(text), std::string::npos) << snapshots_;
+
+  // Enter: the PO menu, not the message again; Escape hands back.
+  ASSERT_EQ(Hta(ToPOTask("A") + "{Enter}"), 0) << stderr_;
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("Purchase Order Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_EQ(CountOf(snapshots_, text), 0u) << "the message does not come back by itself";
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "Escape from the menu hands back";
+
+  // The task ended with a failure: even a task of this program is started
+  // afresh, which opens its files (and finds the record missing) again.
+  ASSERT_EQ(Hta(ToPOTask("A") + "{Enter}R{Enter}{Esc}"), 0) << stderr_;
+  EXPECT_EQ(CountOf(snapshots_, "=== PODUTY1.RTM: end ==="), 2u) << "a second start\n" << snapshots_;
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);
+}
+
+// PODUTY1.RTM started straight on a block of this test, in a session like
+// the launcher's (its settings copied from a kept session).
+class POFrameDirect : public POFrameE2E {
+ protected:
+  int RunPODuty1(const std::string& block, const std::string& keys) {
+    if (settings_.empty()) {
+      Hta("{F10}", {"--keep-session"});
+      settings_ = suite_test::ReadWholeFile(KeptSession() / "SETTINGS");
+    }
+    const fs::path session = dir_ / "tmp/direct";
+    fs::create_directories(session);
+    suite_test::WriteWholeFile(session / "SETTINGS", settings_);
+    suite_test::WriteWholeFile(session / "HANDOVER.BLK", block);
+    suite_test::WriteWholeFile(dir_ / "keys", keys);
+    fs::remove(dir_ / "snap");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("HTA_SESSION_DIR", session.c_str(), 1);
+      setenv("HTA_PROGRAM_DIR", (dir_ / "bin").c_str(), 1);
+      setenv("HTA_KEYSCRIPT", (dir_ / "keys").c_str(), 1);
+      setenv("HTA_SNAPSHOT", (dir_ / "snap").c_str(), 1);
+      setenv("HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
+      unsetenv("HTA_KEYSCRIPT_FD");
+      unsetenv("HTA_KEYSCRIPT_SPENT");
+      unsetenv("HTA_CONSOLE");
+      if (!freopen((dir_ / "stderr").c_str(), "w", stderr)) _exit(98);
+      if (chdir((dir_ / "sys").c_str()) != 0) _exit(97);
+      const std::string program = (dir_ / "bin/PODUTY1.RTM").string();
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    snapshots_ = suite_test::ReadWholeFile(dir_ / "snap");
+    stderr_ = suite_test::ReadWholeFile(dir_ / "stderr");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  }
+
+  static std::string BlockFor(const std::string& group_task) {
+    std::string b(128, ' ');
+    b.replace(0, 1, "1");
+    b.replace(1, 8, "03/15/26");
+    b.replace(9, 2, "01");
+    b.replace(11, 2, "PO");
+    b.replace(13, 4, group_task);
+    b.replace(17, 1, "N");
+    b.replace(55, 2, "07");
+    b.replace(57, 1, "M");
+    b.replace(60, 11, "C:\\CO01\\PO\\");
+    return b;
+  }
+
+  std::string settings_;
+};
+
+TEST_F(POFrameDirect, ATaskNumberNoMenuGivesShowsOneMessageAndTheMenu) {
+  ASSERT_EQ(RunPODuty1(BlockFor("0209"), "{Enter}"), 0) << stderr_;
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("Purchase Order Program Selections"), std::string::npos)
+      << snapshots_ << stderr_;
+  EXPECT_EQ(CountOf(snapshots_, "=== PODUTY1.RTM: end ==="), 1u);
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 1u) << "Escape handed back";
+
+  // Seen with the keys run out: the message, once.
+  RunPODuty1(BlockFor("0209"), "");
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("Program not implemented"), std::string::npos) << snapshots_;
+  EXPECT_EQ(CountOf(snapshots_, "Program not implemented"), 1u);
+}
+
+// MENU.RTM offers only the installed modules, so a company whose PO module
+// is marked "X" or "C" reaches PODUTY1.RTM through a block of its own.
+TEST_F(POFrameDirect, ModuleMarkedNotUsableIsRefusedBeforeAnyPOFileOpens) {
+  SetModuleStatus(9, 'X');
+  SetModuleStatus(3, 'X');  // the PO module is checked first
+  for (const char* f : {"POCOMP.D01", "POHEADER.D01", "POLINE.D01"}) fs::remove(dir_ / "CO01/PO" / f);
+  RunPODuty1(BlockFor("0201"), "");
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("The Purchase Order module is marked not usable for this company."), std::string::npos)
+      << snapshots_;
+  EXPECT_EQ(snapshots_.find("not found"), std::string::npos) << "no PO file was opened";
+
+  ASSERT_EQ(RunPODuty1(BlockFor("0201"), "{Enter}"), 0) << stderr_;
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("Purchase Order Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_EQ(snapshots_.find("not found"), std::string::npos) << "no PO file was opened";
+}
+
+TEST_F(POFrameDirect, UnfinishedInstallationIsRefusedAndCleanedUpUnderTheLock) {
+  // The PO installation was not finished: the processing task does not run
+  // on the options and printer files alone; leaving marks the module "N".
+  SetModuleStatus(9, 'C');
+  RunPODuty1(BlockFor("0201"), "");
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("installation is not finished"), std::string::npos) << snapshots_;
+
+  SetModuleStatus(9, 'C');
+  ASSERT_EQ(RunPODuty1(BlockFor("0201"), "{Enter}{Esc}"), 0) << stderr_;
+  EXPECT_EQ(snapshots_.find(kNotYet), std::string::npos) << "the task did not run";
+  std::string record;
+  suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01", [&](std::string& r) { record = r; });
+  ASSERT_EQ(record.size(), 750u);
+  EXPECT_EQ(record[109 + 8], 'N') << "PO status after the clean-up\n" << snapshots_;
+  EXPECT_EQ(record.substr(109, 8), "YYYYYYYY") << "the other modules as they were";
+  EXPECT_EQ(record.substr(129 + 30 * 8, 11), "C:\\CO01\\PO\\") << "the PO path is kept";
+}
+
+TEST_F(POFrameDirect, CleanUpWaitsForTheCompanyRecordAnotherTerminalHolds) {
+  // Another terminal holds company 01's record: the clean-up asks RETRY;
+  // No leaves the installation unfinished and goes home.
+  SetModuleStatus(9, 'C');
+  const fs::path company_file = dir_ / "sys/COMP.D@@";
+  runtime::testing::OtherProgram holder(runtime::Installation{}, [&](runtime::RunTimeShareBlock&) {
+    keyfile::File* f = nullptr;
+    keyfile::Entry e{1, "01", 0};
+    return keyfile::Open(company_file.string(), {}, &f) == keyfile::Status::kDone &&
+           keyfile::FindEqual(f, &e) == keyfile::Status::kDone &&
+           keyfile::LockRecord(f, e.position, 1) == keyfile::Status::kDone;
+  });
+
+  RunPODuty1(BlockFor("0201"), "{Enter}");
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("Company File record for Company 01 is in use by another program."),
+            std::string::npos)
+      << snapshots_;
+  EXPECT_NE(FirstWait("PODUTY1.RTM").find("RETRY - Y/N:"), std::string::npos);
+  // Yes asks again (still held); No gives up and hands back.
+  EXPECT_EQ(RunPODuty1(BlockFor("0201"), "{Enter}{Enter}N"), 0) << stderr_;
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 1u) << snapshots_;
+  std::string record;
+  suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01", [&](std::string& r) { record = r; });
+  EXPECT_EQ(record[109 + 8], 'C') << "left unfinished";
+
+  // The other terminal lets go: the next pass cleans up.
+  holder.Release();
+  EXPECT_EQ(RunPODuty1(BlockFor("0201"), "{Enter}{Esc}"), 0) << stderr_;
+  suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01", [&](std::string& r) { record = r; });
+  EXPECT_EQ(record[109 + 8], 'N');
+}
+
+}  // namespace

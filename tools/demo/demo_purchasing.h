@@ -1,0 +1,38 @@
+// The purchase-order part of a demo company: the PO options record and the
+// empty order files; for company 01, which has inventory interfaced, the
+// inventory options and the empty inventory set the PO programs open, the
+// A/R options and distribution file of the add-item dialog; and the
+// supplemental company file SUPPCOMP.DAT of the system directory, which
+// gives company 01 the point-of-sale module.
+//
+// Company 01: inventory interfaced, items and vendors may be added during PO
+// entry, the receipt asks actual costs and takes unlisted lines, order
+// numbers automatic from 1001 in a range ending 1999, defaults for every
+// order field and the costs FREIGHT, INSURANCE, HANDLING and DUTY. Company
+// 02: nothing interfaced, numbers typed, every option "N".
+
+#ifndef HTA_TOOLS_DEMO_DEMO_PURCHASING_H_
+#define HTA_TOOLS_DEMO_DEMO_PURCHASING_H_
+
+#include <string>
+
+#include "tools/demo/demo_company.h"
+
+namespace runtime {
+struct RunTimeShareBlock;
+}
+
+namespace demo {
+
+// The PO options record of a demo company (252 characters, key "PO").
+std::string PurchaseOrderOptions(const DemoCompany& company);
+
+// REQUIRES: rt has the installation loaded and the data directories exist.
+bool BuildPurchasingDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& company, std::string* error);
+
+// SUPPCOMP.DAT in the system directory: a "PS" record for company 01 only.
+bool BuildSupplementalCompanyFile(runtime::RunTimeShareBlock& rt, std::string* error);
+
+}  // namespace demo
+
+#endif  // HTA_TOOLS_DEMO_DEMO_PURCHASING_H_
