@@ -155,14 +155,28 @@ struct File {
   uint32_t control = 0;  // control-record position (0 for relative files)
   std::string data_path;
   std::string index_path;
-  // The read snapshot, kept across reads while no commit happened since.
+  // The read transaction. It holds a snapshot only inside one call: a
+  // program idle at a menu pins no pages, so writers in other processes
+  // reuse the pages their commits free.
   MDB_txn* rtxn = nullptr;
   MDB_cursor* rcur = nullptr;
   bool snapshot_live = false;
-  size_t snapshot_id = 0;  // transaction id of the live snapshot
-  bool cursor_on = false;  // rcur sits on the entry the last read returned...
-  MDB_val at{0, nullptr};  // ...whose index key is this (inside the live snapshot)
-  std::string probe;       // scratch buffers for entry keys
+  uint64_t snapshot_id = 0;  // transaction id of the snapshot of the call
+  // Entries of one key read ahead in one snapshot (rows of key bytes and
+  // big-endian position), handed to the following next and previous calls
+  // while nobody in any process has committed since: a scan then costs one
+  // copy per entry instead of a search.
+  struct Run {
+    int key = 0;
+    size_t width = 0;
+    std::vector<char> rows;
+    size_t count = 0, at = 0;
+    uint64_t txnid = 0;
+    bool starts_key = false;  // nothing of the key before the first row
+    bool ends_key = false;    // nothing of the key after the last row
+    size_t span = 0;          // how many entries the last read-ahead took
+  } run;
+  std::string probe;  // scratch buffers for entry keys
   std::string probe2;
 };
 
@@ -256,10 +270,9 @@ void DropHolders(Shared* sh, uint32_t length, bool (*match)(const LockHolder&, c
 
 // ---- Snapshots and transactions ----------------------------------------------------
 
-void ResetSnapshot(File* f) {
+void EndRead(File* f) {
   if (f->snapshot_live) mdb_txn_reset(f->rtxn);
   f->snapshot_live = false;
-  f->cursor_on = false;
 }
 
 // Another process grew the map: take its size (LMDB may map anew, so the
@@ -293,28 +306,26 @@ void ProbeMeta(Shared* sh, const void* key_in_map) {
   sh->meta_txnid[1] = reinterpret_cast<const uint64_t*>(base + psize + 144);
 }
 
-// Whether the snapshot of f is still the newest committed state.
-inline bool SnapshotCurrent(const File* f) {
+// Whether nobody (in any process) has committed since transaction txnid:
+// the newest meta page, read where LMDB keeps it, without a transaction.
+inline bool IndexUnchangedSince(const File* f, uint64_t txnid) {
   const Shared* sh = f->shared;
   if (sh->meta_txnid[0]) {
     const uint64_t a = __atomic_load_n(sh->meta_txnid[0], __ATOMIC_ACQUIRE);
     const uint64_t b = __atomic_load_n(sh->meta_txnid[1], __ATOMIC_ACQUIRE);
-    return (a > b ? a : b) == f->snapshot_id;
+    return (a > b ? a : b) == txnid;
   }
   MDB_envinfo info;
   mdb_env_info(sh->env, &info);
-  return info.me_last_txnid == f->snapshot_id;
+  return info.me_last_txnid == txnid;
 }
 
-// A read snapshot that is current: reused while nobody (in any process) has
-// committed since it was taken, else renewed.
+// A fresh snapshot for one call; EndRead (through ReadCall) lets it go
+// before the call returns.
 Status BeginRead(File* f) {
   if (f->shared->env == nullptr) return Fail(Status::kBadArgument, "file opened without its index");
   MDB_env* env = f->shared->env;
-  if (f->snapshot_live) {
-    if (SnapshotCurrent(f)) return Status::kDone;
-    ResetSnapshot(f);
-  }
+  EndRead(f);
   int rc;
   if (f->rtxn == nullptr) {
     rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &f->rtxn);
@@ -343,9 +354,17 @@ Status BeginRead(File* f) {
   }
   f->snapshot_live = true;
   f->snapshot_id = mdb_txn_id(f->rtxn);
-  f->cursor_on = false;
   return Status::kDone;
 }
+
+// Ends the call's snapshot however the call leaves.
+struct ReadCall {
+  File* f;
+  explicit ReadCall(File* file) : f(file) {}
+  ~ReadCall() { EndRead(f); }
+  ReadCall(const ReadCall&) = delete;
+  ReadCall& operator=(const ReadCall&) = delete;
+};
 
 // Write transactions serialise every writer of the file across processes
 // (LMDB's writer lock), which also serialises the choice of free slots.
@@ -359,9 +378,6 @@ struct Writer {
   Status Begin() {
     if (!f->writable) return Fail(Status::kReadOnly, f->data_path + " is open for reading only");
     if (f->shared->env == nullptr) return Fail(Status::kBadArgument, "file opened without its index");
-    // Live snapshots of this process would pin the pages every commit
-    // frees; let go of them before writing.
-    for (File* other : f->shared->files) ResetSnapshot(other);
     int rc = mdb_txn_begin(f->shared->env, nullptr, 0, &txn);
     if (rc == MDB_MAP_RESIZED) {
       Remap(f->shared);
@@ -906,29 +922,68 @@ int Step(File* f, MDB_val* k, MDB_cursor_op op) {
   return mdb_cursor_get(f->rcur, k, &v, op);
 }
 
-// Whether the read cursor still sits on the entry *e (same snapshot).
-bool CursorOn(const File* f, const Entry& e) {
-  if (!f->cursor_on || !f->snapshot_live) return false;
-  const auto* p = static_cast<const unsigned char*>(f->at.mv_data);
-  const size_t len = f->at.mv_size - 5;
-  return p[0] == e.key_number && e.key.size() == len && fmt::GetPosition(p + 1 + len) == e.position &&
-         SameBytes(p + 1, e.key.data(), len);
+// Read-ahead of a scan: the first after a search is short (a lookup steps
+// once or twice), and it doubles while the caller keeps stepping.
+constexpr size_t kFirstSpan = 8, kLongestSpan = 256;
+
+inline const char* RunRow(const File::Run& r, size_t i) { return r.rows.data() + i * r.width; }
+
+void ClearRun(File* f) { f->run.count = 0; }
+
+// Whether the caller's entry is the run's current row.
+bool OnRun(const File* f, const Entry& e) {
+  const File::Run& r = f->run;
+  if (r.count == 0 || r.key != e.key_number || e.key.size() + 4 != r.width) return false;
+  const char* row = RunRow(r, r.at);
+  return fmt::GetPosition(reinterpret_cast<const unsigned char*>(row) + e.key.size()) == e.position &&
+         SameBytes(row, e.key.data(), e.key.size());
+}
+
+// Starts a run at k, the entry a search just found, and reads on from it
+// (forward or backward) up to span entries of the same key.
+void FillRun(File* f, MDB_val k, int key_number, bool forward, size_t span) {
+  File::Run& r = f->run;
+  r.key = key_number;
+  r.width = k.mv_size - 1;
+  r.txnid = f->snapshot_id;
+  r.span = span;
+  r.starts_key = r.ends_key = false;
+  r.rows.resize(span * r.width);
+  std::memcpy(r.rows.data(), static_cast<const char*>(k.mv_data) + 1, r.width);
+  r.count = 1;
+  const size_t len = r.width - 4;
+  while (r.count < span) {
+    const int rc = Step(f, &k, forward ? MDB_NEXT : MDB_PREV);
+    if (rc != 0 || !InKey(k, key_number, len)) {
+      if (rc == 0 || rc == MDB_NOTFOUND) (forward ? r.ends_key : r.starts_key) = true;
+      break;
+    }
+    std::memcpy(r.rows.data() + r.count * r.width, static_cast<const char*>(k.mv_data) + 1, r.width);
+    ++r.count;
+  }
+  r.at = 0;
+  if (!forward) {  // rows are kept in key order
+    for (size_t i = 0, j = r.count - 1; i < j; ++i, --j)
+      std::swap_ranges(r.rows.begin() + static_cast<long>(i * r.width),
+                       r.rows.begin() + static_cast<long>((i + 1) * r.width),
+                       r.rows.begin() + static_cast<long>(j * r.width));
+    r.at = r.count - 1;
+  }
 }
 
 Status Settle(File* f, int rc, const MDB_val& k, int key_number, Entry* e, Status at_end) {
   const size_t len = KeyLength(f, key_number);
   if (rc == MDB_NOTFOUND || (rc == 0 && !InKey(k, key_number, len))) {
-    f->cursor_on = false;
+    ClearRun(f);
     return at_end;
   }
   if (rc != 0) {
-    f->cursor_on = false;
+    ClearRun(f);
     return FromLmdb(rc, "reading index");
   }
   ToEntry(k, len, e);
-  f->cursor_on = true;
-  f->at = k;
   if (!f->shared->meta_probed) ProbeMeta(f->shared, k.mv_data);
+  FillRun(f, k, key_number, true, 1);
   return Status::kDone;
 }
 
@@ -941,35 +996,33 @@ Status ReadyKey(File* f, int key_number) {
 Status StepFrom(File* f, Entry* e, bool forward) {
   const Status at_end = forward ? Status::kEndOfIndex : Status::kStartOfIndex;
   const int key_number = e->key_number;
-  MDB_val k, v;
-  // The common case of a scan, kept free of calls but LMDB's own: the
-  // snapshot is still current and the cursor sits on the entry the caller
-  // holds, so one step of the cursor does.
-  if (CursorOn(f, *e)) {
-    if (SnapshotCurrent(f)) {
-      const auto* before = static_cast<const unsigned char*>(f->at.mv_data);
-      const size_t len = f->at.mv_size - 5;
-      const int rc = mdb_cursor_get(f->rcur, &k, &v, forward ? MDB_NEXT : MDB_PREV);
-      const auto* now = static_cast<const unsigned char*>(k.mv_data);
-      if (rc == 0 && k.mv_size == len + 5 && now[0] == key_number) {
-        const bool same = SameBytes(now + 1, before + 1, len);
-        if (!same) {  // the caller holds the previous key: only a new one is copied
-          char* out = e->key.data();
-          for (size_t i = 0; i < len; ++i) out[i] = static_cast<char>(now[1 + i]);
-        }
-        e->position = fmt::GetPosition(now + 1 + len);
-        f->at = k;
-        return same ? Status::kDone : Status::kKeyChanged;
-      }
-      f->cursor_on = false;
-      return (rc == 0 || rc == MDB_NOTFOUND) ? at_end : FromLmdb(rc, "reading index");
+  File::Run& r = f->run;
+  size_t span = kFirstSpan;
+  // The common case of a scan, kept free of calls but the look at the meta
+  // page: the caller holds the run's current entry and nobody has committed
+  // since the run was read, so the next row is the next entry.
+  if (OnRun(f, *e) && IndexUnchangedSince(f, r.txnid)) {
+    if (forward ? r.at + 1 < r.count : r.at > 0) {
+      const size_t len = r.width - 4;
+      const char* before = RunRow(r, r.at);
+      r.at = forward ? r.at + 1 : r.at - 1;
+      const char* now = RunRow(r, r.at);
+      const bool same = SameBytes(now, before, len);
+      if (!same) std::memcpy(e->key.data(), now, len);  // only a new key is copied
+      e->position = fmt::GetPosition(reinterpret_cast<const unsigned char*>(now) + len);
+      return same ? Status::kDone : Status::kKeyChanged;
     }
+    if (forward ? r.ends_key : r.starts_key) return at_end;
+    span = std::min(r.span * 2, kLongestSpan);
+    span = std::max(span, kFirstSpan);
   }
+  ReadCall call(f);
   Status st = BeginRead(f);
   if (st != Status::kDone) return st;
   std::string padded;
   st = CheckEntry(f, *e, &padded);
   if (st != Status::kDone) return st;
+  MDB_val k;
   fmt::EntryKey(f->probe, key_number, padded, e->position);
   int rc = SeekAtOrAfter(f, f->probe, &k);
   if (forward) {
@@ -977,15 +1030,25 @@ Status StepFrom(File* f, Entry* e, bool forward) {
   } else {
     rc = rc == 0 ? Step(f, &k, MDB_PREV) : (rc == MDB_NOTFOUND ? Step(f, &k, MDB_LAST) : rc);
   }
-  const bool same = rc == 0 && InKey(k, key_number, padded.size()) && SameKeyBytes(k, padded);
-  st = Settle(f, rc, k, key_number, e, at_end);
-  if (st != Status::kDone) return st;
+  if (rc == MDB_NOTFOUND || (rc == 0 && !InKey(k, key_number, padded.size()))) {
+    ClearRun(f);
+    return at_end;
+  }
+  if (rc != 0) {
+    ClearRun(f);
+    return FromLmdb(rc, "reading index");
+  }
+  const bool same = SameKeyBytes(k, padded);
+  ToEntry(k, padded.size(), e);
+  if (!f->shared->meta_probed) ProbeMeta(f->shared, k.mv_data);
+  FillRun(f, k, key_number, forward, span);
   return same ? Status::kDone : Status::kKeyChanged;
 }
 
 }  // namespace
 
 Status First(File* f, Entry* e) {
+  ReadCall call(f);
   Status st = ReadyKey(f, e->key_number);
   if (st != Status::kDone) return st;
   f->probe.assign(1, static_cast<char>(e->key_number));
@@ -995,6 +1058,7 @@ Status First(File* f, Entry* e) {
 }
 
 Status Last(File* f, Entry* e) {
+  ReadCall call(f);
   Status st = ReadyKey(f, e->key_number);
   if (st != Status::kDone) return st;
   f->probe.assign(1, static_cast<char>(e->key_number + 1));
@@ -1005,6 +1069,7 @@ Status Last(File* f, Entry* e) {
 }
 
 Status FindAtOrAfter(File* f, Entry* e) {
+  ReadCall call(f);
   Status st = ReadyKey(f, e->key_number);
   if (st != Status::kDone) return st;
   const size_t len = KeyLength(f, e->key_number);
@@ -1020,6 +1085,7 @@ Status FindAtOrAfter(File* f, Entry* e) {
 }
 
 Status FindEqual(File* f, Entry* e) {
+  ReadCall call(f);
   std::string padded;
   Status st = CheckEntry(f, *e, &padded);
   if (st == Status::kDone) st = BeginRead(f);
@@ -1028,13 +1094,9 @@ Status FindEqual(File* f, Entry* e) {
   f->probe.append(padded);
   MDB_val k;
   const int rc = SeekAtOrAfter(f, f->probe, &k);
-  if (rc == 0 && InKey(k, e->key_number, padded.size()) && SameKeyBytes(k, padded)) {
-    ToEntry(k, padded.size(), e);
-    f->cursor_on = true;
-    f->at = k;
-    return Status::kDone;
-  }
-  f->cursor_on = false;
+  if (rc == 0 && InKey(k, e->key_number, padded.size()) && SameKeyBytes(k, padded))
+    return Settle(f, rc, k, e->key_number, e, Status::kNotExact);
+  ClearRun(f);
   if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
   return Status::kNotExact;
 }
@@ -1043,6 +1105,7 @@ Status Next(File* f, Entry* e) { return StepFrom(f, e, true); }
 Status Previous(File* f, Entry* e) { return StepFrom(f, e, false); }
 
 Status Refind(File* f, Entry* e) {
+  ReadCall call(f);
   std::string padded;
   Status st = CheckEntry(f, *e, &padded);
   if (st == Status::kDone) st = BeginRead(f);
@@ -1050,13 +1113,8 @@ Status Refind(File* f, Entry* e) {
   fmt::EntryKey(f->probe, e->key_number, padded, e->position);
   MDB_val k;
   const int rc = SeekAtOrAfter(f, f->probe, &k);
-  if (rc == 0 && EqualsProbe(k, f->probe)) {
-    ToEntry(k, padded.size(), e);
-    f->cursor_on = true;
-    f->at = k;
-    return Status::kDone;
-  }
-  f->cursor_on = false;
+  if (rc == 0 && EqualsProbe(k, f->probe)) return Settle(f, rc, k, e->key_number, e, Status::kEndOfIndex);
+  ClearRun(f);
   if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
   return Status::kEndOfIndex;
 }
