@@ -25,6 +25,18 @@ namespace fmt = index_format;
 // so no record reaches it); appends to relative files serialise on the next.
 constexpr off_t kShareLockOffset = off_t{1} << 40;
 constexpr off_t kAppendLockOffset = kShareLockOffset + 16;
+// The index's users: every process with the index open holds a read lock
+// on this byte of the data file, and a process checks or seals the index
+// only under a write lock on the gate byte, so that no other process writes
+// the index while it is read with plain reads.
+constexpr off_t kIndexUsersOffset = kShareLockOffset + 32;
+constexpr off_t kIndexGateOffset = kShareLockOffset + 33;
+// Every slot has a guard range at kSlotGuardOffset + its position: a write
+// of the slot holds a write lock on it and a read a read lock, each for the
+// one pwrite or pread only, so that no reader in another process sees half
+// a rewritten record. The range lies apart from the record locks', so a
+// user's long-held record lock never holds up a read.
+constexpr off_t kSlotGuardOffset = off_t{1} << 41;
 constexpr unsigned char kDeletedByte = 0xFF;
 
 Status Fail(Status s, std::string detail) {
@@ -73,6 +85,7 @@ struct Shared {
   int lock_fd = -1;
   MDB_env* env = nullptr;
   MDB_dbi dbi = 0;
+  std::string index_path;
   // The two meta pages' transaction ids inside LMDB's map, found from a
   // page the map returned (index_check.h describes the layout); null until
   // found, and then the cheap way to see whether a snapshot is current.
@@ -142,6 +155,26 @@ bool WriteFully(int fd, const void* buf, size_t n, off_t at) {
   return true;
 }
 
+// Holds the guard of one slot for one read or write (see kSlotGuardOffset).
+// A file system without locks reads and writes unguarded.
+class SlotGuard {
+ public:
+  SlotGuard(int fd, uint64_t pos, uint32_t length, bool write)
+      : fd_(fd), at_(kSlotGuardOffset + static_cast<off_t>(pos)), length_(length) {
+    held_ = SetLock(fd_, write ? F_WRLCK : F_RDLCK, at_, length_, true);
+  }
+  ~SlotGuard() {
+    if (held_) SetLock(fd_, F_UNLCK, at_, length_, false);
+  }
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+
+ private:
+  int fd_;
+  off_t at_, length_;
+  bool held_ = false;
+};
+
 }  // namespace
 
 struct File {
@@ -184,7 +217,49 @@ namespace {
 
 // ---- Registry ------------------------------------------------------------------
 
-Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const std::string& header) {
+// Whether a process other than this one holds the byte at `at` of the data
+// file.
+bool OthersHold(int lock_fd, off_t at) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  return ::fcntl(lock_fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Checks the index with plain reads before LMDB maps it: the meta pages
+// always; the whole tree unless another process has it open (it was checked
+// when that one opened it, and since then only LMDB wrote it) or it is
+// sealed as its last user closed it.
+Status CheckBeforeMapping(int lock_fd, const std::string& index_path, const std::vector<size_t>& key_lengths) {
+  const int fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Fail(Status::kNotFound, "index " + index_path + " not found");
+    return FromErrno(errno, "index " + index_path);
+  }
+  IndexMeta meta;
+  std::string why;
+  IndexCheck check = CheckIndexMeta(fd, &meta, &why);
+  if (check == IndexCheck::kSound && !OthersHold(lock_fd, kIndexUsersOffset) && !IndexSealed(fd, meta))
+    check = CheckIndexTree(fd, meta, key_lengths, &why);
+  ::close(fd);
+  if (check != IndexCheck::kSound)
+    return Fail(Status::kDamaged, "index " + index_path + " is damaged: " + why + " (rebuild it)");
+  return Status::kDone;
+}
+
+Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const std::string& header,
+               const std::vector<size_t>& key_lengths) {
+  // Held until this process is one of the index's users (or has given up).
+  SetLock(sh->lock_fd, F_WRLCK, kIndexGateOffset, 1, true);
+  struct Ungate {
+    int fd;
+    ~Ungate() { SetLock(fd, F_UNLCK, kIndexGateOffset, 1, false); }
+  } ungate{sh->lock_fd};
+  Status st = CheckBeforeMapping(sh->lock_fd, index_path, key_lengths);
+  if (st != Status::kDone) return st;
   MDB_env* env = nullptr;
   int rc = mdb_env_create(&env);
   if (rc != 0) return FromLmdb(rc, "index " + index_path);
@@ -203,29 +278,11 @@ Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const s
   mdb_reader_check(env, &dead);
   MDB_txn* txn = nullptr;
   MDB_dbi dbi = 0;
-  // LMDB trusts the pages it maps: check their structure first, under a
-  // read snapshot so that no writer reuses the pages being checked.
-  IndexCheck check = IndexCheck::kMoved;
-  std::string why;
-  const int check_fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
-  for (int attempt = 0; attempt < 20 && check == IndexCheck::kMoved; ++attempt) {
-    if (txn) mdb_txn_abort(txn);
-    txn = nullptr;
-    rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
-    if (rc != 0 || check_fd < 0) break;
-    check = CheckIndexFile(check_fd, mdb_txn_id(txn), &why);
-  }
-  if (check_fd >= 0) ::close(check_fd);
-  if (rc == 0 && check != IndexCheck::kSound) {
-    if (txn) mdb_txn_abort(txn);
-    mdb_env_close(env);
-    return Fail(Status::kDamaged, "index " + index_path + " is damaged: " + why + " (rebuild it)");
-  }
+  rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
   if (rc == 0) rc = mdb_dbi_open(txn, nullptr, 0, &dbi);
   std::string meta_key = fmt::MetaKey();
   MDB_val k{meta_key.size(), meta_key.data()}, v{0, nullptr};
   if (rc == 0) rc = mdb_get(txn, dbi, &k, &v);
-  Status st = Status::kDone;
   if (rc == MDB_NOTFOUND ||
       (rc == 0 && (v.mv_size != header.size() || std::memcmp(v.mv_data, header.data(), header.size()) != 0)))
     st = Fail(Status::kDamaged, "index " + index_path + " does not belong to its data file (rebuild it)");
@@ -236,9 +293,30 @@ Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const s
     mdb_env_close(env);
     return st;
   }
+  SetLock(sh->lock_fd, F_RDLCK, kIndexUsersOffset, 1, false);
   sh->env = env;
   sh->dbi = dbi;
+  sh->index_path = index_path;
   return Status::kDone;
+}
+
+// The last process to close an index syncs and seals it, so that the next
+// first open need not read all of it.
+void CloseEnv(Shared* sh) {
+  SetLock(sh->lock_fd, F_WRLCK, kIndexGateOffset, 1, true);
+  const bool last = SetLock(sh->lock_fd, F_WRLCK, kIndexUsersOffset, 1, false);
+  if (last) mdb_env_sync(sh->env, 1);
+  mdb_env_close(sh->env);
+  sh->env = nullptr;
+  if (last) {
+    const int fd = ::open(sh->index_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      SealIndex(fd);
+      ::close(fd);
+    }
+  }
+  SetLock(sh->lock_fd, F_UNLCK, kIndexUsersOffset, 1, false);
+  SetLock(sh->lock_fd, F_UNLCK, kIndexGateOffset, 1, false);
 }
 
 // REQUIRES: Reg().mu held.
@@ -488,13 +566,20 @@ Status FileSize(const File* f, uint64_t* size) {
   return Status::kDone;
 }
 
-// The first whole slot at or after the end of the file (a torn last slot is
-// skipped), never before `lowest`.
-Status EndSlot(const File* f, uint32_t lowest, uint32_t* pos, uint64_t* size) {
-  Status st = FileSize(f, size);
-  if (st != Status::kDone) return st;
-  const uint64_t end = (*size + f->length - 1) / f->length * f->length;
-  const uint64_t at = std::max<uint64_t>(end, lowest);
+// A keyed data file is its header and whole slots. One that ends inside a
+// slot (a write cut short, a copy cut off) is damaged until the rebuild has
+// dropped the part record: adds never hand out a part slot, and the records
+// after the cut are gone, so the index would name slots that new adds fill.
+Status CheckWhole(const File* f, uint64_t size) {
+  if (size < f->control || (size - f->control) % f->length != 0)
+    return Fail(Status::kDamaged, f->data_path + " ends inside a record (" + std::to_string(size) +
+                                      " bytes): run the rebuild");
+  return Status::kDone;
+}
+
+// The slot at the end of a whole file, never before `lowest`.
+Status EndSlot(const File* f, uint64_t size, uint32_t lowest, uint32_t* pos) {
+  const uint64_t at = std::max<uint64_t>(size, lowest);
   if (at + f->length > UINT32_MAX) return Fail(Status::kDiskFull, f->data_path + " has reached 4 GiB");
   *pos = static_cast<uint32_t>(at);
   return Status::kDone;
@@ -508,8 +593,95 @@ Status CheckRecord(const File* f, const std::string& record) {
 }
 
 Status WriteSlot(File* f, uint32_t pos, const std::string& record) {
+  SlotGuard guard(f->fd, pos, f->length, true);
   if (!WriteFully(f->fd, record.data(), record.size(), pos)) return FromErrno(errno, f->data_path);
   return Status::kDone;
+}
+
+// Reads a whole slot under its guard; *got says how much was there.
+Status ReadSlot(File* f, uint64_t pos, std::string* record, size_t* got) {
+  record->resize(f->length);
+  SlotGuard guard(f->fd, pos, f->length, false);
+  if (!ReadFully(f->fd, record->data(), f->length, static_cast<off_t>(pos), got)) return FromErrno(errno, f->data_path);
+  return Status::kDone;
+}
+
+Status PutEnd(File* f, MDB_txn* txn, uint64_t end) {
+  std::string key = fmt::EndKey(), value = fmt::EncodeEnd(end);
+  MDB_val k{key.size(), key.data()}, v{value.size(), value.data()};
+  const int rc = mdb_put(txn, f->shared->dbi, &k, &v, 0);
+  return rc == 0 ? Status::kDone : FromLmdb(rc, "updating index");
+}
+
+// The data file's length as the index knows it; *known false for an index
+// of the older engine, which kept none.
+Status KnownEnd(File* f, MDB_txn* txn, bool* known, uint64_t* end) {
+  std::string key = fmt::EndKey();
+  MDB_val k{key.size(), key.data()}, v;
+  const int rc = mdb_get(txn, f->shared->dbi, &k, &v);
+  *known = rc == 0;
+  if (rc == MDB_NOTFOUND) return Status::kDone;
+  if (rc != 0) return FromLmdb(rc, "reading index");
+  if (!fmt::DecodeEnd(v.mv_data, v.mv_size, end))
+    return Fail(Status::kDamaged, "index of " + f->data_path + " is damaged: bad file length (rebuild it)");
+  return Status::kDone;
+}
+
+// Under the writer lock, before a call that may extend the data file.
+// Slots past the length the index knows were written by calls killed before
+// their commit, which never returned: they are marked deleted and freed, so
+// that the next add reuses them and no rebuild ever indexes them. A file
+// shorter than the index knows lost records (it was cut). An index of the
+// older engine learns the length here, after dropping the free entries of
+// slots rewritten since they were freed (that engine allowed it; from now on
+// a free slot that holds a record is one a killed add wrote).
+Status SettleEnd(File* f, MDB_txn* txn, uint64_t* size) {
+  Status st = FileSize(f, size);
+  if (st == Status::kDone) st = CheckWhole(f, *size);
+  bool known = false;
+  uint64_t end = 0;
+  if (st == Status::kDone) st = KnownEnd(f, txn, &known, &end);
+  if (st != Status::kDone) return st;
+  const MDB_dbi dbi = f->shared->dbi;
+  if (!known) {
+    MDB_cursor* c = nullptr;
+    int rc = mdb_cursor_open(txn, dbi, &c);
+    if (rc != 0) return FromLmdb(rc, "reading index");
+    fmt::FreeKey(f->probe2, 0);
+    MDB_val k{1, f->probe2.data()}, v;
+    rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+    while (rc == 0 && k.mv_size == 5 && static_cast<const unsigned char*>(k.mv_data)[0] == fmt::kFreeTag) {
+      const uint32_t p = fmt::GetPosition(static_cast<const unsigned char*>(k.mv_data) + 1);
+      unsigned char first = 0;
+      size_t got = 0;
+      if (ReadFully(f->fd, &first, 1, p, &got) && got == 1 && first == kDeletedByte) {
+        rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
+      } else {
+        rc = mdb_cursor_del(c, 0);
+        if (rc == 0) rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);  // after a delete: the following entry
+      }
+    }
+    mdb_cursor_close(c);
+    if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
+    return PutEnd(f, txn, *size);
+  }
+  if (*size < end)
+    return Fail(Status::kDamaged, f->data_path + " is shorter than its index says (" + std::to_string(*size) +
+                                      " bytes, not " + std::to_string(end) + "): records were cut off; run the rebuild");
+  if (*size == end) return Status::kDone;
+  const unsigned char mark = kDeletedByte;
+  for (uint64_t p = std::max<uint64_t>(end, f->control); p < *size; p += f->length) {
+    if (p == f->control) continue;  // never handed out by an add; kept as it is
+    {
+      SlotGuard guard(f->fd, p, f->length, true);
+      if (!WriteFully(f->fd, &mark, 1, static_cast<off_t>(p))) return FromErrno(errno, f->data_path);
+    }
+    fmt::FreeKey(f->probe2, static_cast<uint32_t>(p));
+    MDB_val k{f->probe2.size(), f->probe2.data()}, v{0, nullptr};
+    const int rc = mdb_put(txn, dbi, &k, &v, 0);
+    if (rc != 0) return FromLmdb(rc, "updating index");
+  }
+  return PutEnd(f, txn, *size);
 }
 
 void UndoAppend(File* f, uint64_t old_size) {
@@ -640,7 +812,9 @@ Status JoinShared(File* f, bool want_index, const std::string& header) {
     }
   }
   if (want_index && sh->env == nullptr) {
-    const Status s = OpenEnv(sh, f->index_path, true, header);
+    std::vector<size_t> key_lengths;
+    for (const KeyDefinition& k : f->def.keys) key_lengths.push_back(k.length);
+    const Status s = OpenEnv(sh, f->index_path, true, header, key_lengths);
     if (s != Status::kDone) {
       if (fresh) {
         ::close(sh->lock_fd);
@@ -656,6 +830,31 @@ Status JoinShared(File* f, bool want_index, const std::string& header) {
   return Status::kDone;
 }
 
+// A keyed file opens only whole (CheckWhole) and no shorter than its index
+// knows. A part slot at the end may be a write in flight in another
+// process: its guard is waited for before the length is judged.
+Status CheckDataLength(File* f) {
+  uint64_t size = 0;
+  Status st = FileSize(f, &size);
+  if (st != Status::kDone) return st;
+  if (size > f->control && (size - f->control) % f->length != 0) {
+    { SlotGuard wait_for_writer(f->fd, size - (size - f->control) % f->length, f->length, false); }
+    st = FileSize(f, &size);
+    if (st != Status::kDone) return st;
+  }
+  st = CheckWhole(f, size);
+  if (st != Status::kDone || f->shared->env == nullptr) return st;
+  ReadCall call(f);
+  st = BeginRead(f);
+  bool known = false;
+  uint64_t end = 0;
+  if (st == Status::kDone) st = KnownEnd(f, f->rtxn, &known, &end);
+  if (st == Status::kDone && known && size < end)
+    st = Fail(Status::kDamaged, f->data_path + " is shorter than its index says (" + std::to_string(size) +
+                                    " bytes, not " + std::to_string(end) + "): records were cut off; run the rebuild");
+  return st;
+}
+
 void CloseFile(File* f) {
   if (f->rcur) mdb_cursor_close(f->rcur);
   if (f->rtxn) mdb_txn_abort(f->rtxn);
@@ -668,7 +867,7 @@ void CloseFile(File* f) {
     DropHolders(sh, f->length, [](const LockHolder& h, const void* arg) { return h.file == arg; }, f);
     sh->files.erase(std::remove(sh->files.begin(), sh->files.end(), f), sh->files.end());
     if (--sh->refs == 0) {
-      if (sh->env) mdb_env_close(sh->env);
+      if (sh->env) CloseEnv(sh);
       ::close(sh->lock_fd);
       r.list.erase(std::remove(r.list.begin(), r.list.end(), sh), r.list.end());
       delete sh;
@@ -717,6 +916,7 @@ Status Open(const std::string& data_path, const OpenOptions& options, File** out
     }
   }
   st = JoinShared(f, options.with_index, EncodeHeader(f->def));
+  if (st == Status::kDone) st = CheckDataLength(f);
   if (st != Status::kDone) {
     CloseFile(f);
     return st;
@@ -738,9 +938,9 @@ const std::string& DataPath(const File* file) { return file->data_path; }
 Status ReadRecord(File* f, uint32_t pos, std::string* record) {
   Status st = CheckSlot(f, pos);
   if (st != Status::kDone) return st;
-  record->resize(f->length);
   size_t got = 0;
-  if (!ReadFully(f->fd, record->data(), f->length, pos, &got)) return FromErrno(errno, f->data_path);
+  st = ReadSlot(f, pos, record, &got);
+  if (st != Status::kDone) return st;
   if (got < f->length) return Fail(Status::kEndOfIndex, "position " + std::to_string(pos) + " is past the end");
   return Status::kDone;
 }
@@ -768,8 +968,12 @@ Status AddRecord(File* f, const std::string& record, int key_number, std::string
     if (exists) return Fail(Status::kDuplicate, "duplicate key");
   }
 
-  // A free slot, checked against the data: the data is the truth, and a
-  // slot rewritten since it was freed is not free.
+  uint64_t size = 0;
+  st = SettleEnd(f, w.txn, &size);
+  if (st != Status::kDone) return st;
+  // A free slot. One whose first byte is not 255 holds the record of an add
+  // killed before its commit (a rewrite takes a slot off the free list):
+  // nothing names it, and it is reused like the others.
   uint32_t at = 0;
   bool reused = false;
   std::string& free_key = f->probe2;
@@ -782,28 +986,29 @@ Status AddRecord(File* f, const std::string& record, int key_number, std::string
     rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
     while (rc == 0 && k.mv_size == 5 && static_cast<const unsigned char*>(k.mv_data)[0] == fmt::kFreeTag) {
       const uint32_t p = fmt::GetPosition(static_cast<const unsigned char*>(k.mv_data) + 1);
-      unsigned char first = 0;
-      size_t got = 0;
-      if (p % f->length == 0 && p > f->control && ReadFully(f->fd, &first, 1, p, &got) && got == 1 &&
-          first == kDeletedByte) {
+      if (p % f->length == 0 && p > f->control && p + uint64_t{f->length} <= size) {
         at = p;
         reused = true;
         break;
       }
-      rc = mdb_cursor_del(c, 0);
+      rc = mdb_cursor_del(c, 0);  // names no slot of the file
       if (rc == 0) rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);  // after a delete: the following entry
     }
     mdb_cursor_close(c);
     if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
   }
-  uint64_t old_size = 0;
-  if (!reused) {
-    st = EndSlot(f, f->control + f->length, &at, &old_size);
+  std::string old_slot;
+  if (reused) {
+    size_t got = 0;
+    st = ReadSlot(f, at, &old_slot, &got);
+    if (st != Status::kDone) return st;
+  } else {
+    st = EndSlot(f, size, f->control + f->length, &at);
     if (st != Status::kDone) return st;
   }
   st = WriteSlot(f, at, record);
   if (st != Status::kDone) {
-    if (!reused) UndoAppend(f, old_size);
+    if (!reused) UndoAppend(f, size);
     return st;
   }
   fmt::EntryKey(f->probe, key_number, padded, at);
@@ -814,15 +1019,14 @@ Status AddRecord(File* f, const std::string& record, int key_number, std::string
     MDB_val fk{free_key.size(), free_key.data()};
     rc = mdb_del(w.txn, dbi, &fk, nullptr);
   }
-  st = rc == 0 ? w.Commit() : FromLmdb(rc, "updating index");
+  st = rc == 0 ? (reused ? Status::kDone : PutEnd(f, w.txn, at + uint64_t{f->length})) : FromLmdb(rc, "updating index");
+  if (st == Status::kDone) st = w.Commit();
   if (st != Status::kDone) {
-    // Never a record without its key: take the slot back.
-    if (reused) {
-      const unsigned char mark = kDeletedByte;
-      WriteFully(f->fd, &mark, 1, at);
-    } else {
-      UndoAppend(f, old_size);
-    }
+    // Never a record without its key: the slot as it was.
+    if (reused)
+      WriteSlot(f, at, old_slot);
+    else
+      UndoAppend(f, size);
     return st;
   }
   *pos = at;
@@ -838,16 +1042,39 @@ Status WriteRecord(File* f, uint32_t pos, const std::string& record) {
   st = FileSize(f, &size);
   if (st != Status::kDone) return st;
   if (pos + uint64_t{f->length} <= size) {
+    // A deleted slot rewritten leaves the free list first (committed before
+    // the record is written): a free slot holding a record is then always
+    // one a killed add wrote.
+    unsigned char first = 0;
+    size_t got = 0;
+    if (ReadFully(f->fd, &first, 1, pos, &got) && got == 1 && first == kDeletedByte && f->shared->env) {
+      Writer w(f);
+      st = w.Begin();
+      if (st != Status::kDone) return st;
+      fmt::FreeKey(f->probe2, pos);
+      MDB_val k{f->probe2.size(), f->probe2.data()};
+      const int rc = mdb_del(w.txn, f->shared->dbi, &k, nullptr);
+      if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "updating index");
+      st = w.Commit();
+      if (st != Status::kDone) return st;
+    }
     st = WriteSlot(f, pos, record);
   } else {
     // Writing the slot at the end extends the file: serialise with adds.
     Writer w(f);
     st = w.Begin();
+    if (st == Status::kDone) st = SettleEnd(f, w.txn, &size);
     uint32_t end = 0;
-    if (st == Status::kDone) st = EndSlot(f, f->control, &end, &size);
-    if (st == Status::kDone && pos > end)
+    if (st == Status::kDone) st = EndSlot(f, size, f->control, &end);
+    if (st == Status::kDone && pos != end)
       st = Fail(Status::kEndOfIndex, "position " + std::to_string(pos) + " is past the end");
     if (st == Status::kDone) st = WriteSlot(f, pos, record);
+    if (st == Status::kDone) st = PutEnd(f, w.txn, pos + uint64_t{f->length});
+    if (st == Status::kDone) st = w.Commit();
+    if (st != Status::kDone) {
+      if (pos == end) UndoAppend(f, size);
+      return st;
+    }
   }
   if (st != Status::kDone) return st;
   Registry& r = Reg();
@@ -873,11 +1100,15 @@ Status AppendRecord(File* f, const std::string& record, uint32_t* pos) {
   st = w.Begin();
   if (st != Status::kDone) return st;
   uint32_t at = 0;
-  uint64_t old_size = 0;
-  st = EndSlot(f, f->control, &at, &old_size);
-  if (st == Status::kDone) st = WriteSlot(f, at, record);
+  uint64_t size = 0;
+  st = SettleEnd(f, w.txn, &size);
+  if (st == Status::kDone) st = EndSlot(f, size, f->control, &at);
+  if (st != Status::kDone) return st;
+  st = WriteSlot(f, at, record);
+  if (st == Status::kDone) st = PutEnd(f, w.txn, at + uint64_t{f->length});
+  if (st == Status::kDone) st = w.Commit();
   if (st != Status::kDone) {
-    UndoAppend(f, old_size);
+    UndoAppend(f, size);
     return st;
   }
   *pos = at;
@@ -1270,9 +1501,9 @@ Status OpenRelative(const std::string& path, uint32_t record_length, OpenMode mo
 Status ReadNumbered(File* f, uint32_t number, std::string* record) {
   if (number == 0) return Fail(Status::kBadArgument, "record numbers start at 1");
   const uint64_t at = uint64_t{number - 1} * f->length;
-  record->resize(f->length);
   size_t got = 0;
-  if (!ReadFully(f->fd, record->data(), f->length, static_cast<off_t>(at), &got)) return FromErrno(errno, f->data_path);
+  const Status st = ReadSlot(f, at, record, &got);
+  if (st != Status::kDone) return st;
   if (got < f->length) return Fail(Status::kEndOfIndex, "record " + std::to_string(number) + " is past the end");
   return Status::kDone;
 }

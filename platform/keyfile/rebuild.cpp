@@ -1,8 +1,10 @@
 #include "platform/keyfile/rebuild.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <lmdb.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "platform/keyfile/definition.h"
 #include "platform/keyfile/header.h"
+#include "platform/keyfile/index_check.h"
 #include "platform/keyfile/index_format.h"
 #include "platform/keyfile/keyfile.h"
 #include "platform/keyfile/names.h"
@@ -85,10 +88,100 @@ class BulkWriter {
   uint64_t puts_ = 0;
 };
 
-Status LmdbFailure(int rc, const std::string& what) {
-  const Status s = (rc == MDB_MAP_FULL || rc == ENOSPC || rc == EDQUOT || rc == EFBIG) ? Status::kDiskFull : Status::kIoError;
-  return Fail(s, what + ": " + mdb_strerror(rc));
+// LMDB reports a write cut short by a full disk as an I/O error; the file
+// system's free space tells the two apart.
+bool DiskFull(int rc, const std::string& path) {
+  if (rc == MDB_MAP_FULL || rc == ENOSPC || rc == EDQUOT || rc == EFBIG) return true;
+  if (rc != EIO) return false;
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct statvfs vfs;
+  return ::statvfs(dir.c_str(), &vfs) == 0 && uint64_t{vfs.f_bavail} * vfs.f_frsize < (uint64_t{1} << 20);
 }
+
+Status LmdbFailure(int rc, const std::string& what, const std::string& path) {
+  if (DiskFull(rc, path)) return Fail(Status::kDiskFull, what + ": the disk is full");
+  return Fail(Status::kIoError, what + ": " + mdb_strerror(rc));
+}
+
+// A rebuild killed before its rename leaves its new index (and its lock
+// file) beside the old one, under the name of its process. Nobody else can
+// be rebuilding this file (the data file is held exclusively), so every one
+// of them is left over.
+void RemoveLeftovers(const std::string& index_path) {
+  const size_t slash = index_path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : index_path.substr(0, slash);
+  const std::string prefix = index_path.substr(slash == std::string::npos ? 0 : slash + 1) + ".rebuild~";
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> doomed;
+  while (const dirent* e = ::readdir(d))
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) doomed.push_back(dir + "/" + e->d_name);
+  ::closedir(d);
+  for (const std::string& path : doomed) ::unlink(path.c_str());
+}
+
+// What the old index, when it is sound, says about the records: which
+// slots were written by calls that never returned, and which record holds
+// a unique key value.
+class OldIndex {
+ public:
+  ~OldIndex() { Close(); }
+  void Close() {
+    if (txn_) mdb_txn_abort(txn_);
+    if (env_) mdb_env_close(env_);
+    txn_ = nullptr;
+    env_ = nullptr;
+  }
+  // False when there is no index or it is damaged: nothing is known.
+  bool Open(const std::string& path, const FileDefinition& def) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<size_t> key_lengths;
+    for (const KeyDefinition& k : def.keys) key_lengths.push_back(k.length);
+    IndexMeta meta;
+    std::string why;
+    const bool sound = CheckIndexMeta(fd, &meta, &why) == IndexCheck::kSound &&
+                       CheckIndexTree(fd, meta, key_lengths, &why) == IndexCheck::kSound;
+    ::close(fd);
+    if (!sound) return false;
+    // The data file is held exclusively: nobody else has the index open.
+    if (mdb_env_create(&env_) != 0) return false;
+    mdb_env_set_mapsize(env_, fmt::kMapSize);
+    if (mdb_env_open(env_, path.c_str(), MDB_NOSUBDIR | MDB_RDONLY | MDB_NOLOCK, 0664) != 0 ||
+        mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn_) != 0 || mdb_dbi_open(txn_, nullptr, 0, &dbi_) != 0)
+      return false;
+    std::string key = fmt::EndKey();
+    MDB_val k{key.size(), key.data()}, v;
+    knows_end_ = mdb_get(txn_, dbi_, &k, &v) == 0 && fmt::DecodeEnd(v.mv_data, v.mv_size, &end_);
+    return true;
+  }
+  // Whether the record at pos was written by a call killed before its
+  // commit: past the length the index knows, or in a slot still on its
+  // free list (only an index that knows the length keeps that rule).
+  bool Unfinished(uint32_t pos, uint32_t control) {
+    if (!knows_end_ || pos == control) return false;
+    if (pos >= end_) return true;
+    std::string key;
+    fmt::FreeKey(key, pos);
+    MDB_val k{key.size(), key.data()}, v;
+    return mdb_get(txn_, dbi_, &k, &v) == 0;
+  }
+  bool Names(int key_number, const char* key_and_position, size_t width) {
+    if (!txn_) return false;
+    std::string key(1, static_cast<char>(key_number));
+    key.append(key_and_position, width);
+    MDB_val k{key.size(), key.data()}, v;
+    return mdb_get(txn_, dbi_, &k, &v) == 0;
+  }
+
+ private:
+  MDB_env* env_ = nullptr;
+  MDB_txn* txn_ = nullptr;
+  MDB_dbi dbi_ = 0;
+  bool knows_end_ = false;
+  uint64_t end_ = 0;
+};
 
 }  // namespace
 
@@ -132,6 +225,12 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   const uint64_t whole_end = size < control ? control : control + (size - control) / L * L;
   report->torn_tail = size > control && whole_end != size;
+  report->torn_bytes = report->torn_tail ? size - whole_end : 0;
+
+  RemoveLeftovers(index_path);
+  OldIndex old;
+  report->old_index_used = !existing_index.empty() && old.Open(index_path, def);
+  std::vector<uint32_t> unfinished;
 
   std::vector<KeyRows> rows(def.keys.size());
   for (size_t k = 0; k < def.keys.size(); ++k) rows[k].width = def.keys[k].length + 4u;
@@ -162,6 +261,11 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
       // A control slot that was never written (the file got records
       // before any control record) reads as zeros: there is no record.
       if (pos == control && std::all_of(rec, rec + L, [](char ch) { return ch == 0; })) continue;
+      if (old.Unfinished(pos, control)) {
+        unfinished.push_back(pos);
+        free_slots.push_back(pos);
+        continue;
+      }
       report->records++;
       record.assign(rec, L);
       for (size_t k = 0; k < def.keys.size(); ++k) {
@@ -193,23 +297,49 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
       std::sort(kr.order.begin(), kr.order.end(),
                 [&](uint32_t a, uint32_t b) { return std::memcmp(row(a), row(b), w) < 0; });
     if (!def.keys[k].duplicates) {
+      // Of several records with one value, the one the old index names
+      // keeps the key (an add that returned); else the lowest position.
       const size_t klen = w - 4;
-      auto last = std::unique(kr.order.begin(), kr.order.end(),
-                              [&](uint32_t a, uint32_t b) { return std::memcmp(row(a), row(b), klen) == 0; });
-      report->duplicates_dropped += static_cast<uint64_t>(kr.order.end() - last);
-      kr.order.erase(last, kr.order.end());
+      size_t out = 0;
+      for (size_t i = 0; i < kr.order.size();) {
+        size_t j = i + 1;
+        while (j < kr.order.size() && std::memcmp(row(kr.order[i]), row(kr.order[j]), klen) == 0) ++j;
+        size_t keep = i;
+        for (size_t c = i; j - i > 1 && c < j; ++c)
+          if (old.Names(static_cast<int>(k + 1), row(kr.order[c]), w)) {
+            keep = c;
+            break;
+          }
+        report->duplicates_dropped += j - i - 1;
+        kr.order[out++] = kr.order[keep];
+        i = j;
+      }
+      kr.order.resize(out);
     }
   }
 
+  // The data first: records of calls that never returned are marked
+  // deleted, a part record at the end is cut off, and that is on disk
+  // before the new index says so.
+  const unsigned char mark = 0xFF;
+  for (uint32_t pos : unfinished)
+    if (::pwrite(data.fd, &mark, 1, pos) != 1) return Fail(Status::kIoError, found + ": " + std::strerror(errno));
+  report->unfinished_freed = unfinished.size();
+  std::sort(free_slots.begin(), free_slots.end());
+  if (report->torn_tail && ::ftruncate(data.fd, static_cast<off_t>(whole_end)) != 0)
+    return Fail(Status::kIoError, found + ": " + std::strerror(errno));
+  if ((report->torn_tail || !unfinished.empty()) && ::fdatasync(data.fd) != 0)
+    return Fail(Status::kIoError, found + ": " + std::strerror(errno));
+  old.Close();
+
   const std::string tmp = index_path + ".rebuild~" + std::to_string(::getpid());
-  ::unlink(tmp.c_str());
-  ::unlink((tmp + "-lock").c_str());
   {
     BulkWriter out;
     int rc = out.Open(tmp);
     const std::string meta = fmt::MetaKey();
     const std::string header = EncodeHeader(def);
     if (rc == 0) rc = out.Put(meta, header);
+    if (rc == 0) rc = out.Put(fmt::EndKey(), fmt::EncodeEnd(whole_end));
     std::string key;
     for (size_t k = 0; k < rows.size() && rc == 0; ++k) {
       const KeyRows& kr = rows[k];
@@ -231,7 +361,7 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
     if (rc != 0) {
       ::unlink(tmp.c_str());
       ::unlink((tmp + "-lock").c_str());
-      return LmdbFailure(rc, "writing " + tmp);
+      return LmdbFailure(rc, "writing " + tmp, tmp);
     }
   }
   ::unlink((tmp + "-lock").c_str());
@@ -242,6 +372,11 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
     const int err = errno;
     ::unlink(tmp.c_str());
     return Fail(Status::kIoError, "renaming " + tmp + ": " + std::strerror(err));
+  }
+  const int fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    SealIndex(fd);  // synced above: the next open need not read it all
+    ::close(fd);
   }
   return Status::kDone;
 }
