@@ -76,8 +76,15 @@ class Walker {
     if (root == kNoPage) return depth_limit == 0 || Fail(why, "a tree without a root has a depth");
     free_tree_ = free_tree;
     have_last_ = false;
+    counts_ = Counts{};
     return Page(root, 1, depth_limit, nullptr, nullptr, why);
   }
+
+  // What the walk of the last tree found, to hold against its record.
+  struct Counts {
+    uint64_t branch = 0, leaf = 0, overflow = 0, entries = 0;
+  };
+  const Counts& Found() const { return counts_; }
 
  private:
   static bool Fail(std::string* why, const char* text) {
@@ -111,6 +118,8 @@ class Walker {
       return Fail(why, "page bounds out of range");
     const size_t nodes = (lower - kPageHeader) / 2;
     if (nodes == 0 && (branch || depth > 1)) return Fail(why, "empty page inside a tree");
+    (branch ? counts_.branch : counts_.leaf)++;
+    if (!branch) counts_.entries += nodes;
     std::vector<std::string> keys(nodes);
     std::vector<uint64_t> children;
     for (size_t i = 0; i < nodes; ++i) {
@@ -191,6 +200,7 @@ class Walker {
       if (seen_[p]) return Fail(why, "a page is reached twice");
       seen_[p] = true;
     }
+    counts_.overflow += count;
     if (data) {
       std::vector<char> all;
       if (!ReadPages(pgno, count, &all)) return Fail(why, "page cut short");
@@ -216,6 +226,7 @@ class Walker {
   bool free_tree_ = false;
   bool have_last_ = false;
   std::string last_;
+  Counts counts_;
 };
 
 }  // namespace
@@ -235,6 +246,11 @@ IndexCheck CheckIndexMeta(int fd, IndexMeta* out, std::string* why) {
     if (Load<uint64_t>(p, 0) != m || Load<uint16_t>(p, 10) != kMeta || Load<uint32_t>(p, kMetaMagic) != kMagic ||
         Load<uint32_t>(p, kMetaVersion) != kDataVersion || Load<uint32_t>(p, kMetaDbs + kDbPad) != psize)
       return Damaged(why, "a meta page of the index is damaged");
+  }
+  // The older meta page is not used, but it must still fit the file.
+  for (const char* m : {meta[0], meta[1]}) {
+    const uint64_t last = Load<uint64_t>(m, kMetaLastPage);
+    if (last < 1 || last > size / psize) return Damaged(why, "a meta page of the index is damaged");
   }
   // LMDB takes the meta page with the higher transaction id (page 0 on a tie).
   const char* p = Load<uint64_t>(meta[1], kMetaTxnid) > Load<uint64_t>(meta[0], kMetaTxnid) ? meta[1] : meta[0];
@@ -265,6 +281,10 @@ IndexCheck CheckIndexTree(int fd, const IndexMeta& meta, const std::vector<size_
     const uint16_t depth = Load<uint16_t>(meta.raw, at + kDbDepth);
     const uint64_t root = Load<uint64_t>(meta.raw, at + kDbRoot);
     if (!walk.Tree(root, depth, db == 0, why)) return IndexCheck::kDamaged;
+    const auto& found = walk.Found();
+    if (found.branch != Load<uint64_t>(meta.raw, at + 8) || found.leaf != Load<uint64_t>(meta.raw, at + 16) ||
+        found.overflow != Load<uint64_t>(meta.raw, at + 24) || found.entries != Load<uint64_t>(meta.raw, at + 32))
+      return Damaged(why, "the tree does not hold the pages and entries its record counts");
   }
   return IndexCheck::kSound;
 }
