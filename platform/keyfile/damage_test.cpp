@@ -2,6 +2,7 @@
 // file cut short, an add killed between its record and its key, a record
 // rewritten under a reader in another process. Each opener runs in a child
 // so that a signal shows as such, and the repair is REBUILD.EXE itself.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -279,6 +280,65 @@ TEST_F(DamageTest, ARebuildRightAfterAKilledAddFreesItsRecord) {
   ASSERT_EQ(AddRecord(f, SmallRecord("NEXT", "nxt"), 1, "NEXT", &pos), Status::kDone);
   EXPECT_EQ(pos + 20, std::filesystem::file_size(path_)) << "the freed slot is reused";
   Close(f);
+}
+
+// REBUILD.EXE killed while it writes its new index, then run again: the old
+// index is kept until the rename, and the second run leaves no file of the
+// first behind.
+TEST_F(DamageTest, ARebuildKilledWhileWritingLeavesNothingOnceRunAgain) {
+  AddRecords(3000);
+  const std::string program = std::string(SUITE_BIN_DIR) + "/REBUILD.EXE";
+  auto leftovers = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      n += e.path().filename().string().find(".rebuild~") != std::string::npos;
+    return n;
+  };
+  int killed_with_leftovers = 0;
+  for (int delay_us : {0, 500, 1000, 2000, 4000, 8000}) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execl(program.c_str(), program.c_str(), path_.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Killed as soon as its new index appears, or after the delay.
+    for (int i = 0; i < 2000 && leftovers() == 0; ++i) ::usleep(50);
+    ::usleep(delay_us);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && leftovers() > 0) ++killed_with_leftovers;
+    ExpectSound(3000);  // the old index or the new one, whole either way
+    std::string said;
+    ASSERT_EQ(Rebuild(&said), 0) << said;
+    EXPECT_EQ(leftovers(), 0) << "after the second run";
+    ExpectSound(3000);
+  }
+  EXPECT_GT(killed_with_leftovers, 0) << "no run was killed while it wrote";
+}
+
+// REBUILD.EXE on a disk with room for the data file but not for the new
+// index: a file system of its own, mounted in a mount namespace of its own.
+TEST_F(DamageTest, ARebuildOnAFullDiskSaysSoAndLeavesNoPartOfItsIndex) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a small file system of its own (root and unshare)";
+  AddRecords(3000);
+  const std::string mnt = dir_ + "/mnt", out = dir_ + "/said";
+  std::filesystem::create_directory(mnt);
+  const auto room = std::filesystem::file_size(path_) / 1024 + 40;
+  const std::string script = "mount -t tmpfs -o size=" + std::to_string(room) + "k tmpfs " + mnt + " || exit 9; cp " +
+                             path_ + " " + mnt + "/ && " + SUITE_BIN_DIR + "/REBUILD.EXE " + mnt +
+                             "/DAMAGE.D01 >" + out + " 2>&1; echo \"exit $?\" >>" + out + "; ls " + mnt + " >>" + out;
+  const int rc = std::system(("unshare -m sh -c '" + script + "' 2>/dev/null").c_str());
+  if (!WIFEXITED(rc) || WEXITSTATUS(rc) == 9 || WEXITSTATUS(rc) == 127 || !std::filesystem::exists(out))
+    GTEST_SKIP() << "no mount namespace here";
+  const std::string said = Slurp(out);
+  EXPECT_NE(said.find("the disk is full"), std::string::npos) << said;
+  EXPECT_NE(said.find("exit 2"), std::string::npos) << said;
+  const std::string listed = said.substr(std::min(said.size(), said.find("exit ")));
+  EXPECT_EQ(listed.find("rebuild~"), std::string::npos) << "no part of the new index is left: " << listed;
+  EXPECT_NE(listed.find("DAMAGE.D01"), std::string::npos) << listed;
 }
 
 // A reader in one process checks every read of a slot that another process

@@ -470,6 +470,8 @@ struct Writer {
   Status Commit() {
     const int rc = mdb_txn_commit(txn);
     txn = nullptr;
+    if (rc == EIO && FileSystemFull(f->index_path))
+      return Fail(Status::kDiskFull, "updating index " + f->index_path + ": the disk is full");
     return rc == 0 ? Status::kDone : FromLmdb(rc, "updating index");
   }
 };

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <lmdb.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,15 +87,8 @@ class BulkWriter {
   uint64_t puts_ = 0;
 };
 
-// LMDB reports a write cut short by a full disk as an I/O error; the file
-// system's free space tells the two apart.
 bool DiskFull(int rc, const std::string& path) {
-  if (rc == MDB_MAP_FULL || rc == ENOSPC || rc == EDQUOT || rc == EFBIG) return true;
-  if (rc != EIO) return false;
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  struct statvfs vfs;
-  return ::statvfs(dir.c_str(), &vfs) == 0 && uint64_t{vfs.f_bavail} * vfs.f_frsize < (uint64_t{1} << 20);
+  return rc == MDB_MAP_FULL || rc == ENOSPC || rc == EDQUOT || rc == EFBIG || (rc == EIO && FileSystemFull(path));
 }
 
 Status LmdbFailure(int rc, const std::string& what, const std::string& path) {
