@@ -37,7 +37,7 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZ_BUILD)/fuzz/*; do [ -x "$$f" ] || continue; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
-	  "$$f" -max_total_time=60 -max_len=65536 $(FUZZ_BUILD)/corpus/$$(basename $$f) || exit 1; done
+	  "$$f" -max_total_time=60 -max_len=131072 $(FUZZ_BUILD)/corpus/$$(basename $$f) || exit 1; done
 
 clean:
 	rm -rf build

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -49,6 +50,29 @@ std::string CrashRecord(unsigned round, unsigned i) {
   }
 }
 
+// Runs writer(report_fd) in a child, kills it with SIGKILL after a random
+// time between lo and hi microseconds, and returns the read end of its
+// report pipe, or -1 when the child ended by itself (its code in *code).
+int RunUntilKilled(const std::function<void(int)>& writer, std::mt19937& rng, unsigned lo, unsigned hi, int* code) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    writer(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  ::usleep(std::uniform_int_distribution<unsigned>(lo, hi)(rng));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  *code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  if (WIFSIGNALED(status)) return fds[0];
+  ::close(fds[0]);
+  return -1;
+}
+
 TEST(CrashTest, RecordsWhoseAddReturnedSurviveSigkillAndRebuild) {
   const std::string program = std::string(SUITE_BIN_DIR) + "/REBUILD.EXE";
   ASSERT_TRUE(std::filesystem::exists(program)) << "build the rebuild program first";
@@ -60,26 +84,16 @@ TEST(CrashTest, RecordsWhoseAddReturnedSurviveSigkillAndRebuild) {
   std::map<uint32_t, std::string> returned;  // position -> record
   const unsigned rounds = 8;
   for (unsigned round = 0; round < rounds; ++round) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      Adder(path, round, fds[1]);
-    }
-    ::close(fds[1]);
-    ::usleep(std::uniform_int_distribution<unsigned>(20000, 120000)(rng));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the adder stopped by itself, code " << WEXITSTATUS(status);
+    int code = 0;
+    const int report = RunUntilKilled([&](int fd) { Adder(path, round, fd); }, rng, 20000, 120000, &code);
+    ASSERT_GE(report, 0) << "the adder stopped by itself, code " << code;
     uint32_t msg[2];
     unsigned reported = 0;
-    while (::read(fds[0], msg, sizeof msg) == static_cast<ssize_t>(sizeof msg)) {
+    while (::read(report, msg, sizeof msg) == static_cast<ssize_t>(sizeof msg)) {
       returned[msg[0]] = CrashRecord(round, msg[1]);
       ++reported;
     }
-    ::close(fds[0]);
+    ::close(report);
     EXPECT_GT(reported, 0u) << "round " << round;
   }
 
@@ -270,22 +284,12 @@ TEST(CrashTest, EveryKindOfWriteKilledAtRandomLeavesEveryReturnedCallInPlace) {
   std::mt19937 rng(20261226);
   Expected x;
   for (unsigned round = 0; round < 12; ++round) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      MixedWriter(path, round, fds[1]);
-    }
-    ::close(fds[1]);
-    ::usleep(std::uniform_int_distribution<unsigned>(5000, 80000)(rng));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, code " << WEXITSTATUS(status);
+    int code = 0;
+    const int report = RunUntilKilled([&](int fd) { MixedWriter(path, round, fd); }, rng, 5000, 80000, &code);
+    ASSERT_GE(report, 0) << "the writer stopped by itself, code " << code;
     Report r{}, started{};
     bool open_op = false;
-    while (::read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
+    while (::read(report, &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
       if (r.phase == 's') {
         started = r;
         open_op = true;
@@ -304,7 +308,7 @@ TEST(CrashTest, EveryKindOfWriteKilledAtRandomLeavesEveryReturnedCallInPlace) {
         x.live.erase(r.pos);
       }
     }
-    ::close(fds[0]);
+    ::close(report);
     File* f = nullptr;
     ASSERT_EQ(Open(path, {}, &f), Status::kDone) << LastErrorDetail();
     if (open_op) Settle(f, path, started, round, &x);
