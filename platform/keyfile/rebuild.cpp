@@ -133,8 +133,10 @@ class OldIndex {
     for (const KeyDefinition& k : def.keys) key_lengths.push_back(k.length);
     IndexMeta meta;
     std::string why;
+    // Trusted on the same terms as at open: a sealed index needs its meta
+    // pages checked only.
     const bool sound = CheckIndexMeta(fd, &meta, &why) == IndexCheck::kSound &&
-                       CheckIndexTree(fd, meta, key_lengths, &why) == IndexCheck::kSound;
+                       (IndexSealed(fd, meta) || CheckIndexTree(fd, meta, key_lengths, &why) == IndexCheck::kSound);
     ::close(fd);
     if (!sound) return false;
     // The data file is held exclusively: nobody else has the index open.
@@ -146,6 +148,17 @@ class OldIndex {
     std::string key = fmt::EndKey();
     MDB_val k{key.size(), key.data()}, v;
     knows_end_ = mdb_get(txn_, dbi_, &k, &v) == 0 && fmt::DecodeEnd(v.mv_data, v.mv_size, &end_);
+    if (knows_end_) {  // the free list, in position order
+      MDB_cursor* c = nullptr;
+      if (mdb_cursor_open(txn_, dbi_, &c) != 0) return false;
+      fmt::FreeKey(key, 0);
+      k = MDB_val{1, key.data()};
+      for (int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+           rc == 0 && k.mv_size == 5 && static_cast<const unsigned char*>(k.mv_data)[0] == fmt::kFreeTag;
+           rc = mdb_cursor_get(c, &k, &v, MDB_NEXT))
+        free_.push_back(fmt::GetPosition(static_cast<const unsigned char*>(k.mv_data) + 1));
+      mdb_cursor_close(c);
+    }
     return true;
   }
   // Whether the record at pos was written by a call killed before its
@@ -153,11 +166,7 @@ class OldIndex {
   // free list (only an index that knows the length keeps that rule).
   bool Unfinished(uint32_t pos, uint32_t control) {
     if (!knows_end_ || pos == control) return false;
-    if (pos >= end_) return true;
-    std::string key;
-    fmt::FreeKey(key, pos);
-    MDB_val k{key.size(), key.data()}, v;
-    return mdb_get(txn_, dbi_, &k, &v) == 0;
+    return pos >= end_ || std::binary_search(free_.begin(), free_.end(), pos);
   }
   bool Names(int key_number, const char* key_and_position, size_t width) {
     if (!txn_) return false;
@@ -173,6 +182,7 @@ class OldIndex {
   MDB_dbi dbi_ = 0;
   bool knows_end_ = false;
   uint64_t end_ = 0;
+  std::vector<uint32_t> free_;
 };
 
 }  // namespace
@@ -285,9 +295,27 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
     const bool sorted = std::is_sorted(kr.order.begin(), kr.order.end(), [&](uint32_t a, uint32_t b) {
       return std::memcmp(row(a), row(b), w) < 0;
     });
-    if (!sorted)
-      std::sort(kr.order.begin(), kr.order.end(),
-                [&](uint32_t a, uint32_t b) { return std::memcmp(row(a), row(b), w) < 0; });
+    if (!sorted) {
+      // Sorted on the rows' first 8 bytes held beside the row number (one
+      // integer compare settles most pairs, without touching the rows).
+      struct Sortable {
+        uint64_t prefix;
+        uint32_t row;
+      };
+      std::vector<Sortable> by(kr.order.size());
+      const size_t lead = std::min<size_t>(w, 8);
+      for (size_t i = 0; i < by.size(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(row(kr.order[i]));
+        uint64_t prefix = 0;
+        for (size_t b = 0; b < 8; ++b) prefix = (prefix << 8) | (b < lead ? p[b] : 0);
+        by[i] = {prefix, kr.order[i]};
+      }
+      std::sort(by.begin(), by.end(), [&](const Sortable& a, const Sortable& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return w > 8 && std::memcmp(row(a.row) + 8, row(b.row) + 8, w - 8) < 0;
+      });
+      for (size_t i = 0; i < by.size(); ++i) kr.order[i] = by[i].row;
+    }
     if (!def.keys[k].duplicates) {
       // Of several records with one value, the one the old index names
       // keeps the key (an add that returned); else the lowest position.
