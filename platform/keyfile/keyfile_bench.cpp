@@ -98,10 +98,14 @@ std::map<std::string, double>& Results() {
   return r;
 }
 
+// Keeps the best of the iterations: the short runs (finds, scans) are
+// repeated, so that a moment of load on a shared machine does not decide.
 void Record(benchmark::State& state, const std::string& name, double seconds, size_t items) {
   state.SetIterationTime(seconds);
   state.SetItemsProcessed(static_cast<int64_t>(items));
-  Results()[name] = seconds * 1e9 / static_cast<double>(items);
+  const double ns = seconds * 1e9 / static_cast<double>(items);
+  auto [it, fresh] = Results().emplace(name, ns);
+  if (!fresh) it->second = std::min(it->second, ns);
 }
 
 void Check(bool ok, const char* what) {
@@ -563,12 +567,15 @@ int main(int argc, char** argv) {
   once(benchmark::RegisterBenchmark("add/ours", OursAdd));
   once(benchmark::RegisterBenchmark("add/lmdb", RawAdd));
   once(benchmark::RegisterBenchmark("add/sqlite", SqliteAdd));
-  once(benchmark::RegisterBenchmark("find/ours", OursFind));
-  once(benchmark::RegisterBenchmark("find/lmdb", RawFind));
-  once(benchmark::RegisterBenchmark("find/sqlite", SqliteFind));
-  once(benchmark::RegisterBenchmark("scan/ours", OursScan));
-  once(benchmark::RegisterBenchmark("scan/lmdb", RawScan));
-  once(benchmark::RegisterBenchmark("scan/sqlite", SqliteScan));
+  auto best_of_five = [](benchmark::internal::Benchmark* b) {
+    b->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+  };
+  best_of_five(benchmark::RegisterBenchmark("find/ours", OursFind));
+  best_of_five(benchmark::RegisterBenchmark("find/lmdb", RawFind));
+  best_of_five(benchmark::RegisterBenchmark("find/sqlite", SqliteFind));
+  best_of_five(benchmark::RegisterBenchmark("scan/ours", OursScan));
+  best_of_five(benchmark::RegisterBenchmark("scan/lmdb", RawScan));
+  best_of_five(benchmark::RegisterBenchmark("scan/sqlite", SqliteScan));
   once(benchmark::RegisterBenchmark("read/ours", OursRead));
   once(benchmark::RegisterBenchmark("rebuild/ours", OursRebuild));
   once(benchmark::RegisterBenchmark("rebuild/lmdb", ReferenceRebuild));
