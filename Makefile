@@ -43,7 +43,9 @@ fuzz:
 	@sh tools/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=OFF -DSUITE_FUZZ=ON -DSUITE_SANITIZE=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@for f in $(FUZZ_BUILD)/fuzz/*; do [ -x "$$f" ] && "$$f" -max_total_time=60 || exit 1; done
+	@for f in $(FUZZ_BUILD)/fuzz/*; do [ -x "$$f" ] || continue; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
+	  "$$f" -max_total_time=60 -max_len=131072 $(FUZZ_BUILD)/corpus/$$(basename $$f) || exit 1; done
 
 clean:
 	rm -rf build

@@ -144,6 +144,48 @@ TEST_F(CrossProcessTest, AScannerNeverSeesATornEntry) {
   EXPECT_GT(entries, 100);
 }
 
+// A program sitting at a menu after one find must not keep the index from
+// reusing its pages while another program adds: the index stays about the
+// size the same adds make without the idle reader.
+TEST_F(CrossProcessTest, AnIdleReaderInAnotherProcessDoesNotMakeTheIndexGrow) {
+  const std::string index = dir_ + "/SHARED.K01";
+  auto add_many = [&](unsigned from, unsigned count) {
+    File* f = nullptr;
+    ASSERT_EQ(Open(path_, {}, &f), Status::kDone);
+    for (unsigned i = from; i < from + count; ++i) {
+      char k1[16];
+      std::snprintf(k1, sizeof k1, "%04x", i & 0xffff);
+      uint32_t pos = 0;
+      ASSERT_EQ(AddRecord(f, SmallRecord(k1, MovingKey(i)), 1, k1, &pos), Status::kDone);
+      ASSERT_EQ(AddKey(f, {2, MovingKey(i), pos}), Status::kDone);
+    }
+    Close(f);
+  };
+  const unsigned adds = 5000;
+  add_many(0, 10);
+  add_many(10, adds);
+  const auto alone = std::filesystem::file_size(index);
+  ASSERT_EQ(Create(path_, SmallDefinition()), Status::kDone);
+  add_many(0, 10);
+  Child idle([&](Child& self) {
+    File* g = nullptr;
+    if (Open(path_, {OpenMode::kSharedRead}, &g) != Status::kDone) return 1;
+    Entry e{1, "0003"};
+    if (FindEqual(g, &e) != Status::kDone) return 2;
+    self.Send('f');
+    if (self.Receive() != 'q') return 3;  // idle until the other program is done
+    if (Next(g, &e) != Status::kKeyChanged || e.key != "0004") return 4;
+    Close(g);
+    return 0;
+  });
+  ASSERT_EQ(idle.Receive(), 'f');
+  add_many(10, adds);
+  const auto beside_idle = std::filesystem::file_size(index);
+  idle.Send('q');
+  EXPECT_EQ(idle.Wait(), 0);
+  EXPECT_LT(beside_idle, alone * 2 + 65536) << "alone " << alone << " bytes";
+}
+
 TEST_F(CrossProcessTest, ARecordLockMakesAnotherProcessWaitForNothing) {
   File* f = nullptr;
   ASSERT_EQ(Open(path_, {}, &f), Status::kDone);

@@ -6,6 +6,10 @@
 //   [k] key bytes [pos]        -> an entry of key k (1..8); pos is the record
 //                                 position, 4 bytes big-endian, so that the
 //                                 duplicates of a key sort by position
+//   [0x00] "end"               -> the data file's length (8 bytes big-endian)
+//                                 as of the last commit that extended it:
+//                                 slots past it were written by calls that
+//                                 never returned (killed before their commit)
 //   [0xFF] [pos]               -> a free (deleted) slot at pos
 #pragma once
 
@@ -37,6 +41,29 @@ inline std::string MetaKey() {
   std::string k(1, static_cast<char>(kMetaTag));
   k.append(kMetaName);
   return k;
+}
+
+inline constexpr std::string_view kEndName = "end";
+
+inline std::string EndKey() {
+  std::string k(1, static_cast<char>(kMetaTag));
+  k.append(kEndName);
+  return k;
+}
+
+inline std::string EncodeEnd(uint64_t end) {
+  std::string v;
+  for (int shift = 56; shift >= 0; shift -= 8) v.push_back(static_cast<char>(end >> shift));
+  return v;
+}
+
+// False when the value is not 8 bytes.
+inline bool DecodeEnd(const void* data, size_t size, uint64_t* end) {
+  if (size != 8) return false;
+  const auto* p = static_cast<const unsigned char*>(data);
+  *end = 0;
+  for (int i = 0; i < 8; ++i) *end = (*end << 8) | p[i];
+  return true;
 }
 
 // REQUIRES: key has the key's full length.

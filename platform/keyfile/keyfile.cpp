@@ -26,6 +26,18 @@ namespace fmt = index_format;
 // so no record reaches it); appends to relative files serialise on the next.
 constexpr off_t kShareLockOffset = off_t{1} << 40;
 constexpr off_t kAppendLockOffset = kShareLockOffset + 16;
+// The index's users: every process with the index open holds a read lock
+// on this byte of the data file, and a process checks or seals the index
+// only under a write lock on the gate byte, so that no other process writes
+// the index while it is read with plain reads.
+constexpr off_t kIndexUsersOffset = kShareLockOffset + 32;
+constexpr off_t kIndexGateOffset = kShareLockOffset + 33;
+// Every slot has a guard range at kSlotGuardOffset + its position: a write
+// of the slot holds a write lock on it and a read a read lock, each for the
+// one pwrite or pread only, so that no reader in another process sees half
+// a rewritten record. The range lies apart from the record locks', so a
+// user's long-held record lock never holds up a read.
+constexpr off_t kSlotGuardOffset = off_t{1} << 41;
 constexpr unsigned char kDeletedByte = 0xFF;
 
 Status Fail(Status s, std::string detail) {
@@ -81,6 +93,7 @@ struct Shared {
   int lock_fd = -1;
   MDB_env* env = nullptr;
   MDB_dbi dbi = 0;
+  std::string index_path;
   // The two meta pages' transaction ids inside LMDB's map, found from a
   // page the map returned (index_check.h describes the layout); null until
   // found, and then the cheap way to see whether a snapshot is current.
@@ -150,6 +163,26 @@ bool WriteFully(int fd, const void* buf, size_t n, off_t at) {
   return true;
 }
 
+// Holds the guard of one slot for one read or write (see kSlotGuardOffset).
+// A file system without locks reads and writes unguarded.
+class SlotGuard {
+ public:
+  SlotGuard(int fd, uint64_t pos, uint32_t length, bool write)
+      : fd_(fd), at_(kSlotGuardOffset + static_cast<off_t>(pos)), length_(length) {
+    held_ = SetLock(fd_, write ? F_WRLCK : F_RDLCK, at_, length_, true);
+  }
+  ~SlotGuard() {
+    if (held_) SetLock(fd_, F_UNLCK, at_, length_, false);
+  }
+  SlotGuard(const SlotGuard&) = delete;
+  SlotGuard& operator=(const SlotGuard&) = delete;
+
+ private:
+  int fd_;
+  off_t at_, length_;
+  bool held_ = false;
+};
+
 }  // namespace
 
 struct File {
@@ -163,14 +196,28 @@ struct File {
   uint32_t control = 0;  // control-record position (0 for relative files)
   std::string data_path;
   std::string index_path;
-  // The read snapshot, kept across reads while no commit happened since.
+  // The read transaction. It holds a snapshot only inside one call: a
+  // program idle at a menu pins no pages, so writers in other processes
+  // reuse the pages their commits free.
   MDB_txn* rtxn = nullptr;
   MDB_cursor* rcur = nullptr;
   bool snapshot_live = false;
-  size_t snapshot_id = 0;  // transaction id of the live snapshot
-  bool cursor_on = false;  // rcur sits on the entry the last read returned...
-  MDB_val at{0, nullptr};  // ...whose index key is this (inside the live snapshot)
-  std::string probe;       // scratch buffers for entry keys
+  uint64_t snapshot_id = 0;  // transaction id of the snapshot of the call
+  // Entries of one key read ahead in one snapshot (rows of key bytes and
+  // big-endian position), handed to the following next and previous calls
+  // while nobody in any process has committed since: a scan then costs one
+  // copy per entry instead of a search.
+  struct Run {
+    int key = 0;
+    size_t width = 0;
+    std::vector<char> rows;
+    size_t count = 0, at = 0;
+    uint64_t txnid = 0;
+    bool starts_key = false;  // nothing of the key before the first row
+    bool ends_key = false;    // nothing of the key after the last row
+    size_t span = 0;          // how many entries the last read-ahead took
+  } run;
+  std::string probe;  // scratch buffers for entry keys
   std::string probe2;
 };
 
@@ -178,7 +225,49 @@ namespace {
 
 // ---- Registry ------------------------------------------------------------------
 
-Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const std::string& header) {
+// Whether a process other than this one holds the byte at `at` of the data
+// file.
+bool OthersHold(int lock_fd, off_t at) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = at;
+  fl.l_len = 1;
+  return ::fcntl(lock_fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+// Checks the index with plain reads before LMDB maps it: the meta pages
+// always; the whole tree unless another process has it open (it was checked
+// when that one opened it, and since then only LMDB wrote it) or it is
+// sealed as its last user closed it.
+Status CheckBeforeMapping(int lock_fd, const std::string& index_path, const std::vector<size_t>& key_lengths) {
+  const int fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return Fail(Status::kNotFound, "index " + index_path + " not found");
+    return FromErrno(errno, "index " + index_path);
+  }
+  IndexMeta meta;
+  std::string why;
+  IndexCheck check = CheckIndexMeta(fd, &meta, &why);
+  if (check == IndexCheck::kSound && !OthersHold(lock_fd, kIndexUsersOffset) && !IndexSealed(fd, meta))
+    check = CheckIndexTree(fd, meta, key_lengths, &why);
+  ::close(fd);
+  if (check != IndexCheck::kSound)
+    return Fail(Status::kDamaged, "index " + index_path + " is damaged: " + why + " (rebuild it)");
+  return Status::kDone;
+}
+
+Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const std::string& header,
+               const std::vector<size_t>& key_lengths) {
+  // Held until this process is one of the index's users (or has given up).
+  SetLock(sh->lock_fd, F_WRLCK, kIndexGateOffset, 1, true);
+  struct Ungate {
+    int fd;
+    ~Ungate() { SetLock(fd, F_UNLCK, kIndexGateOffset, 1, false); }
+  } ungate{sh->lock_fd};
+  Status st = CheckBeforeMapping(sh->lock_fd, index_path, key_lengths);
+  if (st != Status::kDone) return st;
   MDB_env* env = nullptr;
   int rc = mdb_env_create(&env);
   if (rc != 0) return FromLmdb(rc, "index " + index_path);
@@ -201,29 +290,11 @@ Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const s
   mdb_reader_check(env, &dead);
   MDB_txn* txn = nullptr;
   MDB_dbi dbi = 0;
-  // LMDB trusts the pages it maps: check their structure first, under a
-  // read snapshot so that no writer reuses the pages being checked.
-  IndexCheck check = IndexCheck::kMoved;
-  std::string why;
-  const int check_fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
-  for (int attempt = 0; attempt < 20 && check == IndexCheck::kMoved; ++attempt) {
-    if (txn) mdb_txn_abort(txn);
-    txn = nullptr;
-    rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
-    if (rc != 0 || check_fd < 0) break;
-    check = CheckIndexFile(check_fd, mdb_txn_id(txn), &why);
-  }
-  if (check_fd >= 0) ::close(check_fd);
-  if (rc == 0 && check != IndexCheck::kSound) {
-    if (txn) mdb_txn_abort(txn);
-    mdb_env_close(env);
-    return Fail(Status::kDamaged, "index " + index_path + " is damaged: " + why + " (rebuild it)");
-  }
+  rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &txn);
   if (rc == 0) rc = mdb_dbi_open(txn, nullptr, 0, &dbi);
   std::string meta_key = fmt::MetaKey();
   MDB_val k{meta_key.size(), meta_key.data()}, v{0, nullptr};
   if (rc == 0) rc = mdb_get(txn, dbi, &k, &v);
-  Status st = Status::kDone;
   if (rc == MDB_NOTFOUND ||
       (rc == 0 && (v.mv_size != header.size() || std::memcmp(v.mv_data, header.data(), header.size()) != 0)))
     st = Fail(Status::kDamaged, "index " + index_path + " does not belong to its data file (rebuild it)");
@@ -234,9 +305,30 @@ Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const s
     mdb_env_close(env);
     return st;
   }
+  SetLock(sh->lock_fd, F_RDLCK, kIndexUsersOffset, 1, false);
   sh->env = env;
   sh->dbi = dbi;
+  sh->index_path = index_path;
   return Status::kDone;
+}
+
+// The last process to close an index syncs and seals it, so that the next
+// first open need not read all of it.
+void CloseEnv(Shared* sh) {
+  SetLock(sh->lock_fd, F_WRLCK, kIndexGateOffset, 1, true);
+  const bool last = SetLock(sh->lock_fd, F_WRLCK, kIndexUsersOffset, 1, false);
+  if (last) mdb_env_sync(sh->env, 1);
+  mdb_env_close(sh->env);
+  sh->env = nullptr;
+  if (last) {
+    const int fd = ::open(sh->index_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      SealIndex(fd);
+      ::close(fd);
+    }
+  }
+  SetLock(sh->lock_fd, F_UNLCK, kIndexUsersOffset, 1, false);
+  SetLock(sh->lock_fd, F_UNLCK, kIndexGateOffset, 1, false);
 }
 
 // REQUIRES: Reg().mu held.
@@ -268,10 +360,9 @@ void DropHolders(Shared* sh, uint32_t length, bool (*match)(const LockHolder&, c
 
 // ---- Snapshots and transactions ----------------------------------------------------
 
-void ResetSnapshot(File* f) {
+void EndRead(File* f) {
   if (f->snapshot_live) mdb_txn_reset(f->rtxn);
   f->snapshot_live = false;
-  f->cursor_on = false;
 }
 
 // Another process grew the map: take its size (LMDB may map anew, so the
@@ -305,28 +396,26 @@ void ProbeMeta(Shared* sh, const void* key_in_map) {
   sh->meta_txnid[1] = reinterpret_cast<const uint64_t*>(base + psize + 144);
 }
 
-// Whether the snapshot of f is still the newest committed state.
-inline bool SnapshotCurrent(const File* f) {
+// Whether nobody (in any process) has committed since transaction txnid:
+// the newest meta page, read where LMDB keeps it, without a transaction.
+inline bool IndexUnchangedSince(const File* f, uint64_t txnid) {
   const Shared* sh = f->shared;
   if (sh->meta_txnid[0]) {
     const uint64_t a = __atomic_load_n(sh->meta_txnid[0], __ATOMIC_ACQUIRE);
     const uint64_t b = __atomic_load_n(sh->meta_txnid[1], __ATOMIC_ACQUIRE);
-    return (a > b ? a : b) == f->snapshot_id;
+    return (a > b ? a : b) == txnid;
   }
   MDB_envinfo info;
   mdb_env_info(sh->env, &info);
-  return info.me_last_txnid == f->snapshot_id;
+  return info.me_last_txnid == txnid;
 }
 
-// A read snapshot that is current: reused while nobody (in any process) has
-// committed since it was taken, else renewed.
+// A fresh snapshot for one call; EndRead (through ReadCall) lets it go
+// before the call returns.
 Status BeginRead(File* f) {
   if (f->shared->env == nullptr) return Fail(Status::kBadArgument, "file opened without its index");
   MDB_env* env = f->shared->env;
-  if (f->snapshot_live) {
-    if (SnapshotCurrent(f)) return Status::kDone;
-    ResetSnapshot(f);
-  }
+  EndRead(f);
   int rc;
   if (f->rtxn == nullptr) {
     rc = mdb_txn_begin(env, nullptr, MDB_RDONLY, &f->rtxn);
@@ -355,9 +444,17 @@ Status BeginRead(File* f) {
   }
   f->snapshot_live = true;
   f->snapshot_id = mdb_txn_id(f->rtxn);
-  f->cursor_on = false;
   return Status::kDone;
 }
+
+// Ends the call's snapshot however the call leaves.
+struct ReadCall {
+  File* f;
+  explicit ReadCall(File* file) : f(file) {}
+  ~ReadCall() { EndRead(f); }
+  ReadCall(const ReadCall&) = delete;
+  ReadCall& operator=(const ReadCall&) = delete;
+};
 
 // Write transactions serialise every writer of the file across processes
 // (LMDB's writer lock), which also serialises the choice of free slots.
@@ -371,9 +468,6 @@ struct Writer {
   Status Begin() {
     if (!f->writable) return Fail(Status::kReadOnly, f->data_path + " is open for reading only");
     if (f->shared->env == nullptr) return Fail(Status::kBadArgument, "file opened without its index");
-    // Live snapshots of this process would pin the pages every commit
-    // frees; let go of them before writing.
-    for (File* other : f->shared->files) ResetSnapshot(other);
     int rc = mdb_txn_begin(f->shared->env, nullptr, 0, &txn);
     if (rc == MDB_MAP_RESIZED) {
       Remap(f->shared);
@@ -388,6 +482,8 @@ struct Writer {
   Status Commit() {
     const int rc = mdb_txn_commit(txn);
     txn = nullptr;
+    if (rc == EIO && FileSystemFull(f->index_path))
+      return Fail(Status::kDiskFull, "updating index " + f->index_path + ": the disk is full");
     return rc == 0 ? Status::kDone : FromLmdb(rc, "updating index");
   }
 };
@@ -484,13 +580,20 @@ Status FileSize(const File* f, uint64_t* size) {
   return Status::kDone;
 }
 
-// The first whole slot at or after the end of the file (a torn last slot is
-// skipped), never before `lowest`.
-Status EndSlot(const File* f, uint32_t lowest, uint32_t* pos, uint64_t* size) {
-  Status st = FileSize(f, size);
-  if (st != Status::kDone) return st;
-  const uint64_t end = (*size + f->length - 1) / f->length * f->length;
-  const uint64_t at = std::max<uint64_t>(end, lowest);
+// A keyed data file is its header and whole slots. One that ends inside a
+// slot (a write cut short, a copy cut off) is damaged until the rebuild has
+// dropped the part record: adds never hand out a part slot, and the records
+// after the cut are gone, so the index would name slots that new adds fill.
+Status CheckWhole(const File* f, uint64_t size) {
+  if (size < f->control || (size - f->control) % f->length != 0)
+    return Fail(Status::kDamaged, f->data_path + " ends inside a record (" + std::to_string(size) +
+                                      " bytes): run the rebuild");
+  return Status::kDone;
+}
+
+// The slot at the end of a whole file, never before `lowest`.
+Status EndSlot(const File* f, uint64_t size, uint32_t lowest, uint32_t* pos) {
+  const uint64_t at = std::max<uint64_t>(size, lowest);
   if (at + f->length > UINT32_MAX) return Fail(Status::kDiskFull, f->data_path + " has reached 4 GiB");
   *pos = static_cast<uint32_t>(at);
   return Status::kDone;
@@ -504,8 +607,95 @@ Status CheckRecord(const File* f, const std::string& record) {
 }
 
 Status WriteSlot(File* f, uint32_t pos, const std::string& record) {
+  SlotGuard guard(f->fd, pos, f->length, true);
   if (!WriteFully(f->fd, record.data(), record.size(), pos)) return FromErrno(errno, f->data_path);
   return Status::kDone;
+}
+
+// Reads a whole slot under its guard; *got says how much was there.
+Status ReadSlot(File* f, uint64_t pos, std::string* record, size_t* got) {
+  record->resize(f->length);
+  SlotGuard guard(f->fd, pos, f->length, false);
+  if (!ReadFully(f->fd, record->data(), f->length, static_cast<off_t>(pos), got)) return FromErrno(errno, f->data_path);
+  return Status::kDone;
+}
+
+Status PutEnd(File* f, MDB_txn* txn, uint64_t end) {
+  std::string key = fmt::EndKey(), value = fmt::EncodeEnd(end);
+  MDB_val k{key.size(), key.data()}, v{value.size(), value.data()};
+  const int rc = mdb_put(txn, f->shared->dbi, &k, &v, 0);
+  return rc == 0 ? Status::kDone : FromLmdb(rc, "updating index");
+}
+
+// The data file's length as the index knows it; *known false for an index
+// of the older engine, which kept none.
+Status KnownEnd(File* f, MDB_txn* txn, bool* known, uint64_t* end) {
+  std::string key = fmt::EndKey();
+  MDB_val k{key.size(), key.data()}, v;
+  const int rc = mdb_get(txn, f->shared->dbi, &k, &v);
+  *known = rc == 0;
+  if (rc == MDB_NOTFOUND) return Status::kDone;
+  if (rc != 0) return FromLmdb(rc, "reading index");
+  if (!fmt::DecodeEnd(v.mv_data, v.mv_size, end))
+    return Fail(Status::kDamaged, "index of " + f->data_path + " is damaged: bad file length (rebuild it)");
+  return Status::kDone;
+}
+
+// Under the writer lock, before a call that may extend the data file.
+// Slots past the length the index knows were written by calls killed before
+// their commit, which never returned: they are marked deleted and freed, so
+// that the next add reuses them and no rebuild ever indexes them. A file
+// shorter than the index knows lost records (it was cut). An index of the
+// older engine learns the length here, after dropping the free entries of
+// slots rewritten since they were freed (that engine allowed it; from now on
+// a free slot that holds a record is one a killed add wrote).
+Status SettleEnd(File* f, MDB_txn* txn, uint64_t* size) {
+  Status st = FileSize(f, size);
+  if (st == Status::kDone) st = CheckWhole(f, *size);
+  bool known = false;
+  uint64_t end = 0;
+  if (st == Status::kDone) st = KnownEnd(f, txn, &known, &end);
+  if (st != Status::kDone) return st;
+  const MDB_dbi dbi = f->shared->dbi;
+  if (!known) {
+    MDB_cursor* c = nullptr;
+    int rc = mdb_cursor_open(txn, dbi, &c);
+    if (rc != 0) return FromLmdb(rc, "reading index");
+    fmt::FreeKey(f->probe2, 0);
+    MDB_val k{1, f->probe2.data()}, v;
+    rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+    while (rc == 0 && k.mv_size == 5 && static_cast<const unsigned char*>(k.mv_data)[0] == fmt::kFreeTag) {
+      const uint32_t p = fmt::GetPosition(static_cast<const unsigned char*>(k.mv_data) + 1);
+      unsigned char first = 0;
+      size_t got = 0;
+      if (ReadFully(f->fd, &first, 1, p, &got) && got == 1 && first == kDeletedByte) {
+        rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);
+      } else {
+        rc = mdb_cursor_del(c, 0);
+        if (rc == 0) rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);  // after a delete: the following entry
+      }
+    }
+    mdb_cursor_close(c);
+    if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
+    return PutEnd(f, txn, *size);
+  }
+  if (*size < end)
+    return Fail(Status::kDamaged, f->data_path + " is shorter than its index says (" + std::to_string(*size) +
+                                      " bytes, not " + std::to_string(end) + "): records were cut off; run the rebuild");
+  if (*size == end) return Status::kDone;
+  const unsigned char mark = kDeletedByte;
+  for (uint64_t p = std::max<uint64_t>(end, f->control); p < *size; p += f->length) {
+    if (p == f->control) continue;  // never handed out by an add; kept as it is
+    {
+      SlotGuard guard(f->fd, p, f->length, true);
+      if (!WriteFully(f->fd, &mark, 1, static_cast<off_t>(p))) return FromErrno(errno, f->data_path);
+    }
+    fmt::FreeKey(f->probe2, static_cast<uint32_t>(p));
+    MDB_val k{f->probe2.size(), f->probe2.data()}, v{0, nullptr};
+    const int rc = mdb_put(txn, dbi, &k, &v, 0);
+    if (rc != 0) return FromLmdb(rc, "updating index");
+  }
+  return PutEnd(f, txn, *size);
 }
 
 void UndoAppend(File* f, uint64_t old_size) {
@@ -671,7 +861,9 @@ Status JoinShared(File* f, bool want_index, const std::string& header) {
     }
   }
   if (want_index && sh->env == nullptr) {
-    const Status s = OpenEnv(sh, f->index_path, true, header);
+    std::vector<size_t> key_lengths;
+    for (const KeyDefinition& k : f->def.keys) key_lengths.push_back(k.length);
+    const Status s = OpenEnv(sh, f->index_path, true, header, key_lengths);
     if (s != Status::kDone) {
       if (fresh) {
         ::close(sh->lock_fd);
@@ -687,6 +879,31 @@ Status JoinShared(File* f, bool want_index, const std::string& header) {
   return Status::kDone;
 }
 
+// A keyed file opens only whole (CheckWhole) and no shorter than its index
+// knows. A part slot at the end may be a write in flight in another
+// process: its guard is waited for before the length is judged.
+Status CheckDataLength(File* f) {
+  uint64_t size = 0;
+  Status st = FileSize(f, &size);
+  if (st != Status::kDone) return st;
+  if (size > f->control && (size - f->control) % f->length != 0) {
+    { SlotGuard wait_for_writer(f->fd, size - (size - f->control) % f->length, f->length, false); }
+    st = FileSize(f, &size);
+    if (st != Status::kDone) return st;
+  }
+  st = CheckWhole(f, size);
+  if (st != Status::kDone || f->shared->env == nullptr) return st;
+  ReadCall call(f);
+  st = BeginRead(f);
+  bool known = false;
+  uint64_t end = 0;
+  if (st == Status::kDone) st = KnownEnd(f, f->rtxn, &known, &end);
+  if (st == Status::kDone && known && size < end)
+    st = Fail(Status::kDamaged, f->data_path + " is shorter than its index says (" + std::to_string(size) +
+                                    " bytes, not " + std::to_string(end) + "): records were cut off; run the rebuild");
+  return st;
+}
+
 void CloseFile(File* f) {
   if (f->rcur) mdb_cursor_close(f->rcur);
   if (f->rtxn) mdb_txn_abort(f->rtxn);
@@ -699,7 +916,7 @@ void CloseFile(File* f) {
     DropHolders(sh, f->length, [](const LockHolder& h, const void* arg) { return h.file == arg; }, f);
     sh->files.erase(std::remove(sh->files.begin(), sh->files.end(), f), sh->files.end());
     if (--sh->refs == 0) {
-      if (sh->env) mdb_env_close(sh->env);
+      if (sh->env) CloseEnv(sh);
       ::close(sh->lock_fd);
       r.list.erase(std::remove(r.list.begin(), r.list.end(), sh), r.list.end());
       delete sh;
@@ -753,6 +970,7 @@ Status Open(const std::string& data_path, const OpenOptions& options, File** out
     }
   }
   st = JoinShared(f, options.with_index, EncodeHeader(f->def));
+  if (st == Status::kDone) st = CheckDataLength(f);
   if (st != Status::kDone) {
     CloseFile(f);
     return st;
@@ -774,9 +992,9 @@ const std::string& DataPath(const File* file) { return file->data_path; }
 Status ReadRecord(File* f, uint32_t pos, std::string* record) {
   Status st = CheckSlot(f, pos);
   if (st != Status::kDone) return st;
-  record->resize(f->length);
   size_t got = 0;
-  if (!ReadFully(f->fd, record->data(), f->length, pos, &got)) return FromErrno(errno, f->data_path);
+  st = ReadSlot(f, pos, record, &got);
+  if (st != Status::kDone) return st;
   if (got < f->length) return Fail(Status::kEndOfIndex, "position " + std::to_string(pos) + " is past the end");
   return Status::kDone;
 }
@@ -804,8 +1022,12 @@ Status AddRecord(File* f, const std::string& record, int key_number, std::string
     if (exists) return Fail(Status::kDuplicate, "duplicate key");
   }
 
-  // A free slot, checked against the data: the data is the truth, and a
-  // slot rewritten since it was freed is not free.
+  uint64_t size = 0;
+  st = SettleEnd(f, w.txn, &size);
+  if (st != Status::kDone) return st;
+  // A free slot. One whose first byte is not 255 holds the record of an add
+  // killed before its commit (a rewrite takes a slot off the free list):
+  // nothing names it, and it is reused like the others.
   uint32_t at = 0;
   bool reused = false;
   std::string& free_key = f->probe2;
@@ -818,28 +1040,29 @@ Status AddRecord(File* f, const std::string& record, int key_number, std::string
     rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
     while (rc == 0 && k.mv_size == 5 && static_cast<const unsigned char*>(k.mv_data)[0] == fmt::kFreeTag) {
       const uint32_t p = fmt::GetPosition(static_cast<const unsigned char*>(k.mv_data) + 1);
-      unsigned char first = 0;
-      size_t got = 0;
-      if (p % f->length == 0 && p > f->control && ReadFully(f->fd, &first, 1, p, &got) && got == 1 &&
-          first == kDeletedByte) {
+      if (p % f->length == 0 && p > f->control && p + uint64_t{f->length} <= size) {
         at = p;
         reused = true;
         break;
       }
-      rc = mdb_cursor_del(c, 0);
+      rc = mdb_cursor_del(c, 0);  // names no slot of the file
       if (rc == 0) rc = mdb_cursor_get(c, &k, &v, MDB_NEXT);  // after a delete: the following entry
     }
     mdb_cursor_close(c);
     if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
   }
-  uint64_t old_size = 0;
-  if (!reused) {
-    st = EndSlot(f, f->control + f->length, &at, &old_size);
+  std::string old_slot;
+  if (reused) {
+    size_t got = 0;
+    st = ReadSlot(f, at, &old_slot, &got);
+    if (st != Status::kDone) return st;
+  } else {
+    st = EndSlot(f, size, f->control + f->length, &at);
     if (st != Status::kDone) return st;
   }
   st = WriteSlot(f, at, record);
   if (st != Status::kDone) {
-    if (!reused) UndoAppend(f, old_size);
+    if (!reused) UndoAppend(f, size);
     return st;
   }
   fmt::EntryKey(f->probe, key_number, padded, at);
@@ -850,15 +1073,14 @@ Status AddRecord(File* f, const std::string& record, int key_number, std::string
     MDB_val fk{free_key.size(), free_key.data()};
     rc = mdb_del(w.txn, dbi, &fk, nullptr);
   }
-  st = rc == 0 ? w.Commit() : FromLmdb(rc, "updating index");
+  st = rc == 0 ? (reused ? Status::kDone : PutEnd(f, w.txn, at + uint64_t{f->length})) : FromLmdb(rc, "updating index");
+  if (st == Status::kDone) st = w.Commit();
   if (st != Status::kDone) {
-    // Never a record without its key: take the slot back.
-    if (reused) {
-      const unsigned char mark = kDeletedByte;
-      WriteFully(f->fd, &mark, 1, at);
-    } else {
-      UndoAppend(f, old_size);
-    }
+    // Never a record without its key: the slot as it was.
+    if (reused)
+      WriteSlot(f, at, old_slot);
+    else
+      UndoAppend(f, size);
     return st;
   }
   *pos = at;
@@ -874,16 +1096,39 @@ Status WriteRecord(File* f, uint32_t pos, const std::string& record) {
   st = FileSize(f, &size);
   if (st != Status::kDone) return st;
   if (pos + uint64_t{f->length} <= size) {
+    // A deleted slot rewritten leaves the free list first (committed before
+    // the record is written): a free slot holding a record is then always
+    // one a killed add wrote.
+    unsigned char first = 0;
+    size_t got = 0;
+    if (ReadFully(f->fd, &first, 1, pos, &got) && got == 1 && first == kDeletedByte && f->shared->env) {
+      Writer w(f);
+      st = w.Begin();
+      if (st != Status::kDone) return st;
+      fmt::FreeKey(f->probe2, pos);
+      MDB_val k{f->probe2.size(), f->probe2.data()};
+      const int rc = mdb_del(w.txn, f->shared->dbi, &k, nullptr);
+      if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "updating index");
+      st = w.Commit();
+      if (st != Status::kDone) return st;
+    }
     st = WriteSlot(f, pos, record);
   } else {
     // Writing the slot at the end extends the file: serialise with adds.
     Writer w(f);
     st = w.Begin();
+    if (st == Status::kDone) st = SettleEnd(f, w.txn, &size);
     uint32_t end = 0;
-    if (st == Status::kDone) st = EndSlot(f, f->control, &end, &size);
-    if (st == Status::kDone && pos > end)
+    if (st == Status::kDone) st = EndSlot(f, size, f->control, &end);
+    if (st == Status::kDone && pos != end)
       st = Fail(Status::kEndOfIndex, "position " + std::to_string(pos) + " is past the end");
     if (st == Status::kDone) st = WriteSlot(f, pos, record);
+    if (st == Status::kDone) st = PutEnd(f, w.txn, pos + uint64_t{f->length});
+    if (st == Status::kDone) st = w.Commit();
+    if (st != Status::kDone) {
+      if (pos == end) UndoAppend(f, size);
+      return st;
+    }
   }
   if (st != Status::kDone) return st;
   Registry& r = Reg();
@@ -909,11 +1154,15 @@ Status AppendRecord(File* f, const std::string& record, uint32_t* pos) {
   st = w.Begin();
   if (st != Status::kDone) return st;
   uint32_t at = 0;
-  uint64_t old_size = 0;
-  st = EndSlot(f, f->control, &at, &old_size);
-  if (st == Status::kDone) st = WriteSlot(f, at, record);
+  uint64_t size = 0;
+  st = SettleEnd(f, w.txn, &size);
+  if (st == Status::kDone) st = EndSlot(f, size, f->control, &at);
+  if (st != Status::kDone) return st;
+  st = WriteSlot(f, at, record);
+  if (st == Status::kDone) st = PutEnd(f, w.txn, at + uint64_t{f->length});
+  if (st == Status::kDone) st = w.Commit();
   if (st != Status::kDone) {
-    UndoAppend(f, old_size);
+    UndoAppend(f, size);
     return st;
   }
   *pos = at;
@@ -958,29 +1207,68 @@ int Step(File* f, MDB_val* k, MDB_cursor_op op) {
   return mdb_cursor_get(f->rcur, k, &v, op);
 }
 
-// Whether the read cursor still sits on the entry *e (same snapshot).
-bool CursorOn(const File* f, const Entry& e) {
-  if (!f->cursor_on || !f->snapshot_live) return false;
-  const auto* p = static_cast<const unsigned char*>(f->at.mv_data);
-  const size_t len = f->at.mv_size - 5;
-  return p[0] == e.key_number && e.key.size() == len && fmt::GetPosition(p + 1 + len) == e.position &&
-         SameBytes(p + 1, e.key.data(), len);
+// Read-ahead of a scan: the first after a search is short (a lookup steps
+// once or twice), and it doubles while the caller keeps stepping.
+constexpr size_t kFirstSpan = 8, kLongestSpan = 256;
+
+inline const char* RunRow(const File::Run& r, size_t i) { return r.rows.data() + i * r.width; }
+
+void ClearRun(File* f) { f->run.count = 0; }
+
+// Whether the caller's entry is the run's current row.
+bool OnRun(const File* f, const Entry& e) {
+  const File::Run& r = f->run;
+  if (r.count == 0 || r.key != e.key_number || e.key.size() + 4 != r.width) return false;
+  const char* row = RunRow(r, r.at);
+  return fmt::GetPosition(reinterpret_cast<const unsigned char*>(row) + e.key.size()) == e.position &&
+         SameBytes(row, e.key.data(), e.key.size());
+}
+
+// Starts a run at k, the entry a search just found, and reads on from it
+// (forward or backward) up to span entries of the same key.
+void FillRun(File* f, MDB_val k, int key_number, bool forward, size_t span) {
+  File::Run& r = f->run;
+  r.key = key_number;
+  r.width = k.mv_size - 1;
+  r.txnid = f->snapshot_id;
+  r.span = span;
+  r.starts_key = r.ends_key = false;
+  r.rows.resize(span * r.width);
+  std::memcpy(r.rows.data(), static_cast<const char*>(k.mv_data) + 1, r.width);
+  r.count = 1;
+  const size_t len = r.width - 4;
+  while (r.count < span) {
+    const int rc = Step(f, &k, forward ? MDB_NEXT : MDB_PREV);
+    if (rc != 0 || !InKey(k, key_number, len)) {
+      if (rc == 0 || rc == MDB_NOTFOUND) (forward ? r.ends_key : r.starts_key) = true;
+      break;
+    }
+    std::memcpy(r.rows.data() + r.count * r.width, static_cast<const char*>(k.mv_data) + 1, r.width);
+    ++r.count;
+  }
+  r.at = 0;
+  if (!forward) {  // rows are kept in key order
+    for (size_t i = 0, j = r.count - 1; i < j; ++i, --j)
+      std::swap_ranges(r.rows.begin() + static_cast<long>(i * r.width),
+                       r.rows.begin() + static_cast<long>((i + 1) * r.width),
+                       r.rows.begin() + static_cast<long>(j * r.width));
+    r.at = r.count - 1;
+  }
 }
 
 Status Settle(File* f, int rc, const MDB_val& k, int key_number, Entry* e, Status at_end) {
   const size_t len = KeyLength(f, key_number);
   if (rc == MDB_NOTFOUND || (rc == 0 && !InKey(k, key_number, len))) {
-    f->cursor_on = false;
+    ClearRun(f);
     return at_end;
   }
   if (rc != 0) {
-    f->cursor_on = false;
+    ClearRun(f);
     return FromLmdb(rc, "reading index");
   }
   ToEntry(k, len, e);
-  f->cursor_on = true;
-  f->at = k;
   if (!f->shared->meta_probed) ProbeMeta(f->shared, k.mv_data);
+  FillRun(f, k, key_number, true, 1);
   return Status::kDone;
 }
 
@@ -993,35 +1281,33 @@ Status ReadyKey(File* f, int key_number) {
 Status StepFrom(File* f, Entry* e, bool forward) {
   const Status at_end = forward ? Status::kEndOfIndex : Status::kStartOfIndex;
   const int key_number = e->key_number;
-  MDB_val k, v;
-  // The common case of a scan, kept free of calls but LMDB's own: the
-  // snapshot is still current and the cursor sits on the entry the caller
-  // holds, so one step of the cursor does.
-  if (CursorOn(f, *e)) {
-    if (SnapshotCurrent(f)) {
-      const auto* before = static_cast<const unsigned char*>(f->at.mv_data);
-      const size_t len = f->at.mv_size - 5;
-      const int rc = mdb_cursor_get(f->rcur, &k, &v, forward ? MDB_NEXT : MDB_PREV);
-      const auto* now = static_cast<const unsigned char*>(k.mv_data);
-      if (rc == 0 && k.mv_size == len + 5 && now[0] == key_number) {
-        const bool same = SameBytes(now + 1, before + 1, len);
-        if (!same) {  // the caller holds the previous key: only a new one is copied
-          char* out = e->key.data();
-          for (size_t i = 0; i < len; ++i) out[i] = static_cast<char>(now[1 + i]);
-        }
-        e->position = fmt::GetPosition(now + 1 + len);
-        f->at = k;
-        return same ? Status::kDone : Status::kKeyChanged;
-      }
-      f->cursor_on = false;
-      return (rc == 0 || rc == MDB_NOTFOUND) ? at_end : FromLmdb(rc, "reading index");
+  File::Run& r = f->run;
+  size_t span = kFirstSpan;
+  // The common case of a scan, kept free of calls but the look at the meta
+  // page: the caller holds the run's current entry and nobody has committed
+  // since the run was read, so the next row is the next entry.
+  if (OnRun(f, *e) && IndexUnchangedSince(f, r.txnid)) {
+    if (forward ? r.at + 1 < r.count : r.at > 0) {
+      const size_t len = r.width - 4;
+      const char* before = RunRow(r, r.at);
+      r.at = forward ? r.at + 1 : r.at - 1;
+      const char* now = RunRow(r, r.at);
+      const bool same = SameBytes(now, before, len);
+      if (!same) std::memcpy(e->key.data(), now, len);  // only a new key is copied
+      e->position = fmt::GetPosition(reinterpret_cast<const unsigned char*>(now) + len);
+      return same ? Status::kDone : Status::kKeyChanged;
     }
+    if (forward ? r.ends_key : r.starts_key) return at_end;
+    span = std::min(r.span * 2, kLongestSpan);
+    span = std::max(span, kFirstSpan);
   }
+  ReadCall call(f);
   Status st = BeginRead(f);
   if (st != Status::kDone) return st;
   std::string padded;
   st = CheckEntry(f, *e, &padded);
   if (st != Status::kDone) return st;
+  MDB_val k;
   fmt::EntryKey(f->probe, key_number, padded, e->position);
   int rc = SeekAtOrAfter(f, f->probe, &k);
   if (forward) {
@@ -1029,15 +1315,25 @@ Status StepFrom(File* f, Entry* e, bool forward) {
   } else {
     rc = rc == 0 ? Step(f, &k, MDB_PREV) : (rc == MDB_NOTFOUND ? Step(f, &k, MDB_LAST) : rc);
   }
-  const bool same = rc == 0 && InKey(k, key_number, padded.size()) && SameKeyBytes(k, padded);
-  st = Settle(f, rc, k, key_number, e, at_end);
-  if (st != Status::kDone) return st;
+  if (rc == MDB_NOTFOUND || (rc == 0 && !InKey(k, key_number, padded.size()))) {
+    ClearRun(f);
+    return at_end;
+  }
+  if (rc != 0) {
+    ClearRun(f);
+    return FromLmdb(rc, "reading index");
+  }
+  const bool same = SameKeyBytes(k, padded);
+  ToEntry(k, padded.size(), e);
+  if (!f->shared->meta_probed) ProbeMeta(f->shared, k.mv_data);
+  FillRun(f, k, key_number, forward, span);
   return same ? Status::kDone : Status::kKeyChanged;
 }
 
 }  // namespace
 
 Status First(File* f, Entry* e) {
+  ReadCall call(f);
   Status st = ReadyKey(f, e->key_number);
   if (st != Status::kDone) return st;
   f->probe.assign(1, static_cast<char>(e->key_number));
@@ -1047,6 +1343,7 @@ Status First(File* f, Entry* e) {
 }
 
 Status Last(File* f, Entry* e) {
+  ReadCall call(f);
   Status st = ReadyKey(f, e->key_number);
   if (st != Status::kDone) return st;
   f->probe.assign(1, static_cast<char>(e->key_number + 1));
@@ -1057,6 +1354,7 @@ Status Last(File* f, Entry* e) {
 }
 
 Status FindAtOrAfter(File* f, Entry* e) {
+  ReadCall call(f);
   Status st = ReadyKey(f, e->key_number);
   if (st != Status::kDone) return st;
   const size_t len = KeyLength(f, e->key_number);
@@ -1072,6 +1370,7 @@ Status FindAtOrAfter(File* f, Entry* e) {
 }
 
 Status FindEqual(File* f, Entry* e) {
+  ReadCall call(f);
   std::string padded;
   Status st = CheckEntry(f, *e, &padded);
   if (st == Status::kDone) st = BeginRead(f);
@@ -1080,13 +1379,9 @@ Status FindEqual(File* f, Entry* e) {
   f->probe.append(padded);
   MDB_val k;
   const int rc = SeekAtOrAfter(f, f->probe, &k);
-  if (rc == 0 && InKey(k, e->key_number, padded.size()) && SameKeyBytes(k, padded)) {
-    ToEntry(k, padded.size(), e);
-    f->cursor_on = true;
-    f->at = k;
-    return Status::kDone;
-  }
-  f->cursor_on = false;
+  if (rc == 0 && InKey(k, e->key_number, padded.size()) && SameKeyBytes(k, padded))
+    return Settle(f, rc, k, e->key_number, e, Status::kNotExact);
+  ClearRun(f);
   if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
   return Status::kNotExact;
 }
@@ -1095,6 +1390,7 @@ Status Next(File* f, Entry* e) { return StepFrom(f, e, true); }
 Status Previous(File* f, Entry* e) { return StepFrom(f, e, false); }
 
 Status Refind(File* f, Entry* e) {
+  ReadCall call(f);
   std::string padded;
   Status st = CheckEntry(f, *e, &padded);
   if (st == Status::kDone) st = BeginRead(f);
@@ -1102,13 +1398,8 @@ Status Refind(File* f, Entry* e) {
   fmt::EntryKey(f->probe, e->key_number, padded, e->position);
   MDB_val k;
   const int rc = SeekAtOrAfter(f, f->probe, &k);
-  if (rc == 0 && EqualsProbe(k, f->probe)) {
-    ToEntry(k, padded.size(), e);
-    f->cursor_on = true;
-    f->at = k;
-    return Status::kDone;
-  }
-  f->cursor_on = false;
+  if (rc == 0 && EqualsProbe(k, f->probe)) return Settle(f, rc, k, e->key_number, e, Status::kEndOfIndex);
+  ClearRun(f);
   if (rc != 0 && rc != MDB_NOTFOUND) return FromLmdb(rc, "reading index");
   return Status::kEndOfIndex;
 }
@@ -1265,9 +1556,9 @@ Status OpenRelative(const std::string& path, uint32_t record_length, OpenMode mo
 Status ReadNumbered(File* f, uint32_t number, std::string* record) {
   if (number == 0) return Fail(Status::kBadArgument, "record numbers start at 1");
   const uint64_t at = uint64_t{number - 1} * f->length;
-  record->resize(f->length);
   size_t got = 0;
-  if (!ReadFully(f->fd, record->data(), f->length, static_cast<off_t>(at), &got)) return FromErrno(errno, f->data_path);
+  const Status st = ReadSlot(f, at, record, &got);
+  if (st != Status::kDone) return st;
   if (got < f->length) return Fail(Status::kEndOfIndex, "record " + std::to_string(number) + " is past the end");
   return Status::kDone;
 }

@@ -16,14 +16,31 @@
 //
 // The contract of every operation and its statuses is in doc/keyfile.md.
 // What a caller may assume:
-//   - Every operation that returned has reached the operating system: a
-//     record and its key entry survive the death of the process. Data is
-//     written before its index entry.
-//   - A reader never sees half of an index update.
+//   - What is durable after each call, and in what order. Every update
+//     writes the data file first (pwrite), then commits its index
+//     transaction; nothing is flushed to the disk (no fsync):
+//       AddRecord     record in its slot, then one commit: its key entry, the
+//                     slot off the free list, the file's new length.
+//       AppendRecord  record at the end, then one commit: the new length.
+//       WriteRecord   inside the file: a plain write (a deleted slot first
+//                     leaves the free list in a commit of its own); at the
+//                     end: like AppendRecord.
+//       DeleteRecord  byte 255 in the slot, then one commit: the free entry.
+//       AddKey / RemoveKey / RemoveKeyAndNext  one commit, no data write.
+//     When a call returns 0, its writes are in the operating system's page
+//     cache: they survive the death of the process (kill, crash, terminal
+//     closed), not a crash of the machine or a power loss. A process killed
+//     inside a call leaves either nothing of the call or its record without
+//     its key; such a record was never acknowledged, and the next add (or
+//     the rebuild) frees its slot. After a machine crash the data file is
+//     the truth and REBUILD.EXE makes the index again.
+//   - A reader never sees half of an index update nor, in any process, half
+//     of a record write. Reads hold no snapshot between calls.
 //   - A File is used by one thread at a time. Several Files of the same data
 //     file in one process share one LMDB environment and one lock table.
-//   - Nothing here blocks on another process: conflicting opens and locks
-//     give Status::kInUse at once.
+//   - Nothing here waits for another process beyond one read, write or
+//     index check of it: conflicting opens and locks give Status::kInUse at
+//     once.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +82,9 @@ Status Create(const std::string& data_path, const FileDefinition& def);
 // Opens a keyed data file and (unless options say otherwise) its index.
 // kNotFound when either is missing, kInUse on a conflicting open,
 // kWrongRecordLength when expected_record_length differs from the file's,
-// kDamaged for a damaged header or an index that does not belong to it.
+// kDamaged for a damaged header, a data file that is not its header plus
+// whole slots or is shorter than its index knows, or an index that is
+// damaged or does not belong to it (run the rebuild).
 Status Open(const std::string& data_path, const OpenOptions& options, File** out);
 
 // Closes the file and releases every record lock taken through it.

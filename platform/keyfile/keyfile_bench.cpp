@@ -1,19 +1,37 @@
 // The keyed-file engine beside raw LMDB and SQLite, on the same 1,000,000
 // records with two keys (a unique 10-byte key and a 6-byte key with
 // duplicates), in one run:
-//   adds     each record with both keys, every add durable on return
+//   adds     each record with both keys, one call or transaction each
 //            (ours: AddRecord + AddKey; raw LMDB: one transaction with the
 //            record and two entries; SQLite: one transaction, three inserts)
 //   finds    200,000 finds at or after a random key of key 1
 //   scans    a walk of all of key 2 in key order
-//   rebuild  ours: the index rebuilt from the data file; raw LMDB: a bulk
-//            load of the same 2,000,000 entries in one transaction
-// and prints the ratios at the end. The record count can be lowered with
-// KEYFILE_BENCH_RECORDS for a quick look.
+//   reads    200,000 reads of records at random positions (ours: ReadRecord
+//            under its slot guard; raw: a pread of the slot)
+//   rebuild  ours: the index rebuilt from the data file; the reference: the
+//            same entries extracted from the same data file, sorted, and
+//            loaded with MDB_APPEND into a new environment, synced
+//   open     the first open of the file in a process: sealed (closed
+//            cleanly, meta pages checked) and unsealed (the whole tree read)
+// and prints the ratios at the end. The rebuild and the opens are measured
+// again on a file of 4,000,000 records.
+//
+// Durability of what is measured, as it truly is: no engine here makes an
+// add durable against a power loss on return. Ours and raw LMDB (MDB_NOSYNC)
+// leave each add in the operating system's page cache: it survives the death
+// of the process, not a crash of the machine. SQLite in WAL mode with
+// synchronous=NORMAL survives the death of the process too; a power loss may
+// lose the last transactions (the WAL is synced at checkpoints), never its
+// consistency. The rebuilds and the reference load sync what they write.
+//
+// The record counts can be lowered with KEYFILE_BENCH_RECORDS and
+// KEYFILE_BENCH_LARGE for a quick look.
 #include <benchmark/benchmark.h>
 #include <lmdb.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,10 +98,14 @@ std::map<std::string, double>& Results() {
   return r;
 }
 
+// Keeps the best of the iterations: the short runs (finds, scans) are
+// repeated, so that a moment of load on a shared machine does not decide.
 void Record(benchmark::State& state, const std::string& name, double seconds, size_t items) {
   state.SetIterationTime(seconds);
   state.SetItemsProcessed(static_cast<int64_t>(items));
-  Results()[name] = seconds * 1e9 / static_cast<double>(items);
+  const double ns = seconds * 1e9 / static_cast<double>(items);
+  auto [it, fresh] = Results().emplace(name, ns);
+  if (!fresh) it->second = std::min(it->second, ns);
 }
 
 void Check(bool ok, const char* what) {
@@ -268,44 +290,149 @@ void RawScan(benchmark::State& state) {
   }
 }
 
-// The same entries the rebuild writes, loaded into a fresh environment in
-// one transaction: in record order (as they come from the records), and,
-// for reference, already sorted with MDB_APPEND.
-void RawBulkLoad(benchmark::State& state, bool sorted) {
+// The reference for the rebuild: the entries of the same data file read,
+// extracted, sorted and loaded with MDB_APPEND into a new environment in
+// one transaction, synced: the plainest way to make the same index.
+double ExtractSortAppend(const std::string& data_path) {
+  const std::string path = D().dir + "/reference.mdb";
+  std::filesystem::remove(path);
+  std::filesystem::remove(path + "-lock");
+  const auto t0 = Clock::now();
+  const int fd = ::open(data_path.c_str(), O_RDONLY);
+  Check(fd >= 0, "reference: data file");
+  const uint32_t control = ((kRecordLength + 127) / kRecordLength) * kRecordLength;
   std::vector<std::string> entries;
-  uint32_t pos = 128;
-  for (const std::string& r : D().records) {
-    pos += kRecordLength;
-    std::string k;
-    EntryKey(k, 1, std::string_view(r).substr(0, kKey1), pos);
-    entries.push_back(k);
-    EntryKey(k, 2, std::string_view(r).substr(10, kKey2), pos);
-    entries.push_back(k);
-  }
-  if (sorted) std::sort(entries.begin(), entries.end());
-  for (auto _ : state) {
-    const std::string path = D().dir + (sorted ? "/bulk-sorted.mdb" : "/bulk.mdb");
-    std::filesystem::remove(path);
-    std::filesystem::remove(path + "-lock");
-    MDB_env* env = nullptr;
-    mdb_env_create(&env);
-    mdb_env_set_mapsize(env, size_t{16} << 30);
-    const auto t0 = Clock::now();
-    mdb_env_open(env, path.c_str(), MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS, 0664);
-    MDB_txn* txn = nullptr;
-    MDB_dbi dbi = 0;
-    mdb_txn_begin(env, nullptr, 0, &txn);
-    mdb_dbi_open(txn, nullptr, 0, &dbi);
-    for (const std::string& e : entries) {
-      MDB_val k{e.size(), const_cast<char*>(e.data())}, v{0, nullptr};
-      mdb_put(txn, dbi, &k, &v, sorted ? MDB_APPEND : 0);
+  std::vector<char> chunk(kRecordLength * 16384);
+  std::string k;
+  for (off_t at = control;;) {
+    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+    if (got <= 0) break;
+    for (ssize_t off = 0; off + static_cast<ssize_t>(kRecordLength) <= got; off += kRecordLength) {
+      const uint32_t pos = static_cast<uint32_t>(at + off);
+      const std::string_view r(chunk.data() + off, kRecordLength);
+      if (static_cast<unsigned char>(r[0]) == 0xFF || (pos == control && r[0] == 0)) continue;
+      EntryKey(k, 1, r.substr(0, kKey1), pos);
+      entries.push_back(k);
+      EntryKey(k, 2, r.substr(10, kKey2), pos);
+      entries.push_back(k);
     }
-    mdb_txn_commit(txn);
-    mdb_env_sync(env, 1);
-    mdb_env_close(env);
-    Record(state, sorted ? "rebuild/lmdb-sorted" : "rebuild/lmdb", std::chrono::duration<double>(Clock::now() - t0).count(),
-           entries.size());
+    at += got;
   }
+  ::close(fd);
+  std::sort(entries.begin(), entries.end());
+  MDB_env* env = nullptr;
+  mdb_env_create(&env);
+  mdb_env_set_mapsize(env, size_t{16} << 30);
+  mdb_env_open(env, path.c_str(), MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS, 0664);
+  MDB_txn* txn = nullptr;
+  MDB_dbi dbi = 0;
+  mdb_txn_begin(env, nullptr, 0, &txn);
+  mdb_dbi_open(txn, nullptr, 0, &dbi);
+  for (const std::string& e : entries) {
+    MDB_val key{e.size(), const_cast<char*>(e.data())}, v{0, nullptr};
+    Check(mdb_put(txn, dbi, &key, &v, MDB_APPEND) == 0, "reference: append");
+  }
+  mdb_txn_commit(txn);
+  mdb_env_sync(env, 1);
+  mdb_env_close(env);
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void ReferenceRebuild(benchmark::State& state) {
+  for (auto _ : state) Record(state, "rebuild/lmdb", ExtractSortAppend(OurPath()), 2 * D().records.size());
+}
+
+// The first open of a file in a process, sealed and unsealed (the seal
+// taken off the index by hand), in milliseconds.
+std::pair<double, double> OpenTimes(const std::string& data_path, const std::string& index_path) {
+  auto once = [&] {
+    keyfile::File* f = nullptr;
+    const auto t0 = Clock::now();
+    Check(keyfile::Open(data_path, {}, &f) == keyfile::Status::kDone, "open");
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    keyfile::Close(f);  // the last close seals it again
+    return ms;
+  };
+  once();  // closed by this process: sealed now
+  const double sealed = once();
+  ::removexattr(index_path.c_str(), "user.hta.index-sealed");
+  const double unsealed = once();
+  return {sealed, unsealed};
+}
+
+std::map<std::string, double>& Opens() {
+  static std::map<std::string, double> o;
+  return o;
+}
+
+void OursOpen(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto [sealed, unsealed] = OpenTimes(OurPath(), D().dir + "/BENCH.K01");
+    Opens()[std::to_string(D().records.size()) + " records, sealed"] = sealed;
+    Opens()[std::to_string(D().records.size()) + " records, unsealed"] = unsealed;
+    state.SetIterationTime(sealed / 1000);
+  }
+}
+
+void OursRead(benchmark::State& state) {
+  std::mt19937 rng(9);
+  const uint32_t control = ((kRecordLength + 127) / kRecordLength) * kRecordLength;
+  std::vector<uint32_t> at(kFinds);
+  for (uint32_t& p : at) p = control + kRecordLength * (1 + static_cast<uint32_t>(rng() % D().records.size()));
+  for (auto _ : state) {
+    std::string rec;
+    auto t0 = Clock::now();
+    for (uint32_t p : at) keyfile::ReadRecord(g_ours, p, &rec);
+    Record(state, "read/ours", std::chrono::duration<double>(Clock::now() - t0).count(), at.size());
+    const int fd = ::open(OurPath().c_str(), O_RDONLY);
+    t0 = Clock::now();
+    for (uint32_t p : at) Check(::pread(fd, rec.data(), kRecordLength, p) == kRecordLength, "pread");
+    Record(state, "read/lmdb", std::chrono::duration<double>(Clock::now() - t0).count(), at.size());
+    ::close(fd);
+  }
+}
+
+// The rebuild, its reference and the opens on a larger file, whose records
+// are written straight into a new data file (the rebuild reads only that).
+void Large(benchmark::State& state) {
+  const char* env = std::getenv("KEYFILE_BENCH_LARGE");
+  const size_t n = env ? std::strtoul(env, nullptr, 10) : 4000000;
+  const std::string path = D().dir + "/LARGE.D01";
+  for (auto _ : state) {
+    keyfile::FileDefinition def;
+    def.record_length = kRecordLength;
+    def.keys.push_back({kKey1, false, 0, {{1, kKey1}}});
+    def.keys.push_back({kKey2, true, 0, {{11, kKey2}}});
+    Check(keyfile::Create(path, def) == keyfile::Status::kDone, "create large");
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    const uint32_t control = ((kRecordLength + 127) / kRecordLength) * kRecordLength;
+    std::mt19937_64 rng(4);
+    std::string block;
+    off_t at = control + kRecordLength;
+    for (size_t i = 0; i < n; ++i) {
+      char rec[kRecordLength + 1];
+      std::snprintf(rec, sizeof rec, "K%09zuG%05u%-48s", (i * 2654435761u) % 4000000007u,
+                    static_cast<unsigned>(rng() % 1000), "payload");
+      block.append(rec, kRecordLength);
+      if (block.size() >= (1u << 20) || i + 1 == n) {
+        Check(::pwrite(fd, block.data(), block.size(), at) == static_cast<ssize_t>(block.size()), "write large");
+        at += static_cast<off_t>(block.size());
+        block.clear();
+      }
+    }
+    ::close(fd);
+    keyfile::RebuildReport report;
+    Check(keyfile::RebuildIndex(path, &report) == keyfile::Status::kDone, "first rebuild");
+    const auto t0 = Clock::now();
+    Check(keyfile::RebuildIndex(path, &report) == keyfile::Status::kDone, "rebuild large");
+    Results()["rebuild-4M/ours"] = std::chrono::duration<double>(Clock::now() - t0).count() * 1e9 / report.entries;
+    Results()["rebuild-4M/lmdb"] = ExtractSortAppend(path) * 1e9 / report.entries;
+    const auto [sealed, unsealed] = OpenTimes(path, D().dir + "/LARGE.K01");
+    Opens()[std::to_string(n) + " records, sealed"] = sealed;
+    Opens()[std::to_string(n) + " records, unsealed"] = unsealed;
+    state.SetIterationTime(sealed / 1000);
+  }
+  std::filesystem::remove(path);
 }
 
 // ---- SQLite ---------------------------------------------------------------------------
@@ -418,16 +545,17 @@ void PrintRatios() {
     const char* work;
     const char* lmdb_target;
     const char* sqlite_target;
-  } rows[] = {{"find", "<= 1.5", ">= 3"}, {"scan", "<= 1.5", ">= 3"}, {"add", "<= 2", "-"}, {"rebuild", "<= 2", "-"}};
+  } rows[] = {{"find", "<= 1.5", ">= 3"}, {"scan", "<= 1.5", ">= 3"}, {"add", "<= 2", "-"},
+              {"read", "-", "-"},         {"rebuild", "<= 2", "-"}, {"rebuild-4M", "<= 2", "-"}};
+  // rebuild-4M: the larger file (KEYFILE_BENCH_LARGE records).
   for (const auto& row : rows) {
     const std::string w = row.work;
     std::printf("  %-8s %12.1f %12.1f %12.1f   %6.2f (%s)%*s %6.2f (%s)\n", row.work, r["" + w + "/ours"],
                 r[w + "/lmdb"], r.count(w + "/sqlite") ? r[w + "/sqlite"] : 0.0, ratio(w + "/ours", w + "/lmdb"),
                 row.lmdb_target, 6, "", ratio(w + "/sqlite", w + "/ours"), row.sqlite_target);
   }
-  if (r.count("rebuild/lmdb-sorted"))
-    std::printf("  rebuild against a raw load of entries already sorted (MDB_APPEND): %.2f\n",
-                ratio("rebuild/ours", "rebuild/lmdb-sorted"));
+  std::printf("  (the raw column of read is a plain pread of the slot; of rebuild, extract + sort + MDB_APPEND)\n");
+  for (const auto& [what, ms] : Opens()) std::printf("  first open, %-28s %8.2f ms\n", what.c_str(), ms);
 }
 
 }  // namespace
@@ -439,15 +567,20 @@ int main(int argc, char** argv) {
   once(benchmark::RegisterBenchmark("add/ours", OursAdd));
   once(benchmark::RegisterBenchmark("add/lmdb", RawAdd));
   once(benchmark::RegisterBenchmark("add/sqlite", SqliteAdd));
-  once(benchmark::RegisterBenchmark("find/ours", OursFind));
-  once(benchmark::RegisterBenchmark("find/lmdb", RawFind));
-  once(benchmark::RegisterBenchmark("find/sqlite", SqliteFind));
-  once(benchmark::RegisterBenchmark("scan/ours", OursScan));
-  once(benchmark::RegisterBenchmark("scan/lmdb", RawScan));
-  once(benchmark::RegisterBenchmark("scan/sqlite", SqliteScan));
+  auto best_of_five = [](benchmark::internal::Benchmark* b) {
+    b->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+  };
+  best_of_five(benchmark::RegisterBenchmark("find/ours", OursFind));
+  best_of_five(benchmark::RegisterBenchmark("find/lmdb", RawFind));
+  best_of_five(benchmark::RegisterBenchmark("find/sqlite", SqliteFind));
+  best_of_five(benchmark::RegisterBenchmark("scan/ours", OursScan));
+  best_of_five(benchmark::RegisterBenchmark("scan/lmdb", RawScan));
+  best_of_five(benchmark::RegisterBenchmark("scan/sqlite", SqliteScan));
+  once(benchmark::RegisterBenchmark("read/ours", OursRead));
   once(benchmark::RegisterBenchmark("rebuild/ours", OursRebuild));
-  once(benchmark::RegisterBenchmark("rebuild/lmdb", [](benchmark::State& s) { RawBulkLoad(s, false); }));
-  once(benchmark::RegisterBenchmark("rebuild/lmdb-sorted", [](benchmark::State& s) { RawBulkLoad(s, true); }));
+  once(benchmark::RegisterBenchmark("rebuild/lmdb", ReferenceRebuild));
+  once(benchmark::RegisterBenchmark("open/ours", OursOpen));
+  once(benchmark::RegisterBenchmark("large/4M", Large));
   benchmark::RunSpecifiedBenchmarks();
   PrintRatios();
   if (g_db) sqlite3_close(g_db);

@@ -6,6 +6,8 @@
 //   0  the data file's header area is replaced by the input
 //   1  the whole data file is the input
 //   2  the index file gets the input applied as (offset, xor) pairs
+//   3  the whole index file is the input (a sound index of 300 records,
+//      some pages, is put in the corpus directory as the seed to mutate)
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -101,12 +103,27 @@ void Exercise(const std::string& path) {
 
 }  // namespace
 
+// Seeds the corpus directory given on the command line with the sound
+// index, so that the search starts from whole index pages.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i) {
+    const std::string arg = (*argv)[i];
+    if (arg.empty() || arg[0] == '-' || !std::filesystem::is_directory(arg)) continue;
+    Spill(arg + "/seed-sound-index", "\3" + Files().good_index);
+    break;
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const Scratch& s = Files();
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string bytes_d = s.good_data, bytes_k = s.good_index;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
+    case 3:
+      bytes_k = input;
+      break;
     case 0:
       bytes_d.replace(0, std::min(input.size(), bytes_d.size()), input.substr(0, bytes_d.size()));
       break;

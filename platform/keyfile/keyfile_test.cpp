@@ -1,6 +1,7 @@
 #include "platform/keyfile/keyfile.h"
 
 #include <gtest/gtest.h>
+#include <lmdb.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -279,6 +280,48 @@ TEST_F(KeyFileTest, ASnapshotSeesWritesMadeThroughAnotherFile) {
   EXPECT_EQ(Next(other, &e), Status::kKeyChanged);
   EXPECT_EQ(e.key, "AAAB");
   Close(other);
+}
+
+// An index written by the older engine has no file length, and that engine
+// let a program rewrite a deleted slot while it stayed on the free list.
+// Such an index opens; the first add learns the length and keeps the
+// rewritten record, and a killed add is recognised from then on.
+TEST_F(KeyFileTest, AnIndexOfTheOlderEngineOpensAndKeepsARewrittenFreedSlot) {
+  Add("AAAA", "x01");
+  const uint32_t b = Add("BBBB", "x01");
+  ASSERT_EQ(DeleteRecord(f_, b), Status::kDone);
+  ASSERT_EQ(WriteRecord(f_, b, SmallRecord("REWR", "x09")), Status::kDone);
+  Close(f_);
+  f_ = nullptr;
+  {  // the index as the older engine left it
+    MDB_env* env = nullptr;
+    MDB_txn* txn = nullptr;
+    MDB_dbi dbi = 0;
+    ASSERT_EQ(mdb_env_create(&env), 0);
+    ASSERT_EQ(mdb_env_open(env, (dir_ + "/TEST.K01").c_str(), MDB_NOSUBDIR, 0664), 0);
+    ASSERT_EQ(mdb_txn_begin(env, nullptr, 0, &txn), 0);
+    ASSERT_EQ(mdb_dbi_open(txn, nullptr, 0, &dbi), 0);
+    std::string end("\0end", 4);
+    MDB_val k{end.size(), end.data()};
+    ASSERT_EQ(mdb_del(txn, dbi, &k, nullptr), 0);
+    const char free_b[5] = {'\xff', static_cast<char>(b >> 24), static_cast<char>(b >> 16), static_cast<char>(b >> 8),
+                            static_cast<char>(b)};
+    MDB_val fk{5, const_cast<char*>(free_b)}, none{0, nullptr};
+    ASSERT_EQ(mdb_put(txn, dbi, &fk, &none, 0), 0);
+    ASSERT_EQ(mdb_txn_commit(txn), 0);
+    mdb_env_close(env);
+  }
+  ASSERT_EQ(Open(path_, {}, &f_), Status::kDone) << LastErrorDetail();
+  const uint64_t end = SizeOf(path_);
+  const uint32_t c = Add("CCCC", "x02");
+  EXPECT_EQ(c, end) << "the rewritten slot is not free";
+  std::string rec;
+  ASSERT_EQ(ReadRecord(f_, b, &rec), Status::kDone);
+  EXPECT_EQ(rec, SmallRecord("REWR", "x09"));
+  // Now that the index knows the length, bytes past it are a killed add's.
+  std::ofstream(path_, std::ios::binary | std::ios::app) << SmallRecord("KILL", "x03");
+  const uint32_t d = Add("DDDD", "x04");
+  EXPECT_EQ(d, c + 20) << "the killed add's slot is reclaimed and reused";
 }
 
 TEST_F(KeyFileTest, OpenFailures) {

@@ -1,5 +1,6 @@
 #include "platform/keyfile/rebuild.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <lmdb.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "platform/keyfile/created_files.h"
 #include "platform/keyfile/definition.h"
 #include "platform/keyfile/header.h"
+#include "platform/keyfile/index_check.h"
 #include "platform/keyfile/index_format.h"
 #include "platform/keyfile/keyfile.h"
 #include "platform/keyfile/names.h"
@@ -87,10 +89,103 @@ class BulkWriter {
   uint64_t puts_ = 0;
 };
 
-Status LmdbFailure(int rc, const std::string& what) {
-  const Status s = (rc == MDB_MAP_FULL || rc == ENOSPC || rc == EDQUOT || rc == EFBIG) ? Status::kDiskFull : Status::kIoError;
-  return Fail(s, what + ": " + mdb_strerror(rc));
+bool DiskFull(int rc, const std::string& path) {
+  return rc == MDB_MAP_FULL || rc == ENOSPC || rc == EDQUOT || rc == EFBIG || (rc == EIO && FileSystemFull(path));
 }
+
+Status LmdbFailure(int rc, const std::string& what, const std::string& path) {
+  if (DiskFull(rc, path)) return Fail(Status::kDiskFull, what + ": the disk is full");
+  return Fail(Status::kIoError, what + ": " + mdb_strerror(rc));
+}
+
+// A rebuild killed before its rename leaves its new index (and its lock
+// file) beside the old one, under the name of its process. Nobody else can
+// be rebuilding this file (the data file is held exclusively), so every one
+// of them is left over.
+void RemoveLeftovers(const std::string& index_path) {
+  const size_t slash = index_path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : index_path.substr(0, slash);
+  const std::string prefix = index_path.substr(slash == std::string::npos ? 0 : slash + 1) + ".rebuild~";
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> doomed;
+  while (const dirent* e = ::readdir(d))
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) doomed.push_back(dir + "/" + e->d_name);
+  ::closedir(d);
+  for (const std::string& path : doomed) ::unlink(path.c_str());
+}
+
+// What the old index, when it is sound, says about the records: which
+// slots were written by calls that never returned, and which record holds
+// a unique key value.
+class OldIndex {
+ public:
+  ~OldIndex() { Close(); }
+  void Close() {
+    if (txn_) mdb_txn_abort(txn_);
+    if (env_) mdb_env_close(env_);
+    txn_ = nullptr;
+    env_ = nullptr;
+  }
+  // False when there is no index or it is damaged: nothing is known.
+  bool Open(const std::string& path, const FileDefinition& def) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<size_t> key_lengths;
+    for (const KeyDefinition& k : def.keys) key_lengths.push_back(k.length);
+    IndexMeta meta;
+    std::string why;
+    // Trusted on the same terms as at open: a sealed index needs its meta
+    // pages checked only.
+    const bool sound = CheckIndexMeta(fd, &meta, &why) == IndexCheck::kSound &&
+                       (IndexSealed(fd, meta) || CheckIndexTree(fd, meta, key_lengths, &why) == IndexCheck::kSound);
+    ::close(fd);
+    if (!sound) return false;
+    // The data file is held exclusively: nobody else has the index open.
+    if (mdb_env_create(&env_) != 0) return false;
+    mdb_env_set_mapsize(env_, fmt::kMapSize);
+    if (mdb_env_open(env_, path.c_str(), MDB_NOSUBDIR | MDB_RDONLY | MDB_NOLOCK, 0664) != 0 ||
+        mdb_txn_begin(env_, nullptr, MDB_RDONLY, &txn_) != 0 || mdb_dbi_open(txn_, nullptr, 0, &dbi_) != 0)
+      return false;
+    std::string key = fmt::EndKey();
+    MDB_val k{key.size(), key.data()}, v;
+    knows_end_ = mdb_get(txn_, dbi_, &k, &v) == 0 && fmt::DecodeEnd(v.mv_data, v.mv_size, &end_);
+    if (knows_end_) {  // the free list, in position order
+      MDB_cursor* c = nullptr;
+      if (mdb_cursor_open(txn_, dbi_, &c) != 0) return false;
+      fmt::FreeKey(key, 0);
+      k = MDB_val{1, key.data()};
+      for (int rc = mdb_cursor_get(c, &k, &v, MDB_SET_RANGE);
+           rc == 0 && k.mv_size == 5 && static_cast<const unsigned char*>(k.mv_data)[0] == fmt::kFreeTag;
+           rc = mdb_cursor_get(c, &k, &v, MDB_NEXT))
+        free_.push_back(fmt::GetPosition(static_cast<const unsigned char*>(k.mv_data) + 1));
+      mdb_cursor_close(c);
+    }
+    return true;
+  }
+  // Whether the record at pos was written by a call killed before its
+  // commit: past the length the index knows, or in a slot still on its
+  // free list (only an index that knows the length keeps that rule).
+  bool Unfinished(uint32_t pos, uint32_t control) {
+    if (!knows_end_ || pos == control) return false;
+    return pos >= end_ || std::binary_search(free_.begin(), free_.end(), pos);
+  }
+  bool Names(int key_number, const char* key_and_position, size_t width) {
+    if (!txn_) return false;
+    std::string key(1, static_cast<char>(key_number));
+    key.append(key_and_position, width);
+    MDB_val k{key.size(), key.data()}, v;
+    return mdb_get(txn_, dbi_, &k, &v) == 0;
+  }
+
+ private:
+  MDB_env* env_ = nullptr;
+  MDB_txn* txn_ = nullptr;
+  MDB_dbi dbi_ = 0;
+  bool knows_end_ = false;
+  uint64_t end_ = 0;
+  std::vector<uint32_t> free_;
+};
 
 }  // namespace
 
@@ -136,6 +231,12 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
   if (size > UINT32_MAX) return Fail(Status::kDamaged, found + TooLargeForPositions());
   const uint64_t whole_end = size < control ? control : control + (size - control) / L * L;
   report->torn_tail = size > control && whole_end != size;
+  report->torn_bytes = report->torn_tail ? size - whole_end : 0;
+
+  RemoveLeftovers(index_path);
+  OldIndex old;
+  report->old_index_used = !existing_index.empty() && old.Open(index_path, def);
+  std::vector<uint32_t> unfinished;
 
   std::vector<KeyRows> rows(def.keys.size());
   for (size_t k = 0; k < def.keys.size(); ++k) rows[k].width = def.keys[k].length + 4u;
@@ -166,6 +267,11 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
       // A control slot that was never written (the file got records
       // before any control record) reads as zeros: there is no record.
       if (pos == control && std::all_of(rec, rec + L, [](char ch) { return ch == 0; })) continue;
+      if (old.Unfinished(pos, control)) {
+        unfinished.push_back(pos);
+        free_slots.push_back(pos);
+        continue;
+      }
       report->records++;
       record.assign(rec, L);
       for (size_t k = 0; k < def.keys.size(); ++k) {
@@ -193,27 +299,71 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
     const bool sorted = std::is_sorted(kr.order.begin(), kr.order.end(), [&](uint32_t a, uint32_t b) {
       return std::memcmp(row(a), row(b), w) < 0;
     });
-    if (!sorted)
-      std::sort(kr.order.begin(), kr.order.end(),
-                [&](uint32_t a, uint32_t b) { return std::memcmp(row(a), row(b), w) < 0; });
+    if (!sorted) {
+      // Sorted on the rows' first 8 bytes held beside the row number (one
+      // integer compare settles most pairs, without touching the rows).
+      struct Sortable {
+        uint64_t prefix;
+        uint32_t row;
+      };
+      std::vector<Sortable> by(kr.order.size());
+      const size_t lead = std::min<size_t>(w, 8);
+      for (size_t i = 0; i < by.size(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(row(kr.order[i]));
+        uint64_t prefix = 0;
+        for (size_t b = 0; b < 8; ++b) prefix = (prefix << 8) | (b < lead ? p[b] : 0);
+        by[i] = {prefix, kr.order[i]};
+      }
+      std::sort(by.begin(), by.end(), [&](const Sortable& a, const Sortable& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return w > 8 && std::memcmp(row(a.row) + 8, row(b.row) + 8, w - 8) < 0;
+      });
+      for (size_t i = 0; i < by.size(); ++i) kr.order[i] = by[i].row;
+    }
     if (!def.keys[k].duplicates) {
+      // Of several records with one value, the one the old index names
+      // keeps the key (an add that returned); else the lowest position.
       const size_t klen = w - 4;
-      auto last = std::unique(kr.order.begin(), kr.order.end(),
-                              [&](uint32_t a, uint32_t b) { return std::memcmp(row(a), row(b), klen) == 0; });
-      report->duplicates_dropped += static_cast<uint64_t>(kr.order.end() - last);
-      kr.order.erase(last, kr.order.end());
+      size_t out = 0;
+      for (size_t i = 0; i < kr.order.size();) {
+        size_t j = i + 1;
+        while (j < kr.order.size() && std::memcmp(row(kr.order[i]), row(kr.order[j]), klen) == 0) ++j;
+        size_t keep = i;
+        for (size_t c = i; j - i > 1 && c < j; ++c)
+          if (old.Names(static_cast<int>(k + 1), row(kr.order[c]), w)) {
+            keep = c;
+            break;
+          }
+        report->duplicates_dropped += j - i - 1;
+        kr.order[out++] = kr.order[keep];
+        i = j;
+      }
+      kr.order.resize(out);
     }
   }
 
+  // The data first: records of calls that never returned are marked
+  // deleted, a part record at the end is cut off, and that is on disk
+  // before the new index says so.
+  const unsigned char mark = 0xFF;
+  for (uint32_t pos : unfinished)
+    if (::pwrite(data.fd, &mark, 1, pos) != 1) return Fail(Status::kIoError, found + ": " + std::strerror(errno));
+  report->unfinished_freed = unfinished.size();
+  std::sort(free_slots.begin(), free_slots.end());
+  if (report->torn_tail && ::ftruncate(data.fd, static_cast<off_t>(whole_end)) != 0)
+    return Fail(Status::kIoError, found + ": " + std::strerror(errno));
+  if ((report->torn_tail || !unfinished.empty()) && ::fdatasync(data.fd) != 0)
+    return Fail(Status::kIoError, found + ": " + std::strerror(errno));
+  old.Close();
+
   const std::string tmp = index_path + ".rebuild~" + std::to_string(::getpid());
-  ::unlink(tmp.c_str());
-  ::unlink((tmp + "-lock").c_str());
   {
     BulkWriter out;
     int rc = out.Open(tmp);
     const std::string meta = fmt::MetaKey();
     const std::string header = EncodeHeader(def);
     if (rc == 0) rc = out.Put(meta, header);
+    if (rc == 0) rc = out.Put(fmt::EndKey(), fmt::EncodeEnd(whole_end));
     std::string key;
     for (size_t k = 0; k < rows.size() && rc == 0; ++k) {
       const KeyRows& kr = rows[k];
@@ -235,7 +385,7 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
     if (rc != 0) {
       ::unlink(tmp.c_str());
       ::unlink((tmp + "-lock").c_str());
-      return LmdbFailure(rc, "writing " + tmp);
+      return LmdbFailure(rc, "writing " + tmp, tmp);
     }
   }
   ::unlink((tmp + "-lock").c_str());
@@ -245,6 +395,11 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
   if (RenameEngineFile(tmp, index_path, &problem) != 0) {
     ::unlink(tmp.c_str());
     return Fail(Status::kIoError, "renaming " + tmp + ": " + problem);
+  }
+  const int fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    SealIndex(fd);  // synced above: the next open need not read it all
+    ::close(fd);
   }
   return Status::kDone;
 }

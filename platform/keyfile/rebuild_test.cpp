@@ -93,7 +93,7 @@ TEST_F(RebuildTest, DuplicatesOfAUniqueKeyAndATornLastSlot) {
   EXPECT_EQ(k1[0].position, first) << "the lowest position keeps the key";
   uint32_t next = 0;
   ASSERT_EQ(AddRecord(f, SmallRecord("NEXT", "x03"), 1, "NEXT", &next), Status::kDone);
-  EXPECT_EQ(next, second + 40) << "an add skips the torn slot";
+  EXPECT_EQ(next, second + 20) << "the part record was dropped";
   Close(f);
 }
 

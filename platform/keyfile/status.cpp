@@ -1,8 +1,19 @@
 #include "platform/keyfile/status.h"
 
+#include <sys/statvfs.h>
+
+#include <cstdint>
+
 namespace keyfile {
 namespace {
 thread_local std::string g_detail;
+}
+
+bool FileSystemFull(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct statvfs vfs;
+  return ::statvfs(dir.c_str(), &vfs) == 0 && uint64_t{vfs.f_bavail} * vfs.f_frsize < (uint64_t{1} << 20);
 }
 
 const std::string& LastErrorDetail() { return g_detail; }

@@ -40,4 +40,9 @@ std::string_view StatusText(Status s);
 const std::string& LastErrorDetail();
 void SetLastErrorDetail(std::string detail);
 
+// Whether the file system holding path is full (less than 1 MiB free for
+// the user): LMDB reports a write cut short by a full disk as an I/O
+// error, and this tells the two apart.
+bool FileSystemFull(const std::string& path);
+
 }  // namespace keyfile

@@ -41,11 +41,16 @@ int RebuildOne(const std::string& path) {
               r.data_path.c_str(), static_cast<unsigned long long>(r.records), r.record_length, r.keys,
               static_cast<unsigned long long>(r.entries), static_cast<unsigned long long>(r.free_slots));
   if (r.duplicates_dropped)
-    std::printf("REBUILD: %s: %llu entries left out: their key allows no duplicates\n", r.data_path.c_str(),
-                static_cast<unsigned long long>(r.duplicates_dropped));
+    std::printf("REBUILD: %s: %llu entries left out: their key allows no duplicates (%s)\n", r.data_path.c_str(),
+                static_cast<unsigned long long>(r.duplicates_dropped),
+                r.old_index_used ? "the record the old index named keeps the key, else the first one"
+                                 : "the old index was unreadable: the first record keeps the key");
+  if (r.unfinished_freed)
+    std::printf("REBUILD: %s: %llu records written by adds that never finished were deleted and their slots freed\n",
+                r.data_path.c_str(), static_cast<unsigned long long>(r.unfinished_freed));
   if (r.torn_tail)
-    std::printf("REBUILD: %s: the file ends inside a record; that part record is not indexed\n",
-                r.data_path.c_str());
+    std::printf("REBUILD: %s: the file ended inside a record; the part record at the end (%llu bytes) was dropped\n",
+                r.data_path.c_str(), static_cast<unsigned long long>(r.torn_bytes));
   return 0;
 }
 
