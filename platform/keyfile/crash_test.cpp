@@ -2,6 +2,7 @@
 // program has run, every record whose add had returned is there with its
 // keys, and every index entry names a live record that carries its key.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/keyfile/keyfile.h"
+#include "platform/keyfile/rebuild.h"
 #include "platform/keyfile/test_support.h"
 
 namespace keyfile {
@@ -319,6 +321,71 @@ TEST(CrashTest, EveryKindOfWriteKilledAtRandomLeavesEveryReturnedCallInPlace) {
   File* f = nullptr;
   ASSERT_EQ(Open(path, {}, &f), Status::kDone) << LastErrorDetail();
   Check(f, x, "after the rebuild", true);
+  Close(f);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace keyfile
+
+namespace keyfile {
+namespace {
+
+using testing::MakeScratchDir;
+using testing::SmallDefinition;
+using testing::SmallRecord;
+
+// A writer that names an output's slot before appending it finds, after a
+// kill between the record write and the commit, its record in place and
+// gives it its keys. That entry acknowledges the record: the next append
+// must not take it for a killed add's orphan, and a rebuild keeps it. A
+// record past it that nothing names is still an orphan.
+TEST(OrphanTest, AKeyEntryNamingASlotPastTheKnownEndAcknowledgesItsRecord) {
+  const std::string dir = MakeScratchDir("acknowledged");
+  const std::string path = dir + "/AP01DTL.D01";
+  ASSERT_EQ(Create(path, SmallDefinition()), Status::kDone);
+  File* f = nullptr;
+  ASSERT_EQ(Open(path, {}, &f), Status::kDone);
+  uint32_t first = 0;
+  ASSERT_EQ(AppendRecord(f, SmallRecord("A001", "XYZ"), &first), Status::kDone);
+
+  // Two appends killed after their record writes: the first is the writer's
+  // own (its journal named the slot), the second was never named.
+  const uint32_t named = first + 20, stray = named + 20;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string mine = SmallRecord("A002", "XYZ"), other = SmallRecord("A003", "XYZ");
+  ASSERT_EQ(::pwrite(fd, mine.data(), mine.size(), named), 20);
+  ASSERT_EQ(::pwrite(fd, other.data(), other.size(), stray), 20);
+  ::close(fd);
+  Close(f);
+
+  ASSERT_EQ(Open(path, {}, &f), Status::kDone);
+  Entry e;
+  e.key_number = 1;
+  e.key = "A002";
+  e.position = named;
+  ASSERT_EQ(AddKey(f, e), Status::kDone);
+  uint32_t next = 0;
+  ASSERT_EQ(AppendRecord(f, SmallRecord("A004", "XYZ"), &next), Status::kDone);
+  std::string back;
+  ASSERT_EQ(ReadRecord(f, named, &back), Status::kDone);
+  EXPECT_EQ(back, mine);
+  EXPECT_EQ(next, stray + 20);
+  ASSERT_EQ(ReadRecord(f, stray, &back), Status::kDone);
+  EXPECT_EQ(static_cast<unsigned char>(back[0]), 255) << "the stray record is freed as a killed add's";
+  Close(f);
+
+  RebuildReport report;
+  ASSERT_EQ(RebuildIndex(path, &report), Status::kDone) << LastErrorDetail();
+  ASSERT_EQ(Open(path, {}, &f), Status::kDone);
+  e = Entry{};
+  e.key = "A002";
+  ASSERT_EQ(FindEqual(f, &e), Status::kDone);
+  EXPECT_EQ(e.position, named);
+  e = Entry{};
+  e.key = "A003";
+  EXPECT_EQ(FindEqual(f, &e), Status::kNotExact);
   Close(f);
   std::filesystem::remove_all(dir);
 }

@@ -128,8 +128,9 @@ TEST_F(EngineFilesTest, ADataFileTooLongForRecordPositionsIsRefused) {
   EXPECT_EQ(RebuildIndex(path_, &report), Status::kDamaged);
   EXPECT_NE(LastErrorDetail().find("larger than 4 GiB"), std::string::npos) << LastErrorDetail();
   EXPECT_EQ(report.records, 0u);
-  // Exactly 4 GiB less a byte still is a data file.
-  ASSERT_EQ(truncate(path_.c_str(), (4LL << 30) - 1), 0);
+  // The longest run of whole slots below 4 GiB still is a data file.
+  const long long slot = SmallDefinition().record_length;
+  ASSERT_EQ(truncate(path_.c_str(), ((4LL << 30) - 1) / slot * slot), 0);
   EXPECT_EQ(Open(path_, {}, &f), Status::kDone) << LastErrorDetail();
   Close(f);
 }

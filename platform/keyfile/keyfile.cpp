@@ -242,7 +242,7 @@ bool OthersHold(int lock_fd, off_t at) {
 // when that one opened it, and since then only LMDB wrote it) or it is
 // sealed as its last user closed it.
 Status CheckBeforeMapping(int lock_fd, const std::string& index_path, const std::vector<size_t>& key_lengths) {
-  const int fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(index_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return Fail(Status::kNotFound, "index " + index_path + " not found");
     return FromErrno(errno, "index " + index_path);
@@ -266,6 +266,10 @@ Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const s
     int fd;
     ~Ungate() { SetLock(fd, F_UNLCK, kIndexGateOffset, 1, false); }
   } ungate{sh->lock_fd};
+  // A link planted at the index or its lock file is refused before either
+  // is read or written.
+  if (const std::string planted = PrepareIndexFiles(index_path, false); !planted.empty())
+    return Fail(Status::kIoError, planted);
   Status st = CheckBeforeMapping(sh->lock_fd, index_path, key_lengths);
   if (st != Status::kDone) return st;
   MDB_env* env = nullptr;
@@ -275,10 +279,6 @@ Status OpenEnv(Shared* sh, const std::string& index_path, bool writable, const s
   mdb_env_set_maxreaders(env, fmt::kMaxReaders);
   unsigned flags = MDB_NOSUBDIR | MDB_NOSYNC | MDB_NOTLS;
   if (!writable) flags |= MDB_RDONLY;
-  if (const std::string planted = PrepareIndexFiles(index_path, false); !planted.empty()) {
-    mdb_env_close(env);
-    return Fail(Status::kIoError, planted);
-  }
   rc = mdb_env_open(env, index_path.c_str(), flags, 0664);
   if (rc == EACCES && writable) rc = mdb_env_open(env, index_path.c_str(), flags | MDB_RDONLY, 0664);
   if (rc != 0) {
@@ -321,7 +321,7 @@ void CloseEnv(Shared* sh) {
   mdb_env_close(sh->env);
   sh->env = nullptr;
   if (last) {
-    const int fd = ::open(sh->index_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(sh->index_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
       SealIndex(fd);
       ::close(fd);
@@ -641,6 +641,24 @@ Status KnownEnd(File* f, MDB_txn* txn, bool* known, uint64_t* end) {
   return Status::kDone;
 }
 
+// Marks the slots in [from, to) deleted and frees them: records written by
+// calls killed before their commit, which never returned.
+Status FreeOrphans(File* f, MDB_txn* txn, uint64_t from, uint64_t to) {
+  const unsigned char mark = kDeletedByte;
+  for (uint64_t p = std::max<uint64_t>(from, f->control); p < to; p += f->length) {
+    if (p == f->control) continue;  // never handed out by an add; kept as it is
+    {
+      SlotGuard guard(f->fd, p, f->length, true);
+      if (!WriteFully(f->fd, &mark, 1, static_cast<off_t>(p))) return FromErrno(errno, f->data_path);
+    }
+    fmt::FreeKey(f->probe2, static_cast<uint32_t>(p));
+    MDB_val k{f->probe2.size(), f->probe2.data()}, v{0, nullptr};
+    const int rc = mdb_put(txn, f->shared->dbi, &k, &v, 0);
+    if (rc != 0) return FromLmdb(rc, "updating index");
+  }
+  return Status::kDone;
+}
+
 // Under the writer lock, before a call that may extend the data file.
 // Slots past the length the index knows were written by calls killed before
 // their commit, which never returned: they are marked deleted and freed, so
@@ -683,19 +701,26 @@ Status SettleEnd(File* f, MDB_txn* txn, uint64_t* size) {
     return Fail(Status::kDamaged, f->data_path + " is shorter than its index says (" + std::to_string(*size) +
                                       " bytes, not " + std::to_string(end) + "): records were cut off; run the rebuild");
   if (*size == end) return Status::kDone;
-  const unsigned char mark = kDeletedByte;
-  for (uint64_t p = std::max<uint64_t>(end, f->control); p < *size; p += f->length) {
-    if (p == f->control) continue;  // never handed out by an add; kept as it is
-    {
-      SlotGuard guard(f->fd, p, f->length, true);
-      if (!WriteFully(f->fd, &mark, 1, static_cast<off_t>(p))) return FromErrno(errno, f->data_path);
-    }
-    fmt::FreeKey(f->probe2, static_cast<uint32_t>(p));
-    MDB_val k{f->probe2.size(), f->probe2.data()}, v{0, nullptr};
-    const int rc = mdb_put(txn, dbi, &k, &v, 0);
-    if (rc != 0) return FromLmdb(rc, "updating index");
-  }
-  return PutEnd(f, txn, *size);
+  st = FreeOrphans(f, txn, end, *size);
+  return st == Status::kDone ? PutEnd(f, txn, *size) : st;
+}
+
+// A key entry naming a slot past the length the index knows acknowledges the
+// record there: a writer that named the slot before writing it and, after a
+// stop, found its record in place gives it its keys. The index then knows
+// the file up to that slot; slots before it that no call committed are
+// orphans, freed as SettleEnd frees them.
+Status AcknowledgeSlot(File* f, MDB_txn* txn, uint32_t pos) {
+  bool known = false;
+  uint64_t end = 0;
+  Status st = KnownEnd(f, txn, &known, &end);
+  const uint64_t upto = uint64_t{pos} + f->length;
+  if (st != Status::kDone || !known || upto <= end) return st;
+  uint64_t size = 0;
+  st = FileSize(f, &size);
+  if (st != Status::kDone || upto > size) return st;
+  st = FreeOrphans(f, txn, end, pos);
+  return st == Status::kDone ? PutEnd(f, txn, upto) : st;
 }
 
 void UndoAppend(File* f, uint64_t old_size) {
@@ -1432,6 +1457,8 @@ Status AddKey(File* f, const Entry& e) {
     if (rc != 0) return FromLmdb(rc, "reading index");
     if (exists) return Fail(Status::kDuplicate, "duplicate key");
   }
+  st = AcknowledgeSlot(f, w.txn, e.position);
+  if (st != Status::kDone) return st;
   fmt::EntryKey(f->probe, e.key_number, padded, e.position);
   MDB_val k{f->probe.size(), f->probe.data()}, v{0, nullptr};
   const int rc = mdb_put(w.txn, f->shared->dbi, &k, &v, 0);

@@ -167,7 +167,10 @@ Status KeyOperation(File* file, int op_code, Entry* entry);
 
 // Adds one entry for an existing record. kDuplicate when the key allows no
 // duplicates and its value exists; kBadArgument for a bad key number, a key
-// longer than the key length or position 0. The key is blank-padded.
+// longer than the key length or position 0. The key is blank-padded. An
+// entry for a slot past the length the index knows (a record whose append was
+// killed before its commit, found in place by the writer that named its slot)
+// acknowledges that record in the same commit: it is no orphan from then on.
 Status AddKey(File* file, const Entry& entry);
 
 // Removes one entry (key number, key blank-padded, position): 0, or
