@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "assets/fa_cleanup.h"
 #include "platform/console/keys.h"
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
@@ -18,6 +17,7 @@
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
+#include "shared/unfinished_install.h"
 
 namespace assets {
 
@@ -284,16 +284,30 @@ void ProgramSwitchFA(FAState& fa) {
   const int entry_group = BlockNumber(rt, handover::kProgramGroup);
   std::int16_t key = rt.InputKeyCode;
 
-  // An unfinished installation is cleaned up first.
+  // An unfinished installation is taken back first: under the company
+  // record's lock, the status "N", the path blank and the set-up files that
+  // are there deleted.
   if (fa.FAStatus() == shared::module_status::kUnfinished) {
-    const UnfinishedModule m{fa.CompanyCode, shared::module::kFA, fa.FAPath, FixedAssetsSetupFiles()};
-    const CleanUp done = RemoveUnfinishedModule(rt, m);
-    if (done == CleanUp::kDone) {
-      fa.ModuleStatus[shared::module::kFA - 1] = shared::module_status::kNotInstalled;
-      fa.ModulePaths[shared::module::kFA - 1].clear();
-    } else {
-      key = console::key::kShiftF10;
+    shared::UnfinishedModule m;
+    m.company_code = fa.CompanyCode;
+    m.modules = {shared::module::kFA};
+    m.files = {"FACOMP.D", "FACOMP.K", "FACLS.D", "FATAX.D"};
+    const shared::CleanUpResult done = shared::RemoveUnfinishedModule(rt, m);
+    switch (done.end) {
+      case shared::CleanUpEnd::kCleaned:
+      case shared::CleanUpEnd::kNotUnfinished:
+        fa.ModuleStatus[shared::module::kFA - 1] = done.company.ModuleStatus(shared::module::kFA);
+        fa.ModulePaths[shared::module::kFA - 1] = done.company.ModulePath(shared::module::kFA);
+        if (!done.problem.empty()) ShowFaMessage(fa, "Fixed Assets set-up files left: " + done.problem);
+        break;
+      case shared::CleanUpEnd::kDeclined:
+        break;
+      case shared::CleanUpEnd::kFailed:
+        ShowFaMessage(fa, "The unfinished Fixed Assets installation could not be taken back: " + done.problem);
+        break;
     }
+    // Declined or failed, the installation stays unfinished: home.
+    if (fa.FAStatus() == shared::module_status::kUnfinished) key = console::key::kShiftF10;
   }
 
   static constexpr int kReportFile[] = {1};
@@ -323,6 +337,8 @@ void ProgramSwitchFA(FAState& fa) {
     HandBackToMenu(fa);
   }
 
+  // The whole screen: the title area holds the last task's title.
+  runtime::ShowScript(rt, "[W06C]<>");
   runtime::ShowScript(rt, "[C]<>");
   runtime::ShowScript(rt, "[W06M0122H]   Halvorick Tessera Accounting   <>");
   std::int16_t qryx = 0;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "assets/fa_cleanup.h"
 
 namespace assets {
 namespace {
@@ -42,14 +41,6 @@ TEST(FaMenu, EntryTitleCentredInThirtySixAndTheTitleLine) {
   EXPECT_EQ(CentredEntryTitle(std::string(40, 'x')), std::string(36, 'x'));
   EXPECT_EQ(FaTitleLine("FADUTY.RTM", "Depreciation Inquiry "),
             "[W06M0101H]FADUTY     [M0012S45M0030]Depreciation Inquiry <>");
-}
-
-TEST(CleanUp, NamesAreBuiltOnlyFromSafeCodesAndPaths) {
-  for (const char* good : {"01", "AB", "z9"}) EXPECT_TRUE(SafeCompanyCode(good)) << good;
-  for (const char* bad : {"0", "012", "*1", "?1", "..", "0/", " 1"}) EXPECT_FALSE(SafeCompanyCode(bad)) << bad;
-  EXPECT_TRUE(SafeDataPath("C:\\CO01\\FA\\"));
-  for (const char* bad : {"", "C:\\*\\", "C:\\FA?\\", "C:\\F\nA\\"}) EXPECT_FALSE(SafeDataPath(bad)) << bad;
-  ASSERT_EQ(FixedAssetsSetupFiles().size(), 4u);
 }
 
 }  // namespace
