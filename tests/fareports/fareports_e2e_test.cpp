@@ -356,6 +356,31 @@ TEST_F(FAReportsE2E, ShiftF10GoesHomeKeepingTheModule) {
   EXPECT_EQ(block.substr(15, 2), "00");
 }
 
+TEST_F(FAReportsE2E, TaskNumbersOutsideTheProgramAreAnImplementationError) {
+  const fs::path session = SessionAtTheReports();
+  ASSERT_FALSE(session.empty());
+  const std::string block = ReadFile(session / "HANDOVER.BLK");
+  ASSERT_EQ(block.substr(13, 4), "0301") << "the block the main menu wrote";
+  struct Case {
+    const char* task;
+    const char* shows;
+  } cases[] = {
+      {"00", "Program Implementation Error!"},
+      {"05", "Program Implementation Error!"},
+      {"99", "Program Implementation Error!"},
+      {"03", "The Individual Disposition Schedule is not yet in this system."},
+      {"04", "The Asset List is not yet in this system."},
+  };
+  for (const Case& c : cases) {
+    std::string changed = block;
+    changed.replace(15, 2, c.task);
+    suite_test::WriteWholeFile(session / "HANDOVER.BLK", changed);
+    RunInSession(session, "");
+    EXPECT_NE(First().find(c.shows), std::string::npos) << c.task << "\n" << snapshots_;
+    EXPECT_EQ(snapshots_.find("REPORT DATE"), std::string::npos) << c.task;
+  }
+}
+
 // ---- An unfinished installation ----------------------------------------------------
 
 TEST_F(FAReportsE2E, UnfinishedInstallationNeverReachesAReportAndIsTakenBack) {
