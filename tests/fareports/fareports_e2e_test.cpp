@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -378,6 +379,39 @@ TEST_F(FAReportsE2E, TaskNumbersOutsideTheProgramAreAnImplementationError) {
     RunInSession(session, "");
     EXPECT_NE(First().find(c.shows), std::string::npos) << c.task << "\n" << snapshots_;
     EXPECT_EQ(snapshots_.find("REPORT DATE"), std::string::npos) << c.task;
+  }
+}
+
+TEST_F(FAReportsE2E, FileSetFailuresAreSaidAndNoTaskRuns) {
+  const fs::path session = SessionAtTheReports();
+  ASSERT_FALSE(session.empty());
+  const fs::path classes = FAData() / "FACLS.D01";
+  const std::string class_text = ReadFile(classes);
+  const auto set_gl = [&](char status) {
+    suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01", [&](std::string& r) { r[109] = status; });
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make, undo;
+    const char* shows;
+  } cases[] = {
+      {"fixed assets not usable", [&] { SetFAStatus('X'); }, [&] { SetFAStatus('Y'); },
+       "The Fixed Assets module is marked not usable for this company."},
+      {"general ledger not usable", [&] { set_gl('X'); }, [&] { set_gl('Y'); },
+       "The General Ledger module is marked not usable for this company."},
+      {"no class file", [&] { fs::remove(classes); }, [&] { suite_test::WriteWholeFile(classes, class_text); },
+       "Fixed Assets Class File Not Found in C:\\CO01\\FA\\"},
+      {"a short class file", [&] { suite_test::WriteWholeFile(classes, class_text.substr(0, class_text.size() / 2)); },
+       [&] { suite_test::WriteWholeFile(classes, class_text); }, "class file damaged"},
+      {"no tax file", [&] { fs::rename(FAData() / "FATAX.D01", dir_ / "FATAX.D01"); },
+       [&] { fs::rename(dir_ / "FATAX.D01", FAData() / "FATAX.D01"); }, "Fixed Assets Tax File For Company 01 not found."},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    RunInSession(session, "");
+    EXPECT_NE(First().find(c.shows), std::string::npos) << c.what << "\n" << snapshots_;
+    EXPECT_EQ(snapshots_.find("REPORT DATE"), std::string::npos) << c.what;
+    c.undo();
   }
 }
 
