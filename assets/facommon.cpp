@@ -382,6 +382,16 @@ void ProgramSwitchFA(FAState& fa) {
   }
 }
 
+bool ReadTaxRecord(FAState& fa, int number, std::string& record) {
+  runtime::RunTimeShareBlock& rt = fa.rt;
+  record.clear();
+  if (number >= 1) runtime::RecordReadAt(rt, rt.Files.slots[slot::kTax].SlotHandle, number, kTaxRecordLength, record);
+  const bool read = number >= 1 && rt.StatusWord == 0 && record.size() == static_cast<std::size_t>(kTaxRecordLength);
+  if (!read) record.assign(static_cast<std::size_t>(kTaxRecordLength), ' ');
+  rt.StatusWord = 0;
+  return read;
+}
+
 // ---- Output helpers -------------------------------------------------------------
 
 int FaPageFull(FAState& fa, int lines_needed, std::int16_t& line) {

@@ -153,6 +153,10 @@ void ProgramSwitchFA(FAState& fa);
 // The message box: `code` (FAERROR) or `text`, the press-Enter prompt.
 void ShowFaMessage(FAState& fa, std::string_view text, std::string_view code = {});
 
+// Record `number` (from 1) of the tax file (slot 4): false, and `record`
+// 192 blanks, when the file does not hold it.
+bool ReadTaxRecord(FAState& fa, int number, std::string& record);
+
 // ---- Output helpers of the schedules -------------------------------------------
 
 // Before a group of `lines_needed` lines: a new page (PageEject, line := 1)

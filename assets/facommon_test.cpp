@@ -89,6 +89,10 @@ class AssetFile : public ::testing::Test {
     rt_.Files.slots[slot::kCompany] = {"COMP.D@@", "company", runtime::open_mode::kKeyed};
     rt_.Files.slots[slot::kOptions] = {"C:\\FA\\FACOMP.D01", "options", runtime::open_mode::kKeyed};
     rt_.Files.slots[slot::kAssets] = {"C:\\FA\\FAASSET.D01", "assets", runtime::open_mode::kKeyed};
+    std::string tax(2 * kTaxRecordLength, '\0');
+    tax[kTaxRecordLength] = 'B';  // the first byte of record 2
+    runtime::testing::WriteFile(dir_ / "FA/FATAX.D01", tax);
+    rt_.Files.slots[slot::kTax] = {"C:\\FA\\FATAX.D01", "tax", runtime::open_mode::kPositional};
     ASSERT_EQ(runtime::OpenNamedFile(rt_).status, 0) << runtime::LastFileProblem(rt_);
   }
   // The keys of key `number`, in order.
@@ -133,6 +137,20 @@ TEST_F(AssetFile, ClearSelectionKeyEmptiesKeyFourAndNothingElse) {
   EXPECT_EQ(Keys(2).size(), 3u);
   ClearSelectionKey(fa_);  // an empty key 4 is no failure
   EXPECT_EQ(rt_.StatusWord, 0);
+}
+
+TEST_F(AssetFile, TaxRecordsByNumber) {
+  std::string record;
+  ASSERT_TRUE(ReadTaxRecord(fa_, 2, record));
+  EXPECT_EQ(record.size(), 192u);
+  EXPECT_EQ(record[0], 'B');
+  ASSERT_TRUE(ReadTaxRecord(fa_, 1, record));
+  EXPECT_EQ(record[0], '\0');
+  for (int past : {0, 3, 24}) {
+    EXPECT_FALSE(ReadTaxRecord(fa_, past, record)) << past;
+    EXPECT_EQ(record, std::string(192, ' '));
+    EXPECT_EQ(rt_.StatusWord, 0);
+  }
 }
 
 }  // namespace
