@@ -72,6 +72,15 @@ SIRINV.D??     355    0   12    13 N 1.1+12.6+2.6
 SIDET.D??      288    0   12     7 Y 1.7 | 26 Y 12.19+191.1+2.6
 SITDET.D??     288  160   12     7 Y 1.7 | 26 Y 12.19+191.1+2.6
 SIRDET.D??     288    0   12    13 Y 1.1+283.6+2.6
+
+# Fixed assets: the options record (key "FA"; positions 1-79 hold every
+# field the programs read) and the asset file: key 1 asset + class, key 2
+# class + asset, key 3 location + asset, key 4 the schedules' temporary
+# second-pass key (a code letter + the asset's key), not made of record
+# bytes. The tax file FATAX.D is a plain file of 192-byte records and the
+# class file FACLS.D a text file (doc/keyfile.md).
+FACOMP.D??      79    0          2 N 1.2
+FAASSET.D??    300    0         12 N 1.12 | 12 N 7.6+1.6 | 14 Y 53.8+1.6 | 13 Y -
 )";
 
 }  // namespace keyfile

@@ -16,6 +16,7 @@
 #include "shared/suite_conventions.h"
 #include "tools/demo/demo_payables.h"
 #include "tools/demo/demo_purchasing.h"
+#include "tools/demo/demo_assets.h"
 
 namespace demo {
 
@@ -144,9 +145,12 @@ bool DataDirectories(Context& ctx) {
   return true;
 }
 
-bool PayablesFiles(Context& ctx) {
+// One module's demo files, company by company.
+using ModuleBuilder = bool (*)(runtime::RunTimeShareBlock&, const DemoCompany&, std::string*);
+
+bool EveryCompany(Context& ctx, ModuleBuilder build) {
   for (const DemoCompany& c : kCompanies) {
-    if (!BuildPayablesDemo(ctx.rt, c, &ctx.error)) {
+    if (!build(ctx.rt, c, &ctx.error)) {
       ctx.error = "company " + std::string(c.code) + ": " + ctx.error;
       return false;
     }
@@ -154,15 +158,13 @@ bool PayablesFiles(Context& ctx) {
   return true;
 }
 
+bool PayablesFiles(Context& ctx) { return EveryCompany(ctx, BuildPayablesDemo); }
+
 bool PurchasingFiles(Context& ctx) {
-  for (const DemoCompany& c : kCompanies) {
-    if (!BuildPurchasingDemo(ctx.rt, c, &ctx.error)) {
-      ctx.error = "company " + std::string(c.code) + ": " + ctx.error;
-      return false;
-    }
-  }
-  return BuildSupplementalCompanyFile(ctx.rt, &ctx.error);
+  return EveryCompany(ctx, BuildPurchasingDemo) && BuildSupplementalCompanyFile(ctx.rt, &ctx.error);
 }
+
+bool AssetsFiles(Context& ctx) { return EveryCompany(ctx, BuildAssetsDemo); }
 
 // The steps, in order. A module that brings its own demo files adds its
 // step here.
@@ -177,6 +179,7 @@ constexpr Step kSteps[] = {
     {"system company record SYSCOMP.D@@", SystemCompanyFile},
     {"accounts payable files", PayablesFiles},
     {"purchase-order files", PurchasingFiles},
+    {"fixed assets files", AssetsFiles},
 };
 
 }  // namespace
