@@ -139,16 +139,14 @@ void OpenCompanyFilesPR(PRState& pr);
 
 // ---- An unfinished installation ----------------------------------------------------
 
-// The locked clean-up of an unfinished payroll installation, repeated while
-// the payroll status is "C": the company record is found in the company
-// file opened for it alone, locked, read again under the lock and checked to
-// be this company's; the payroll status becomes "N" and the payroll data
-// path blanks, the record is rewritten whole (which ends the lock), and the
-// payroll options and tax files of this company (data and key file) are
-// deleted from the path the record held. While another program holds the
-// record the user is asked to retry; No leaves the status "C" and goes home
-// (InputKeyCode := Shift-F10). A path that is empty or no data directory of
-// the installation has nothing deleted from it.
+// The locked clean-up of an unfinished payroll installation (payroll status
+// "C"), through the suite's one routine (shared/unfinished_install.h) with
+// the payroll's set-up files, the options and tax files of the company: the
+// payroll status becomes "N", its data path blanks, the files go. While
+// another program holds the company record the user is asked to retry; No
+// leaves the status "C" and goes home (InputKeyCode := Shift-F10), as does a
+// clean-up that cannot be done (said in a message). The shared copy of the
+// statuses is taken from the record as it was rewritten.
 void RemoveUnfinishedPayroll(PRState& pr);
 
 // ---- The program selections ------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "runtime/value_codec.h"
 #include "shared/suite_conventions.h"
 #include "tools/demo/demo_payables.h"
+#include "tools/demo/demo_payroll.h"
 
 namespace demo {
 
@@ -171,6 +172,16 @@ bool PayablesFiles(Context& ctx) {
   return true;
 }
 
+bool PayrollFiles(Context& ctx) {
+  for (const DemoCompany& c : kCompanies) {
+    if (!BuildPayrollDemo(ctx.rt, c, &ctx.error)) {
+      ctx.error = "company " + std::string(c.code) + ": " + ctx.error;
+      return false;
+    }
+  }
+  return true;
+}
+
 // The steps, in order. A module that brings its own demo files adds its
 // step here.
 struct Step {
@@ -183,6 +194,7 @@ constexpr Step kSteps[] = {
     {"printer assignments MODPTR.D@@", PrinterAssignments},
     {"system company record SYSCOMP.D@@", SystemCompanyFile},
     {"accounts payable files", PayablesFiles},
+    {"payroll files", PayrollFiles},
 };
 
 }  // namespace
