@@ -407,6 +407,8 @@ void ProgramSwitchPR(PRState& pr) {
   }
 
   runtime::SetHelpFiles(rt, "MENUHELP", "MENUERR");
+  // The whole screen: the title area still holds the task's title.
+  runtime::ShowScript(rt, "[W06C]<>");
   runtime::ShowScript(rt, "[C]<>");
   runtime::ShowScript(rt, "[W06M0274]" + pr.GenerationCode + "<>");
 
