@@ -191,3 +191,28 @@ TEST_F(EmployeeFileTest, RebuiltKeysAreTheKeysTheProgramsKeep) {
 
 }  // namespace
 }  // namespace payroll
+
+namespace payroll {
+namespace {
+
+TEST_F(EmployeeFileTest, ARecordIsReadByItsWholeKeyOnly) {
+  runtime::testing::WriteFile(dir_ / "data/PR/PRTAX.D01", "");
+  OpenAlone(kEmployees, 6);
+  rt.Files.FileSlot = 1;
+  rt.Files.slots[1].SlotKeyNumber = 1;
+  rt.Files.slots[1].SlotKey = "PR";
+  rt.Files.slots[1].SlotRecord = "PR" + std::string(kOptionsRecordLength - 2, 'x');
+  runtime::RecordAdd(rt);
+  ASSERT_EQ(rt.StatusWord, 0);
+  std::string record = "untouched";
+  for (const char* key : {"P", "PA", "PS", "ZZ"}) {
+    EXPECT_EQ(shared::ReadRecordByKey(rt, 1, key, record), 105) << key;
+    EXPECT_EQ(rt.StatusWord, 105) << key;
+  }
+  EXPECT_EQ(record, "untouched");
+  EXPECT_EQ(shared::ReadRecordByKey(rt, 1, "PR", record), 0);
+  EXPECT_EQ(record.substr(0, 3), "PRx");
+}
+
+}  // namespace
+}  // namespace payroll

@@ -24,31 +24,10 @@ namespace handover = runtime::handover;
 using runtime::HandOverCut;
 using runtime::HandOverPut;
 
-std::string TwoDigits(int n) {
-  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
-}
+std::string TwoDigits(int n) { return runtime::ZeroPad(static_cast<std::int16_t>(n), 2); }
 
 void ClearSlots(runtime::RunTimeShareBlock& rt) {
   for (auto& s : rt.Files.slots) s = runtime::FileSlotEntry{};
-}
-
-// Keyed read of `key` on `slot` by key 1: 0 and the record when a record
-// has exactly that key, else the search's status (105 for another key).
-std::int16_t ReadByKey(runtime::RunTimeShareBlock& rt, int slot, std::string_view key, std::string& record) {
-  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
-  runtime::FileSlotEntry& entry = rt.Files.slots[static_cast<std::size_t>(slot)];
-  entry.SlotKeyNumber = 1;
-  entry.SlotKey = std::string(key);
-  rt.Files.IsamOpCode = 1;
-  runtime::IsamOperation(rt);
-  if ((rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) && entry.SlotKey.substr(0, key.size()) != key) {
-    rt.StatusWord = runtime::kNotExact;
-  }
-  if (rt.StatusWord >= 101 && rt.StatusWord <= 104) rt.StatusWord = runtime::kNotExact;
-  if (rt.StatusWord != 0) return rt.StatusWord;
-  runtime::RecordRead(rt);
-  record = entry.SlotRecord;
-  return rt.StatusWord;
 }
 
 // The selections' items, as the payroll menu lists them.
@@ -188,7 +167,7 @@ std::optional<std::string> OpenPRFileSet(PRState& pr) {
   runtime::OpenResult opened = runtime::OpenNamedFile(rt);
   if (opened.status != 0) return OpenFailureText(rt, opened.status, opened.failing_slot);
   std::string record;
-  const std::int16_t company_status = ReadByKey(rt, 1, co, record);
+  const std::int16_t company_status = shared::ReadRecordByKey(rt, 1, co, record);
   if (company_status == runtime::kNotExact) return "Company File Record For " + co + rt.NotFoundText;
   if (company_status != 0) return PrFileErrorText(company_status, shared::kCompanyFile);
   TakeCompanyRecord(pr, record);
@@ -210,7 +189,7 @@ std::optional<std::string> OpenPRFileSet(PRState& pr) {
   }
   if (opened.status != 0) return OpenFailureText(rt, opened.status, opened.failing_slot);
 
-  std::int16_t status = ReadByKey(rt, 1, "PR", record);
+  std::int16_t status = shared::ReadRecordByKey(rt, 1, "PR", record);
   if (status == runtime::kNotExact) return "Payroll Options file for " + co + rt.NotFoundText;
   if (status != 0) return PrFileErrorText(status, options_name);
   runtime::ReportPageInit(rt, pr.CompanyName, pr.ReportHeading);
@@ -220,14 +199,14 @@ std::optional<std::string> OpenPRFileSet(PRState& pr) {
 
   runtime::ReadHandOverBlock(rt);
   pr.TerminalId = HandOverCut(rt.HandOver, handover::kTerminalId);
-  status = ReadByKey(rt, 2, shared::PrinterAssignmentKey(pr.TerminalId, pr.ModulePrefix), record);
+  status = shared::ReadRecordByKey(rt, 2, shared::PrinterAssignmentKey(pr.TerminalId, pr.ModulePrefix), record);
   if (status != 0) return "Cannot read Payroll Printer Assignments Record for Terminal " + pr.TerminalId;
   pr.PrinterAssignments = shared::PrinterAssignmentsOf(record);
 
   pr.GLPeriods = 12;
   pr.GLGenerationCode.clear();
   if (pr.GLInterfaced) {
-    status = ReadByKey(rt, 3, "GL", record);
+    status = shared::ReadRecordByKey(rt, 3, "GL", record);
     if (status == runtime::kNotExact) return "General Ledger Options file for " + co + rt.NotFoundText;
     if (status != 0) return PrFileErrorText(status, rt.Files.slots[3].SlotFileName);
     pr.GL.record = record;
