@@ -238,6 +238,17 @@ struct StateTaxRecord {
   bool AddsAmount6() const { return FieldAt(record, 192, 1) == "Y"; }
 };
 
+// ---- Transaction file (PRTRN.D + company) -----------------------------------------
+
+// A payroll transaction: key 1 is the employee ID and one character; the
+// rest of the record belongs to the 941 reports, which read it.
+struct PayrollTransaction {
+  std::string record;
+
+  std::string EmployeeId() const { return FieldAt(record, 1, 6); }
+  std::string Key() const { return FieldAt(record, 1, 7); }
+};
+
 // ---- States -------------------------------------------------------------------
 
 // The shared list of two-letter state codes, two characters per entry:

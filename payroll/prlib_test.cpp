@@ -185,3 +185,30 @@ TEST(ResetTablesTest, TheFourTablesStartEveryTaskAtZero) {
 
 }  // namespace
 }  // namespace payroll
+
+namespace payroll {
+namespace {
+
+class PayrollFileRoutineTest : public runtime::testing::ReportTest {
+ protected:
+  PRState pr{rt};
+};
+
+TEST_F(PayrollFileRoutineTest, EmptyFilesAreMadeOrEmptiedAndDeletedWhenThere) {
+  const std::string path = dir_ / "data/W2REPORT";
+  runtime::testing::WriteFile(path, "an old wage file");
+  std::int16_t status = 7;
+  PrCreateEmptyFile(pr, "C:\\W2REPORT", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(runtime::testing::ReadFile(path), "") << "emptied";
+  PrCreateEmptyFile(pr, "C:\\NOWHERE\\W2REPORT", status);
+  EXPECT_NE(status, 0) << "a directory that is not there";
+
+  PrDeleteIfExists(pr, "C:\\W2REPORT");
+  EXPECT_FALSE(fs::exists(path));
+  PrDeleteIfExists(pr, "C:\\W2REPORT");  // not there: nothing happens
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace payroll

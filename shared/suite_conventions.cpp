@@ -158,6 +158,9 @@ std::int16_t ReadRecordByKey(runtime::RunTimeShareBlock& rt, int slot, std::stri
   if (ended || (rt.StatusWord == 0 && entry.SlotKey.substr(0, key.size()) != key)) rt.StatusWord = runtime::kNotExact;
   if (rt.StatusWord != 0) return rt.StatusWord;
   runtime::RecordRead(rt);
+  if (rt.StatusWord == 0 && !entry.SlotRecord.empty() && static_cast<unsigned char>(entry.SlotRecord[0]) == 255) {
+    rt.StatusWord = runtime::kNotExact;  // a deleted record is no record
+  }
   if (rt.StatusWord == 0) record = entry.SlotRecord;
   return rt.StatusWord;
 }
