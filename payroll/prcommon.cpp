@@ -151,6 +151,17 @@ std::string OpenFailureText(runtime::RunTimeShareBlock& rt, std::int16_t status,
   return title + rt.NotFoundText;
 }
 
+namespace {
+
+// A failed open of the options or report file set: a file in use is
+// message "098", followed by the file's own in-use text.
+std::string OpenSetFailure(runtime::RunTimeShareBlock& rt, const runtime::OpenResult& opened) {
+  if (opened.status == 5) rt.MessageCode = "098";
+  return OpenFailureText(rt, opened.status, opened.failing_slot);
+}
+
+}  // namespace
+
 std::optional<std::string> OpenPRFileSet(PRState& pr) {
   runtime::RunTimeShareBlock& rt = pr.rt;
   rt.MessageCode.clear();
@@ -183,11 +194,7 @@ std::optional<std::string> OpenPRFileSet(PRState& pr) {
                          "General Ledger Options File for " + co, 14};
   }
   opened = runtime::OpenNamedFile(rt);
-  if (opened.status == 5) {
-    rt.MessageCode = "098";
-    return std::string();
-  }
-  if (opened.status != 0) return OpenFailureText(rt, opened.status, opened.failing_slot);
+  if (opened.status != 0) return OpenSetFailure(rt, opened);
 
   std::int16_t status = shared::ReadRecordByKey(rt, 1, "PR", record);
   if (status == runtime::kNotExact) return "Payroll Options file for " + co + rt.NotFoundText;
@@ -220,11 +227,7 @@ std::optional<std::string> OpenPRFileSet(PRState& pr) {
   const std::vector<PlannedSlot> plan = PRFileSetPlan(pr, group, pr.TaskNumber);
   for (std::size_t i = 0; i < plan.size(); ++i) rt.Files.slots[i + 1] = {plan[i].name, plan[i].title, plan[i].mode};
   opened = runtime::OpenNamedFile(rt);
-  if (opened.status == 5) {
-    rt.MessageCode = "098";
-    return std::string();
-  }
-  if (opened.status != 0) return OpenFailureText(rt, opened.status, opened.failing_slot);
+  if (opened.status != 0) return OpenSetFailure(rt, opened);
   rt.StatusWord = 0;
   return std::nullopt;
 }
@@ -362,6 +365,13 @@ void ProgramSwitchPR(PRState& pr) {
   rt.InputKeyCode = key;
   static constexpr int kReportFile[] = {1};
   runtime::CloseFileList(rt, kReportFile);
+  if (rt.report.kind != runtime::ReportKind::kNone) {
+    // A report a task or its error trap left open ends here.
+    const std::int16_t status = rt.StatusWord;
+    runtime::ReportTrailer(rt, 0);
+    rt.StatusWord = status;
+    rt.InputKeyCode = key;
+  }
   runtime::ErrorTrapCleanup(rt, 0);
 
   const int home = rt.KeyCodeTable[22];
