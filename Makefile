@@ -6,7 +6,7 @@ BENCH_BUILD ?= build/bench
 FUZZ_BUILD  ?= build/fuzz
 DEMO_DIR    ?= $(CURDIR)/demo
 
-.PHONY: all deps run test bench fuzz clean
+.PHONY: all deps run test bench kill-long fuzz clean
 
 all: deps
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TESTS=OFF
@@ -30,6 +30,14 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=OFF -DSUITE_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+# The payment cycle's writers (update, void, journal create, period close)
+# killed at every one of their writes and run again: the long run of the
+# crash tests, kept out of `make test`.
+kill-long: deps
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE_WERROR=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target apkill_e2e_test hta menu_program apduty2 standin_program standin_links
+	cd $(TEST_BUILD) && SUITE_KILL_EVERY=1 ./tests/apkill_e2e_test
 
 fuzz:
 	@sh tools/install-deps.sh --fuzz

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "payables/ap_records.h"
+#include "payables/ap_restart.h"
 #include "payables/apcommon.h"
 #include "payables/appayinv.h"
 #include "platform/console/keys.h"
@@ -47,41 +48,6 @@ constexpr std::int16_t kCheckKey = 2;
 constexpr int kJournalFile = 211;        // the language file number the journal is held under
 constexpr std::size_t kJournalSize = 1024;  // one write inside one page: never torn by a killed process
 
-// ---- Entries of one key ------------------------------------------------------
-
-// The positions of the records of `slot` whose key `key_number` is exactly
-// `key`, in the engine's order.
-std::vector<std::int32_t> EntriesOf(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key_number,
-                                    const std::string& key) {
-  runtime::FileSlotEntry& slot = Select(rt, slot_number);
-  slot.SlotKeyNumber = key_number;
-  slot.SlotKey = key;
-  Operate(rt, 1);
-  std::vector<std::int32_t> found;
-  if (rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kEndOfIndex) {
-    rt.StatusWord = 0;
-    return found;
-  }
-  shared::ErrorReport(rt);
-  while (rt.StatusWord == 0 && slot.SlotKey == key) {
-    found.push_back(slot.SlotRecordPos);
-    Operate(rt, 2);
-  }
-  if (rt.StatusWord == runtime::kKeyChanged || rt.StatusWord == runtime::kEndOfIndex) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
-  return found;
-}
-
-// The records under (key_number, key) that hold exactly `record`.
-std::vector<std::int32_t> CopiesOf(runtime::RunTimeShareBlock& rt, int slot_number, std::int16_t key_number,
-                                   const std::string& key, const std::string& record) {
-  std::vector<std::int32_t> copies;
-  for (std::int32_t position : EntriesOf(rt, slot_number, key_number, key)) {
-    if (RecordAt(rt, slot_number, position) == record) copies.push_back(position);
-  }
-  return copies;
-}
-
 // ---- The journal -------------------------------------------------------------
 
 // What the update has done so far and what it is doing (doc/check-update.md).
@@ -89,11 +55,13 @@ struct Journal {
   char phase = 'P';          // P posting, C clearing, R re-creating the check file
   int groups_done = 0;       // vendor groups finished, in key-2 order
   double available = 0;      // the control record's open credit after those groups
-  // The check record being posted and, taken before its first output, how
-  // many copies of each of its outputs the files held.
+  // The check record being posted and where its outputs go: each is
+  // appended at the end of its file, so the slot an output takes is known
+  // before it is written (the payment line at detail_at, the G/L transfers
+  // one after the other from transfer_at).
   std::int32_t record = 0;
-  int detail_copies = 0;
-  std::array<int, 3> transfer_copies{};
+  std::int32_t detail_at = 0;
+  std::int32_t transfer_at = 0;
   // A vendor being finished: the values its record receives.
   int finish_group = -1;
   std::int32_t vendor_position = 0;  // 0: the vendor is not on file
@@ -101,6 +69,7 @@ struct Journal {
   std::string last_check = "        ";
   std::int16_t last_check_date = 0;
   double last_check_amount = 0;
+  double open_credit = 0;
   double finish_available = 0;
   // The check-file positions of the records an earlier update had already
   // marked "U" when this one started, as ranges [first, last] of records
@@ -114,46 +83,16 @@ struct Journal {
   }
 };
 
-std::string Hex(double x) {
-  char buffer[17];
-  std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(x)));
-  return buffer;
-}
-
-double FromHex(const std::string& text) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(std::stoull(text, nullptr, 16)));
-}
-
-// Field bytes as hex digits, so that blanks survive the journal's words.
-std::string BytesHex(std::string_view bytes) {
-  std::string out;
-  char pair[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", c);
-    out += pair;
-  }
-  return out;
-}
-
-std::string BytesFromHex(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
-
 std::string JournalText(const Journal& j) {
   std::ostringstream out;
   out << "CHECK UPDATE\n"
       << "phase " << j.phase << "\n"
       << "groups " << j.groups_done << "\n"
       << "available " << Hex(j.available) << "\n"
-      << "record " << j.record << " " << j.detail_copies << " " << j.transfer_copies[0] << " "
-      << j.transfer_copies[1] << " " << j.transfer_copies[2] << "\n"
+      << "record " << j.record << " " << j.detail_at << " " << j.transfer_at << "\n"
       << "finish " << j.finish_group << " " << j.vendor_position << " " << Hex(j.balance) << " "
       << BytesHex(j.last_check) << " " << j.last_check_date << " " << Hex(j.last_check_amount) << " "
-      << Hex(j.finish_available) << "\n"
+      << Hex(j.open_credit) << " " << Hex(j.finish_available) << "\n"
       << "earlier " << j.earlier.size();
   for (const auto& [first, last] : j.earlier) out << " " << first << " " << last;
   out << "\nend\n";
@@ -164,7 +103,7 @@ std::string JournalText(const Journal& j) {
 
 bool ParseJournal(const std::string& text, Journal& j) {
   std::istringstream in(text);
-  std::string word, title, available, balance, last_check, amount, finish_available;
+  std::string word, title, available, balance, last_check, amount, open_credit, finish_available;
   if (!std::getline(in, title) || title != "CHECK UPDATE") return false;
   in >> word >> j.phase;
   if (word != "phase") return false;
@@ -172,10 +111,10 @@ bool ParseJournal(const std::string& text, Journal& j) {
   if (word != "groups") return false;
   in >> word >> available;
   if (word != "available") return false;
-  in >> word >> j.record >> j.detail_copies >> j.transfer_copies[0] >> j.transfer_copies[1] >> j.transfer_copies[2];
+  in >> word >> j.record >> j.detail_at >> j.transfer_at;
   if (word != "record") return false;
   in >> word >> j.finish_group >> j.vendor_position >> balance >> last_check >> j.last_check_date >> amount >>
-      finish_available;
+      open_credit >> finish_available;
   if (word != "finish") return false;
   std::size_t ranges = 0;
   in >> word >> ranges;
@@ -188,73 +127,44 @@ bool ParseJournal(const std::string& text, Journal& j) {
   j.balance = FromHex(balance);
   j.last_check = BytesFromHex(last_check);
   j.last_check_amount = FromHex(amount);
+  j.open_credit = FromHex(open_credit);
   j.finish_available = FromHex(finish_available);
   return j.phase == 'P' || j.phase == 'C' || j.phase == 'R';
 }
 
-// The journal file, open as a language file while the update runs.
-class JournalFile {
+// The update's journal, open as a language file while the update runs.
+class UpdateJournal {
  public:
-  JournalFile(runtime::RunTimeShareBlock& rt, std::string name) : rt_(rt), name_(std::move(name)) {}
+  UpdateJournal(runtime::RunTimeShareBlock& rt, const std::string& name)
+      : file_(rt, name, kJournalFile, kJournalSize, kCheckSlot) {}
 
-  bool Exists() {
-    std::int16_t result = 0;
-    runtime::FileExists(rt_, name_, result);
-    rt_.StatusWord = 0;
-    return result == runtime::kFilePresent;
-  }
+  bool Exists() { return file_.Exists(); }
 
-  // Reads the journal an interrupted update left. A file shorter than a
-  // journal is one whose creation was interrupted before its first write,
-  // which comes before any output: there is no journal. A journal that
-  // cannot be read is a file error: going on without it could post checks
-  // twice.
+  // The journal an interrupted update left; nothing when its creation was
+  // interrupted. A journal that cannot be read is a file error: going on
+  // without it could post checks twice.
   std::optional<Journal> Load() {
-    std::FILE* f = Open();
-    std::string text(kJournalSize, ' ');
-    std::rewind(f);
-    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
-    if (got < kJournalSize) return std::nullopt;
+    const std::optional<std::string> text = file_.Load();
+    if (!text) return std::nullopt;
     Journal j;
-    if (!ParseJournal(text, j)) Fail(57);
+    if (!ParseJournal(*text, j)) file_.Fail(57);
     return j;
   }
 
+  // The text is cut to one page: a journal that does not fit (earlier
+  // records in more separate ranges than the page holds) would be read
+  // back wrong.
   void Save(const Journal& j) {
-    std::FILE* f = Open();
     const std::string text = JournalText(j);
-    // The text is cut to one page: a journal that does not fit (earlier
-    // records in more separate ranges than the page holds) would be read
-    // back wrong.
-    if (text.find("\nend\n") == std::string::npos) Fail(61);
-    std::rewind(f);
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) Fail(61);
+    if (text.find("\nend\n") == std::string::npos) file_.Fail(61);
+    file_.Save(text);
   }
 
-  void Close() {
-    static constexpr int kFiles[] = {kJournalFile};
-    runtime::CloseFileList(rt_, kFiles);
-    rt_.StatusWord = 0;
-  }
+  void Close() { file_.Close(); }
+  void Drop() { file_.Drop(); }
 
  private:
-  std::FILE* Open() {
-    std::FILE* f = runtime::NumberedFile(rt_, kJournalFile);
-    if (f != nullptr) return f;
-    runtime::OpenNumberedFile(rt_, kJournalFile, name_, 'R');
-    if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
-    return runtime::NumberedFile(rt_, kJournalFile);
-  }
-
-  [[noreturn]] void Fail(std::int16_t status) {
-    rt_.Files.FileSlot = kCheckSlot;
-    rt_.StatusWord = status;
-    shared::ErrorReport(rt_);
-    throw std::logic_error("ErrorReport returned");
-  }
-
-  runtime::RunTimeShareBlock& rt_;
-  std::string name_;
+  JournalFile file_;
 };
 
 // ---- Posting -------------------------------------------------------------------
@@ -317,66 +227,39 @@ DetailArgs ArgsOf(const FieldTable& table, const std::string& record) {
           GetField(table, kDetailSlot, dtl::kReference, record)};
 }
 
-// Adds any of its keys 2-4 that the detail line at `position` lacks (an
-// update stopped between the line's keys).
-void CompleteDetailKeys(runtime::RunTimeShareBlock& rt, const FieldTable& table, const std::string& record,
-                        std::int32_t position) {
-  const DetailArgs a = ArgsOf(table, record);
-  const std::array<std::string, 4> keys = shared::DetailRecordKeys(table, record, a.vendor, a.date, a.check);
-  for (std::int16_t number = 2; number <= 4; ++number) {
-    const std::string& key = keys[static_cast<std::size_t>(number - 1)];
-    if (key.empty()) continue;
-    const std::vector<std::int32_t> have = EntriesOf(rt, kDetailSlot, number, key);
-    if (std::find(have.begin(), have.end(), position) != have.end()) continue;
-    Select(rt, kDetailSlot);
-    runtime::KeyEntryInsert(rt, number, key, position);
-    shared::ErrorReport(rt);
-  }
-}
-
-std::string TransferRecordOf(const Transfer& t, const std::string& reference, std::int16_t date) {
-  return shared::GLTransferRecord(t.account, reference, date, t.description, t.amount);
-}
-
-std::vector<std::int32_t> TransferCopies(runtime::RunTimeShareBlock& rt, const std::string& transfer) {
-  return CopiesOf(rt, kGLTransferSlot, 1, transfer.substr(0, 6), transfer);
-}
+struct Appenders {
+  Appender detail;
+  Appender transfers;
+};
 
 // Steps 5.4-5.8 for one record not yet posted: the payment line, its G/L
-// transfers, the record marked "U". An output that the journal shows was
-// written by an earlier, stopped attempt is not written again.
+// transfers, the record marked "U". The journal names the slots its outputs
+// take before the first of them is written; an output found in its slot was
+// written by an earlier, stopped attempt and only gets its entries.
 void PostRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup,
-                JournalFile& file, Journal& j, const CheckRecord& check) {
+                UpdateJournal& file, Journal& j, Appenders& out, const CheckRecord& check) {
   std::string record = check.record;
   SetField(table, kDetailSlot, dtl::kGeneration, Padded(setup.generation, 2), record);
   const DetailArgs a = ArgsOf(table, record);
-  const std::string detail_key = shared::DetailRecordKeys(table, record, a.vendor, a.date, a.check)[0];
+  const std::array<std::string, 4> detail_keys = shared::DetailRecordKeys(table, record, a.vendor, a.date, a.check);
   const std::string reference =
       CheckReference(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kReference, record)));
   const std::vector<Transfer> transfers = UpdateTransfers(table, setup.accounts, record);
-  std::vector<std::string> transfer_records;
-  for (const Transfer& t : transfers) transfer_records.push_back(TransferRecordOf(t, reference, a.date));
 
   if (j.record != check.position) {
     j.record = check.position;
-    j.detail_copies = static_cast<int>(CopiesOf(rt, kDetailSlot, 1, detail_key, record).size());
-    j.transfer_copies.fill(0);
-    for (std::size_t i = 0; i < transfer_records.size(); ++i) {
-      j.transfer_copies[i] = static_cast<int>(TransferCopies(rt, transfer_records[i]).size());
-    }
+    j.detail_at = out.detail.Next();
+    j.transfer_at = out.transfers.Next();
     file.Save(j);
   }
 
-  const std::vector<std::int32_t> lines = CopiesOf(rt, kDetailSlot, 1, detail_key, record);
-  if (static_cast<int>(lines.size()) <= j.detail_copies) {
-    shared::WriteDetailRecord(rt, table, kDetailSlot, record, a.vendor, a.date, a.check);
-  } else {
-    for (std::int32_t position : lines) CompleteDetailKeys(rt, table, record, position);
-  }
-  for (std::size_t i = 0; i < transfers.size(); ++i) {
-    if (static_cast<int>(TransferCopies(rt, transfer_records[i]).size()) > j.transfer_copies[i]) continue;
-    shared::AddGLTransfer(rt, transfers[i].account, reference, a.date, transfers[i].description,
-                          transfers[i].amount);
+  PutOutput(rt, out.detail, kDetailSlot, record, detail_keys, j.detail_at);
+  std::int32_t at = j.transfer_at;
+  for (const Transfer& t : transfers) {
+    const std::string transfer = shared::GLTransferRecord(t.account, reference, a.date, t.description, t.amount);
+    const std::string key = transfer.substr(0, 6);
+    PutOutput(rt, out.transfers, kGLTransferSlot, transfer, std::span<const std::string>(&key, 1), at);
+    at += static_cast<std::int32_t>(transfer.size());
   }
 
   SetField(table, kDetailSlot, dtl::kStatus, "U", record);
@@ -399,6 +282,7 @@ void ApplyFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, const 
     SetField(table, kVendorSlot, vend::kSelectionDiscounts, runtime::MKD(0), record);
     SetField(table, kVendorSlot, vend::kMarked, runtime::MKD(0), record);
     SetField(table, kVendorSlot, vend::kCreditApplied, runtime::MKD(0), record);
+    SetField(table, kVendorSlot, vend::kOpenCredit, runtime::MKD(j.open_credit), record);
     runtime::FileSlotEntry& slot = Select(rt, kVendorSlot);
     slot.SlotRecordPos = j.vendor_position;
     slot.SlotRecord = record;
@@ -409,7 +293,7 @@ void ApplyFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, const 
   WriteSelectionControl(rt, control);
 }
 
-void CompleteFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, JournalFile& file, Journal& j) {
+void CompleteFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, UpdateJournal& file, Journal& j) {
   ApplyFinish(rt, table, j);
   j.groups_done = j.finish_group + 1;
   j.available = j.finish_available;
@@ -420,7 +304,7 @@ void CompleteFinish(runtime::RunTimeShareBlock& rt, const FieldTable& table, Jou
 // Posts one vendor's run of check records and finishes the vendor. `group`
 // is the run's place among the runs of the check file.
 void PostGroup(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup,
-               JournalFile& file, Journal& j, int group, std::span<const CheckRecord> records) {
+               UpdateJournal& file, Journal& j, Appenders& out, int group, std::span<const CheckRecord> records) {
   const std::string id = GetField(table, kDetailSlot, dtl::kVendor, records.front().record);
   const bool blank = id.find_first_not_of(' ') == std::string::npos;
   double p = 0, n = 0, d = 0;
@@ -428,7 +312,7 @@ void PostGroup(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Ch
     d += AmountField(table, kDetailSlot, dtl::kDiscount, check.record);
     const double amount = AmountField(table, kDetailSlot, dtl::kAmount, check.record);
     (amount >= 0 ? p : n) += amount;
-    if (!Posted(table, check.record)) PostRecord(rt, table, setup, file, j, check);
+    if (!Posted(table, check.record)) PostRecord(rt, table, setup, file, j, out, check);
   }
   if (blank) {
     j.groups_done = group + 1;
@@ -446,6 +330,10 @@ void PostGroup(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Ch
     j.last_check = GetField(table, kDetailSlot, dtl::kReference, records.front().record);
     j.last_check_date = DateField(table, kDetailSlot, dtl::kDate, records.front().record);
     j.last_check_amount = -(p + n);
+    // The open credit the selection applied to this check is used up: what
+    // stays open is what the selection showed as remaining.
+    j.open_credit = shared::FnRound2(AmountField(table, kVendorSlot, vend::kOpenCredit, vendor) +
+                                     AmountField(table, kVendorSlot, vend::kCreditApplied, vendor));
   }
   file.Save(j);
   CompleteFinish(rt, table, file, j);
@@ -544,13 +432,16 @@ bool CheckFileHasRecords(runtime::RunTimeShareBlock& rt) {
 }
 
 void DropJournal(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup) {
-  JournalFile(rt, JournalName(setup.check_file_name)).Close();
-  shared::DeleteFileIfPresent(rt, JournalName(setup.check_file_name));
-  rt.StatusWord = 0;
+  UpdateJournal(rt, JournalName(setup.check_file_name)).Drop();
+}
+
+bool FinishEmptyCheckFile(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup) {
+  if (!UpdateJournal(rt, JournalName(setup.check_file_name)).Exists()) return true;
+  return RecreateCheckFile(rt, setup);
 }
 
 void PostCheckFile(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckUpdateSetup& setup) {
-  JournalFile file(rt, JournalName(setup.check_file_name));
+  UpdateJournal file(rt, JournalName(setup.check_file_name));
   const std::vector<CheckRecord> records = ReadCheckFile(rt);
   Journal j;
   bool resumed = false;
@@ -583,13 +474,14 @@ void PostCheckFile(runtime::RunTimeShareBlock& rt, const FieldTable& table, cons
     for (const CheckRecord& c : records) {
       if (!j.Earlier(c.position)) todo.push_back(c);
     }
+    Appenders out{Appender(rt, kDetailSlot), Appender(rt, kGLTransferSlot)};
     int group = 0;
     for (std::size_t first = 0; first < todo.size(); ++group) {
       const std::string id = GetField(table, kDetailSlot, dtl::kVendor, todo[first].record);
       std::size_t end = first + 1;
       while (end < todo.size() && GetField(table, kDetailSlot, dtl::kVendor, todo[end].record) == id) ++end;
       if (group >= j.groups_done) {
-        PostGroup(rt, table, setup, file, j, group, std::span<const CheckRecord>(todo).subspan(first, end - first));
+        PostGroup(rt, table, setup, file, j, out, group, std::span<const CheckRecord>(todo).subspan(first, end - first));
       }
       first = end;
     }
@@ -640,7 +532,9 @@ void APCHKUPD(APState& ap) {
   setup.accounts = ReadPostingAccounts(rt, ap.fields);
 
   if (!CheckFileHasRecords(rt)) {
-    DropJournal(rt, setup);  // left by an update stopped after the new check file was made
+    if (!FinishEmptyCheckFile(rt, setup)) {
+      ShowAPMessage(ap, "Error Creating " + setup.check_file_title + setup.check_file_name);
+    }
     ShowAPMessage(ap, "", "018");
     rt.InputKeyCode = console::key::kF10;
     ProgramSwitchAP(ap);

@@ -81,6 +81,12 @@ bool CheckFileHasRecords(runtime::RunTimeShareBlock& rt);
 // already made anew).
 void DropJournal(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup);
 
+// For a check file without records: when a journal is left, the update was
+// stopped while it made the check file anew (old records may still lie in
+// the data file beside the new, empty index), so the file is made again and
+// the journal removed. False when the file could not be made.
+bool FinishEmptyCheckFile(runtime::RunTimeShareBlock& rt, const CheckUpdateSetup& setup);
+
 // Steps 5 to 8 of the update on the open file set: posts every check record
 // not yet posted, finishes each vendor, writes the control record, clears
 // the selection. Picks up where an interrupted update stopped.

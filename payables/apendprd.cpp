@@ -1,8 +1,10 @@
 #include "payables/apendprd.h"
 
 #include <cmath>
+#include <optional>
 
 #include "payables/ap_records.h"
+#include "payables/ap_restart.h"
 #include "payables/ccmodsem.h"
 #include "platform/console/keys.h"
 #include "runtime/field_input.h"
@@ -148,6 +150,16 @@ void PlanClose(APState& ap, CloseRun& run) {
 
 namespace {
 
+constexpr int kCloseJournalFile = 213;  // the language file number the journal is held under
+constexpr std::size_t kCloseJournalSize = 64;
+
+// The close's journal lies in the AP data directory under a name without the
+// generation, so that the close finds it before and after the switch.
+std::string CloseJournalName(const APState& ap) { return ap.APDataPath + "APCLOSE.J" + ap.CompanyCode; }
+
+// The journal's text: the generation being closed.
+std::string CloseJournalText(const std::string& generation) { return "PERIOD CLOSE " + generation + "\n"; }
+
 void CloseTask(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   rt.ScreenOption = 0;
@@ -193,6 +205,21 @@ void CloseTask(APState& ap) {
     LeaveWithF10(ap);
     return;
   }
+  // A close stopped part way left its journal: before the switch to the new
+  // period its new-generation files are its own, made again without asking;
+  // after it, the close had finished but for removing the journal.
+  JournalFile journal(rt, CloseJournalName(ap), kCloseJournalFile, kCloseJournalSize, shared::kOptionsSlot);
+  bool resumed = false;
+  if (journal.Exists()) {
+    const std::optional<std::string> text = journal.Load();
+    if (text && text->rfind(CloseJournalText(ap.GenerationCode), 0) != 0) {
+      journal.Drop();
+      ShowAPMessage(ap, "The period close that was stopped had already begun the new period.");
+      LeaveWithF10(ap);
+      return;
+    }
+    resumed = text.has_value();
+  }
   CloseRun run;
   run.options_record = shared::ReadModuleRecord(rt, shared::kOptionsSlot);
   if (rt.StatusWord != 0) shared::ErrorReport(rt);
@@ -204,7 +231,7 @@ void CloseTask(APState& ap) {
     const std::string& name = run.new_names[static_cast<std::size_t>(slot)];
     std::int16_t exists = 0;
     runtime::FileExists(rt, runtime::TrimRight(name), exists);
-    if (exists != runtime::kFilePresent) continue;
+    if (exists != runtime::kFilePresent || resumed) continue;
     const bool yes = MessageBoxYes(rt, "", "Warning, if you continue you will erase the " + runtime::TrimRight(name) + " file.",
                             rt.YesNoPrompt);
     if (!yes || BackKey(rt.LastKey)) {
@@ -235,10 +262,13 @@ void CloseTask(APState& ap) {
     run.fiscal_year_end = fiscal == "Y";
     break;
   }
+  journal.Save(CloseJournalText(ap.GenerationCode));  // before the first new file
+  journal.Close();
   if (!BuildNextGeneration(ap, run)) {
     LeaveWithF10(ap);
     return;
   }
+  journal.Drop();
   rt.InputKeyCode = 0;
   rt.LastKey = 0;
   EnterModuleSharedAP(ap, ap.APDataPath, "AP");

@@ -27,6 +27,7 @@ namespace {
 
 namespace key = console::key;
 constexpr int kTransferSlot = shared::kGLTransferSlot;
+constexpr std::int16_t kDamagedStatus = 114;  // an index that does not belong to its data file
 constexpr std::size_t kSuffixLength = 18;
 
 constexpr JournalSuffix kSuffixes[] = {
@@ -246,6 +247,18 @@ bool OpenWithTransferFile(APState& ap) {
   RebuildMissingIndex(ap, TransferFileName(ap));
   NameSlot(ap, kTransferSlot, TransferFileName(ap), TransferTitle(ap), runtime::open_mode::kKeyed);
   ap.rt.Files.slots[kJournalOutputSlot].SlotFileName.clear();
+  const runtime::OpenResult opened = runtime::OpenNamedFile(ap.rt);
+  if (opened.status == 0) return true;
+  runtime::CloseFiles(ap.rt);
+  if (opened.status == kDamagedStatus && opened.failing_slot == kTransferSlot) {
+    // Making the transfer file anew puts the new index in place before the
+    // new data file: stopped in between, it leaves the new, empty index
+    // beside the old data file, whose header it does not match. The data
+    // file is the truth: its index is made again from it, and the create
+    // that was stopped finishes from the export mark its control record
+    // still holds.
+    runtime::KeyFileRebuild(ap.rt, TransferFileName(ap));
+  }
   return OpenFileTable(ap);
 }
 

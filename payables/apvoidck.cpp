@@ -1,8 +1,12 @@
 #include "payables/apvoidck.h"
 
 #include <cmath>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 #include "payables/ap_records.h"
+#include "payables/ap_restart.h"
 #include "payables/apcommon.h"
 #include "payables/appayinv.h"
 #include "platform/console/keys.h"
@@ -45,23 +49,6 @@ constexpr std::int16_t kPaymentKey = 4;
 
 std::int32_t LinkOf(const FieldTable& table, const std::string& line) {
   return runtime::CVL(GetField(table, kDetailSlot, dtl::kLink, line));
-}
-
-// Removes an invoice: its keys 1 to 3, then the record.
-void DeleteInvoice(runtime::RunTimeShareBlock& rt, const FieldTable& table, std::int32_t position,
-                   const std::string& invoice) {
-  const std::string type = GetField(table, kInvoiceSlot, inv::kType, invoice);
-  const std::string keys[] = {
-      InvoiceKey(GetField(table, kInvoiceSlot, inv::kVendor, invoice), type.empty() ? ' ' : type[0],
-                 GetField(table, kInvoiceSlot, inv::kNumber, invoice)),
-      InvoiceDueKey(table, invoice), InvoiceDateKey(table, invoice)};
-  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
-  for (std::int16_t k = 1; k <= 3; ++k) {
-    runtime::KeyEntryRemove(rt, k, keys[k - 1], position);
-    shared::ErrorReport(rt);
-  }
-  runtime::RecordDeleteAt(rt, slot.SlotHandle, position);
-  shared::ErrorReport(rt);
 }
 
 double RoundedGross(const FieldTable& table, const std::string& invoice) {
@@ -184,21 +171,174 @@ OverpaymentState TestOverpayment(runtime::RunTimeShareBlock& rt, const FieldTabl
 
 // ---- Voiding ----------------------------------------------------------------------------
 
-void VoidCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table, const PostingAccounts& accounts,
-               const CheckOnFile& check, bool keep_used_credit) {
+namespace {
+
+constexpr int kVoidJournalFile = 212;       // the language file number the journal is held under
+constexpr std::size_t kVoidJournalSize = 1024;
+
+// What a void is doing, kept in its journal (doc/check-update.md): the
+// check, how many of its lines are done and where the next line's G/L
+// transfers go, the overpayment documents it removes and the values the
+// vendor and the control record receive, all decided before its first
+// write.
+struct VoidJournal {
+  std::string vendor;
+  std::string number;
+  std::size_t lines_done = 0;
+  std::int32_t transfer_at = 0;
+  std::int32_t vendor_position = 0;  // 0: the vendor is not on file
+  double balance = 0;
+  double open_credit = 0;
+  bool control = false;  // whether the control record's open credit changes
+  double available = 0;
+  struct Overpayment {
+    std::size_t line = 0;
+    std::int32_t adjustment = 0;  // the adjustment invoice the line paid
+    std::int32_t memo = 0;        // its credit memo removed with it, or 0
+  };
+  std::vector<Overpayment> overpayments;
+};
+
+std::string VoidJournalText(const VoidJournal& j) {
+  std::ostringstream out;
+  out << "VOID CHECK\n"
+      << "check " << BytesHex(j.vendor) << " " << BytesHex(j.number) << "\n"
+      << "line " << j.lines_done << " " << j.transfer_at << "\n"
+      << "vendor " << j.vendor_position << " " << Hex(j.balance) << " " << Hex(j.open_credit) << "\n"
+      << "control " << (j.control ? 1 : 0) << " " << Hex(j.available) << "\n"
+      << "overpayments " << j.overpayments.size();
+  for (const VoidJournal::Overpayment& o : j.overpayments) out << " " << o.line << " " << o.adjustment << " " << o.memo;
+  out << "\nend\n";
+  return out.str();
+}
+
+bool ParseVoidJournal(const std::string& text, VoidJournal& j) {
+  std::istringstream in(text);
+  std::string title, word, vendor, number, balance, open_credit, available;
+  int control = 0;
+  std::size_t count = 0;
+  if (!std::getline(in, title) || title != "VOID CHECK") return false;
+  in >> word >> vendor >> number;
+  if (word != "check") return false;
+  in >> word >> j.lines_done >> j.transfer_at;
+  if (word != "line") return false;
+  in >> word >> j.vendor_position >> balance >> open_credit;
+  if (word != "vendor") return false;
+  in >> word >> control >> available;
+  if (word != "control") return false;
+  in >> word >> count;
+  if (word != "overpayments" || count > kVoidJournalSize) return false;
+  j.overpayments.assign(count, {});
+  for (VoidJournal::Overpayment& o : j.overpayments) in >> o.line >> o.adjustment >> o.memo;
+  in >> word;
+  if (!in || word != "end") return false;
+  j.vendor = BytesFromHex(vendor);
+  j.number = BytesFromHex(number);
+  j.balance = FromHex(balance);
+  j.open_credit = FromHex(open_credit);
+  j.control = control != 0;
+  j.available = FromHex(available);
+  return true;
+}
+
+class VoidJournalFile {
+ public:
+  VoidJournalFile(runtime::RunTimeShareBlock& rt, const std::string& name)
+      : file_(rt, name, kVoidJournalFile, kVoidJournalSize, kDetailSlot) {}
+  bool Exists() { return file_.Exists(); }
+  std::optional<VoidJournal> Load() {
+    const std::optional<std::string> text = file_.Load();
+    if (!text) return std::nullopt;
+    VoidJournal j;
+    if (!ParseVoidJournal(*text, j)) file_.Fail(57);
+    return j;
+  }
+  void Save(const VoidJournal& j) { file_.Save(VoidJournalText(j)); }
+  void Drop() { file_.Drop(); }
+
+ private:
+  JournalFile file_;
+};
+
+// Removes an invoice that a stopped void may have removed already: its keys
+// 1 to 3, then the record.
+void DeleteInvoiceOnce(runtime::RunTimeShareBlock& rt, const FieldTable& table, std::int32_t position) {
+  const std::string invoice = RecordAt(rt, kInvoiceSlot, position);
+  if (!invoice.empty() && static_cast<unsigned char>(invoice[0]) == 255) return;
+  const std::string type = GetField(table, kInvoiceSlot, inv::kType, invoice);
+  const std::string keys[] = {
+      InvoiceKey(GetField(table, kInvoiceSlot, inv::kVendor, invoice), type.empty() ? ' ' : type[0],
+                 GetField(table, kInvoiceSlot, inv::kNumber, invoice)),
+      InvoiceDueKey(table, invoice), InvoiceDateKey(table, invoice)};
+  for (std::int16_t k = 1; k <= 3; ++k) RemoveKeyIfPresent(rt, kInvoiceSlot, k, keys[k - 1], position);
+  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
+  runtime::RecordDeleteAt(rt, slot.SlotHandle, position);
+  shared::ErrorReport(rt);
+}
+
+// Everything the void will do, decided from the files before it writes.
+VoidJournal PlanVoid(runtime::RunTimeShareBlock& rt, const FieldTable& table, const CheckOnFile& check,
+                     bool keep_used_credit, Appender& transfers) {
+  VoidJournal j;
+  j.vendor = check.vendor;
+  j.number = check.number;
   double adjustment = 0;
   double open_credit_returned = 0;  // gross of removed credit memos (negative)
+  for (std::size_t i = 0; i < check.lines.size(); ++i) {
+    const std::int32_t link = LinkOf(table, RecordAt(rt, kDetailSlot, check.lines[i]));
+    if (link == 0) continue;
+    const std::string invoice = RecordAt(rt, kInvoiceSlot, link);
+    if (!IsOverpaymentAdjustment(table, invoice)) continue;
+    VoidJournal::Overpayment o;
+    o.line = i;
+    o.adjustment = link;
+    std::string memo;
+    const std::int32_t memo_position = FindOverpaymentCredit(rt, table, invoice, memo);
+    if (memo_position != 0) {
+      const double gross = AmountField(table, kInvoiceSlot, inv::kGross, memo);
+      if (keep_used_credit) {
+        adjustment += gross;
+      } else {
+        o.memo = memo_position;
+        open_credit_returned += gross;
+      }
+    }
+    j.overpayments.push_back(o);
+  }
+  // The vendor gets back what the check took, discount included.
+  if (ReadByKey(rt, kVendorSlot, 1, check.vendor)) {
+    const std::string& vendor = rt.Files.slots[kVendorSlot].SlotRecord;
+    j.vendor_position = rt.Files.slots[kVendorSlot].SlotRecordPos;
+    j.balance = shared::FnRound2(AmountField(table, kVendorSlot, vend::kBalance, vendor) + adjustment -
+                                 check.sum_amount + check.sum_discount);
+    j.open_credit = AmountField(table, kVendorSlot, vend::kOpenCredit, vendor);
+    if (open_credit_returned != 0) j.open_credit = ROUND(j.open_credit - open_credit_returned, 2);
+  }
+  if (open_credit_returned != 0) {
+    j.control = true;
+    j.available = ReadSelectionControl(rt).available_credit + open_credit_returned;
+  }
+  j.transfer_at = transfers.Next();
+  return j;
+}
+
+// Carries out the void the journal describes, from the first line not done.
+// Each step can be done again after a stop: a line already "D" keeps its
+// payment key, a document already removed stays removed, and a G/L transfer
+// found in its slot only gets its entry.
+void RunVoid(runtime::RunTimeShareBlock& rt, const FieldTable& table, const PostingAccounts& accounts,
+             const CheckOnFile& check, VoidJournal& j, VoidJournalFile& file, Appender& transfers) {
   const std::string reference = CheckReference(runtime::NumberValue(check.number));
-  for (std::int32_t position : check.lines) {
+  for (std::size_t i = j.lines_done; i < check.lines.size(); ++i) {
+    const std::int32_t position = check.lines[i];
     // 1. The line becomes "D", its payment key following its status.
     std::string line = RecordAt(rt, kDetailSlot, position);
     const std::string vendor = GetField(table, kDetailSlot, dtl::kVendor, line);
     const std::int16_t date = DateField(table, kDetailSlot, dtl::kDate, line);
     const std::string number = GetField(table, kDetailSlot, dtl::kReference, line);
+    if (GetField(table, kDetailSlot, dtl::kStatus, line) == "D") SetField(table, kDetailSlot, dtl::kStatus, "A", line);
     const std::string old_key = shared::DetailRecordKeys(table, line, vendor, date, number)[3];
-    Select(rt, kDetailSlot);
-    runtime::KeyEntryRemove(rt, kPaymentKey, old_key, position);
-    shared::ErrorReport(rt);
+    RemoveKeyIfPresent(rt, kDetailSlot, kPaymentKey, old_key, position);
     SetField(table, kDetailSlot, dtl::kStatus, "D", line);
     Select(rt, kDetailSlot);
     runtime::KeyEntryInsert(rt, kPaymentKey, shared::DetailRecordKeys(table, line, vendor, date, number)[3],
@@ -208,62 +348,84 @@ void VoidCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table, const Po
 
     // 2. An overpayment adjustment the check paid goes, with its credit memo
     // unless the user keeps a memo already used.
-    const std::int32_t link = LinkOf(table, line);
-    if (link != 0) {
-      const std::string invoice = RecordAt(rt, kInvoiceSlot, link);
-      if (IsOverpaymentAdjustment(table, invoice)) {
-        DeleteInvoice(rt, table, link, invoice);
-        std::string memo;
-        const std::int32_t memo_position = FindOverpaymentCredit(rt, table, invoice, memo);
-        if (memo_position != 0) {
-          const double gross = AmountField(table, kInvoiceSlot, inv::kGross, memo);
-          if (keep_used_credit) {
-            adjustment += gross;
-          } else {
-            DeleteInvoice(rt, table, memo_position, memo);
-            open_credit_returned += gross;
-          }
-        }
-      }
+    for (const VoidJournal::Overpayment& o : j.overpayments) {
+      if (o.line != i) continue;
+      DeleteInvoiceOnce(rt, table, o.adjustment);
+      if (o.memo != 0) DeleteInvoiceOnce(rt, table, o.memo);
     }
 
-    // 3. The reversing G/L transfers, under the check's own reference.
+    // 3. The reversing G/L transfers, under the check's own reference, in
+    // the slots the journal names.
     const double amount = AmountField(table, kDetailSlot, dtl::kAmount, line);
     const double discount = AmountField(table, kDetailSlot, dtl::kDiscount, line);
+    std::vector<Transfer> out;
     // (The A/P side also for a line its discount settled whole, as the
     // update posted it.)
     if (std::fabs(amount) >= kCent || std::fabs(discount) >= kCent) {
       const auto ap_account =
           static_cast<std::int32_t>(runtime::NumberValue(GetField(table, kDetailSlot, dtl::kAPAccount, line)));
-      shared::AddGLTransfer(rt, ap_account, reference, check.date, "Payments Void Check", amount - discount);
+      out.push_back({ap_account, "Payments Void Check", amount - discount});
     }
     if (std::fabs(amount) >= kCent) {
-      shared::AddGLTransfer(rt, accounts.Cash(GetField(table, kDetailSlot, dtl::kCashCode, line)), reference,
-                            check.date, "Cash Void Check", -amount);
+      out.push_back({accounts.Cash(GetField(table, kDetailSlot, dtl::kCashCode, line)), "Cash Void Check", -amount});
     }
-    if (std::fabs(discount) >= kCent) {
-      shared::AddGLTransfer(rt, accounts.discounts, reference, check.date, "Discounts Taken Void Check", discount);
+    if (std::fabs(discount) >= kCent) out.push_back({accounts.discounts, "Discounts Taken Void Check", discount});
+    std::int32_t at = j.transfer_at;
+    for (const Transfer& t : out) {
+      const std::string record = shared::GLTransferRecord(t.account, reference, check.date, t.description, t.amount);
+      const std::string key = record.substr(0, 6);
+      PutOutput(rt, transfers, shared::kGLTransferSlot, record, std::span<const std::string>(&key, 1), at);
+      at += static_cast<std::int32_t>(record.size());
     }
+    j.lines_done = i + 1;
+    j.transfer_at = transfers.Next();
+    file.Save(j);
   }
 
-  // The vendor gets back what the check took, discount included.
-  if (ReadByKey(rt, kVendorSlot, 1, check.vendor)) {
-    runtime::FileSlotEntry& slot = rt.Files.slots[kVendorSlot];
-    std::string vendor = slot.SlotRecord;
-    const double balance = AmountField(table, kVendorSlot, vend::kBalance, vendor);
-    SetField(table, kVendorSlot, vend::kBalance,
-             runtime::MKD(shared::FnRound2(balance + adjustment - check.sum_amount + check.sum_discount)), vendor);
-    if (open_credit_returned != 0) {
-      const double open = AmountField(table, kVendorSlot, vend::kOpenCredit, vendor);
-      SetField(table, kVendorSlot, vend::kOpenCredit, runtime::MKD(ROUND(open - open_credit_returned, 2)), vendor);
-    }
-    RewriteAt(rt, kVendorSlot, slot.SlotRecordPos, vendor);
+  // The vendor's and the control record's values, as decided.
+  if (j.vendor_position != 0) {
+    std::string vendor = RecordAt(rt, kVendorSlot, j.vendor_position);
+    SetField(table, kVendorSlot, vend::kBalance, runtime::MKD(j.balance), vendor);
+    SetField(table, kVendorSlot, vend::kOpenCredit, runtime::MKD(j.open_credit), vendor);
+    RewriteAt(rt, kVendorSlot, j.vendor_position, vendor);
   }
-  if (open_credit_returned != 0) {
+  if (j.control) {
     SelectionControl control = ReadSelectionControl(rt);
-    control.available_credit += open_credit_returned;
+    control.available_credit = j.available;
     WriteSelectionControl(rt, control);
   }
+}
+
+}  // namespace
+
+std::string VoidJournalName(std::string_view data_path, std::string_view generation, std::string_view company) {
+  return std::string(data_path) + "AP" + std::string(generation) + "VOID.J" + std::string(company);
+}
+
+void VoidCheck(runtime::RunTimeShareBlock& rt, const FieldTable& table, const PostingAccounts& accounts,
+               const CheckOnFile& check, bool keep_used_credit, const std::string& journal) {
+  VoidJournalFile file(rt, journal);
+  Appender transfers(rt, shared::kGLTransferSlot);
+  VoidJournal j = PlanVoid(rt, table, check, keep_used_credit, transfers);
+  file.Save(j);  // before the first write
+  RunVoid(rt, table, accounts, check, j, file, transfers);
+  file.Drop();
+}
+
+void FinishStoppedVoid(runtime::RunTimeShareBlock& rt, const FieldTable& table, const PostingAccounts& accounts,
+                       const std::string& journal) {
+  VoidJournalFile file(rt, journal);
+  if (!file.Exists()) return;
+  const std::optional<VoidJournal> left = file.Load();
+  if (left) {
+    VoidJournal j = *left;
+    const std::optional<CheckOnFile> check = FindCheck(rt, table, j.vendor, j.number);
+    if (check) {
+      Appender transfers(rt, shared::kGLTransferSlot);
+      RunVoid(rt, table, accounts, *check, j, file, transfers);
+    }
+  }
+  file.Drop();
 }
 
 // ---- The control report ------------------------------------------------------------------
@@ -449,7 +611,7 @@ void CheckLoop(VoidTask& t, const std::string& vendor, const std::string& name) 
         break;
     }
     if (t.report) PrintOnReport(t, *check, name);
-    VoidCheck(rt, table, t.accounts, *check, keep);
+    VoidCheck(rt, table, t.accounts, *check, keep, VoidJournalName(t.ap.APDataPath, t.ap.GenerationCode, t.ap.CompanyCode));
   }
 }
 
@@ -466,6 +628,8 @@ void APVOIDCK(APState& ap) {
   shared::ReadControlRecord(rt, 1);
   shared::ErrorReport(rt);
   VoidTask t{ap, ReadPostingAccounts(rt, ap.fields), shared::ReadModuleRecord(rt, shared::kOptionsSlot)};
+  // A void stopped part way (its journal left) is finished first.
+  FinishStoppedVoid(rt, ap.fields, t.accounts, VoidJournalName(ap.APDataPath, ap.GenerationCode, ap.CompanyCode));
   runtime::ShowScript(rt, "[M0101KL]<>");
   // The control report's output comes first: Escape, Up or Shift-Tab there
   // leave the task for the AP menu, F10 or Shift-F10 as everywhere. An

@@ -80,9 +80,21 @@ OverpaymentState TestOverpayment(runtime::RunTimeShareBlock& rt, const shared::F
 // RoundCents(field 10 + adjustment - S8 + S11), where the adjustment is a
 // kept credit memo's gross (else 0); a removed memo's gross comes off field
 // 18 and is added to the control record's available open credit.
+// Before its first write the void decides all of this and keeps it in the
+// journal `journal`, which it rewrites after each line and removes at the
+// end, so that a void stopped at any point is finished by
+// FinishStoppedVoid with the files of one void (doc/check-update.md).
 // REQUIRES: the check is not voided yet and TestOverpayment did not refuse.
 void VoidCheck(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table, const PostingAccounts& accounts,
-               const CheckOnFile& check, bool keep_used_credit);
+               const CheckOnFile& check, bool keep_used_credit, const std::string& journal);
+
+// Finishes the void whose journal `journal` a stopped void left, and removes
+// the journal; nothing when there is none.
+void FinishStoppedVoid(runtime::RunTimeShareBlock& rt, const shared::FieldTable& table,
+                       const PostingAccounts& accounts, const std::string& journal);
+
+// The void's journal: data path + "AP" + generation + "VOID.J" + company.
+std::string VoidJournalName(std::string_view data_path, std::string_view generation, std::string_view company);
 
 // The "Void Checks Control Report" lines (132 columns).
 std::vector<std::string> VoidReportHeadingLines();

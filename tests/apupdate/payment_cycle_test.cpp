@@ -163,6 +163,31 @@ TEST_F(CycleTest, UpdatePostsEveryPrintedCheck) {
   EXPECT_FALSE(payables::CheckFileHasRecords(rt));
 }
 
+// Bright Electric's credit memo is applied by the automatic selection: after
+// the update the credit is used up, on the vendor as on the control record,
+// so the next selection shows no open credit that no longer exists.
+TEST_F(CycleTest, OpenCreditAppliedOnAPostedCheckIsNoLongerOpen) {
+  OpenSet();
+  SelectAndPrint();
+  const payables::CheckUpdateSetup setup = Setup();
+  runtime::CloseFiles(rt);
+  auto bright = [&](int field) {
+    for (const std::string& l : Snapshot()) {
+      if (l.rfind("VEND 1 BRIGHT", 0) == 0) return runtime::CVD(GetField(table, 3, field, l.substr(l.find(" | ") + 3)));
+    }
+    ADD_FAILURE() << "no vendor BRIGHT";
+    return 0.0;
+  };
+  ASSERT_NEAR(bright(vend::kOpenCredit), -150, 0.001);
+  ASSERT_NEAR(bright(vend::kCreditApplied), 150, 0.001) << "the selection applies the credit memo";
+
+  OpenSet();
+  ASSERT_TRUE(payables::RunCheckUpdate(rt, table, setup));
+  EXPECT_NEAR(bright(vend::kOpenCredit), 0, 0.001);
+  EXPECT_NEAR(bright(vend::kCreditApplied), 0, 0.001);
+  EXPECT_NEAR(Amount(ControlOf(Snapshot()), 2), 0, 0.001) << "the control record's available open credit";
+}
+
 // The update runs in a child process that is killed at a random moment; the
 // parent then runs the update again on what the child left. Every round must
 // end in exactly the files of one update that was never stopped. The check
@@ -229,7 +254,7 @@ void KillTest::KillAndRunAgain() {
     if (payables::CheckFileHasRecords(rt)) {
       ASSERT_TRUE(payables::RunCheckUpdate(rt, table, setup)) << "round " << round;
     } else {
-      payables::DropJournal(rt, setup);
+      ASSERT_TRUE(payables::FinishEmptyCheckFile(rt, setup));
       runtime::CloseFiles(rt);
     }
     const std::vector<std::string> again = Snapshot(copy);

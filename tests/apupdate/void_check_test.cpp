@@ -20,6 +20,7 @@ using shared::SetField;
 
 class VoidTest : public CycleTest {
  protected:
+  std::string VoidJournal() const { return DosDir("") + "AP01VOID.J01"; }
   std::string ReadAt(int slot, std::int32_t position) {
     rt.Files.FileSlot = static_cast<std::int16_t>(slot);
     rt.Files.slots[slot].SlotRecordPos = position;
@@ -208,7 +209,7 @@ TEST_F(VoidTest, VoidAfterTheUpdateReopensTheInvoicesAndBalancesTheGL) {
   EXPECT_FALSE(check->voided);
   EXPECT_EQ(payables::TestOverpayment(rt, table, *check, "01"), payables::OverpaymentState::kNone);
 
-  payables::VoidCheck(rt, table, setup.accounts, *check, false);
+  payables::VoidCheck(rt, table, setup.accounts, *check, false, VoidJournal());
 
   // Every invoice is open again with its balance before the check; the
   // vendor owes what it owed before (the discount included).
@@ -248,7 +249,7 @@ TEST_F(VoidTest, VoidingAnOverpaymentCheckUndoesTheAdjustmentAndItsCredit) {
   ASSERT_TRUE(check.has_value());
   ASSERT_EQ(payables::TestOverpayment(rt, table, *check, "01"), payables::OverpaymentState::kNone);
 
-  payables::VoidCheck(rt, table, Setup().accounts, *check, false);
+  payables::VoidCheck(rt, table, Setup().accounts, *check, false, VoidJournal());
 
   EXPECT_EQ(Find(6, 1, Padded("ACME01", 6) + "1" + Padded("Ck 00002001", 23)), 0) << "adjustment removed";
   EXPECT_EQ(Find(6, 1, Padded("ACME01", 6) + "3" + Padded("OVP-2001", 23)), 0) << "credit memo removed";
@@ -268,7 +269,7 @@ TEST_F(VoidTest, AUsedOverpaymentCreditIsKeptAndBalancesTheVendor) {
   ASSERT_TRUE(check.has_value());
   ASSERT_EQ(payables::TestOverpayment(rt, table, *check, "01"), payables::OverpaymentState::kCreditUsed);
 
-  payables::VoidCheck(rt, table, Setup().accounts, *check, true);
+  payables::VoidCheck(rt, table, Setup().accounts, *check, true, VoidJournal());
 
   EXPECT_EQ(Find(6, 1, Padded("ACME01", 6) + "1" + Padded("Ck 00002001", 23)), 0);
   EXPECT_NE(Find(6, 1, Padded("ACME01", 6) + "3" + Padded("OVP-2001", 23)), 0) << "the memo stays";

@@ -44,6 +44,30 @@ struct OtherUser {
   gid_t gid;
 };
 
+// In a child just forked: the environment of a session on `dir` (the key
+// script dir/keys, snapshots to dir/snap, stderr to dir/stderr, `env` added,
+// the console's own variables removed), then `hta --settings dir/hta.cfg
+// args...` in its place. Does not return.
+[[noreturn]] inline void ExecHta(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                 const std::vector<std::pair<std::string, std::string>>& env) {
+  setenv("HTA_KEYSCRIPT", (dir / "keys").c_str(), 1);
+  setenv("HTA_SNAPSHOT", (dir / "snap").c_str(), 1);
+  setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  unsetenv("HTA_KEYSCRIPT_FD");
+  unsetenv("HTA_KEYSCRIPT_SPENT");
+  unsetenv("HTA_CONSOLE");
+  const std::string err = (dir / "stderr").string();
+  if (!freopen(err.c_str(), "w", stderr)) _exit(98);
+  std::vector<std::string> all = {std::string(SUITE_BIN_DIR) + "/hta", "--settings", (dir / "hta.cfg").string()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(99);
+}
+
 // Runs `hta --settings dir/hta.cfg args...` with `keys` as its key script and
 // `env` added to this process's environment (less the console's own
 // variables), and waits for the session to end; as `as` when given.
@@ -56,23 +80,7 @@ inline HtaRun RunHta(const std::filesystem::path& dir, const std::vector<std::st
   const pid_t pid = fork();
   if (pid == 0) {
     if (as != nullptr && (setgroups(1, &as->gid) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0)) _exit(97);
-    setenv("HTA_KEYSCRIPT", (dir / "keys").c_str(), 1);
-    setenv("HTA_SNAPSHOT", (dir / "snap").c_str(), 1);
-    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    unsetenv("HTA_KEYSCRIPT_FD");
-    unsetenv("HTA_KEYSCRIPT_SPENT");
-    unsetenv("HTA_CONSOLE");
-    const std::string err = (dir / "stderr").string();
-    if (!freopen(err.c_str(), "w", stderr)) _exit(98);
-    std::vector<std::string> all = {std::string(SUITE_BIN_DIR) + "/hta", "--settings",
-                                    (dir / "hta.cfg").string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(99);
+    ExecHta(dir, args, env);
   }
   int status = 0;
   waitpid(pid, &status, 0);
