@@ -145,6 +145,26 @@ std::string PrinterAssignmentRecord(std::string_view terminal, std::string_view 
   return record;
 }
 
+// ---- One record by its key ----------------------------------------------------------------
+
+std::int16_t ReadRecordByKey(runtime::RunTimeShareBlock& rt, int slot, std::string_view key, std::string& record) {
+  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
+  runtime::FileSlotEntry& entry = rt.Files.slots[static_cast<std::size_t>(slot)];
+  entry.SlotKeyNumber = 1;
+  entry.SlotKey = std::string(key);
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  const bool ended = rt.StatusWord >= runtime::kKeyChanged && rt.StatusWord <= runtime::kNotExact;
+  if (ended || (rt.StatusWord == 0 && entry.SlotKey.substr(0, key.size()) != key)) rt.StatusWord = runtime::kNotExact;
+  if (rt.StatusWord != 0) return rt.StatusWord;
+  runtime::RecordRead(rt);
+  if (rt.StatusWord == 0 && !entry.SlotRecord.empty() && static_cast<unsigned char>(entry.SlotRecord[0]) == 255) {
+    rt.StatusWord = runtime::kNotExact;  // a deleted record is no record
+  }
+  if (rt.StatusWord == 0) record = entry.SlotRecord;
+  return rt.StatusWord;
+}
+
 // ---- Chaining --------------------------------------------------------------------
 
 void ChainToProgram(runtime::RunTimeShareBlock& rt, std::string name, LoadingText text) {

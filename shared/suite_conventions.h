@@ -16,6 +16,7 @@
 #define HTA_SHARED_SUITE_CONVENTIONS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -159,6 +160,15 @@ std::string PrinterAssignmentsOf(std::string_view record);
 // A whole record: the key and the assignments, blank-padded.
 std::string PrinterAssignmentRecord(std::string_view terminal, std::string_view module_prefix,
                                     std::string_view assignments);
+
+// ---- One record by its key -------------------------------------------------------------
+
+// The keyed read every program makes of a record it knows by its key (the
+// company record by its code, an options record by its module code): key 1
+// of file slot `slot` searched for exactly `key`. 0 and `record` when a
+// record has that key; 105 when none has (the search ended on another key
+// or at the end); otherwise the failing status. StatusWord := the result.
+std::int16_t ReadRecordByKey(runtime::RunTimeShareBlock& rt, int slot, std::string_view key, std::string& record);
 
 // ---- Chaining -----------------------------------------------------------------------
 

@@ -81,6 +81,15 @@ SIRDET.D??     288    0   12    13 Y 1.1+283.6+2.6
 # class file FACLS.D a text file (doc/keyfile.md).
 FACOMP.D??      79    0          2 N 1.2
 FAASSET.D??    300    0         12 N 1.12 | 12 N 7.6+1.6 | 14 Y 53.8+1.6 | 13 Y -
+# Payroll: the options record (key "PR"); the employee file, three records
+# per employee (key 1 = ID + record digit; key 2 on the master records "0"
+# only: ID, 175-176, the W-2 mark 194 and 195-196, the first characters of
+# tax slots 2-4 and 153); the transaction file (key 1 = ID + one character).
+# The tax file PRTAX.D?? is a relative file of 192-character records by
+# number, with no index.
+PRCOMP.D??     400    0          2 N 1.2
+PR??EMP.D??    368    0          7 N 1.7 | 15 N 1.6+175.2+194.3+210.1+224.1+238.1+153.1+7=0
+PRTRN.D??      128    0          7 Y 1.7
 )";
 
 }  // namespace keyfile

@@ -19,8 +19,16 @@ TEST(CatalogueTest, TheSuiteTableParsesAndEveryEntryFitsAHeader) {
   for (const CatalogueEntry& e : entries) {
     EXPECT_FALSE(EncodeHeader(e.definition).empty()) << e.pattern;
     for (const KeyDefinition& k : e.definition.keys) {
+      // The key characters the segments make: a date gives six digits, a
+      // condition none.
       unsigned total = 0;
-      for (const KeySegment& s : k.segments) total += s.length;
+      for (const KeySegment& s : k.segments) {
+        if (s.form == SegmentForm::kDateKey) {
+          total += 6;
+        } else if (s.form != SegmentForm::kOnlyIf && s.form != SegmentForm::kOnlyIfSet) {
+          total += s.length;
+        }
+      }
       EXPECT_LE(total, k.length) << e.pattern;
     }
   }

@@ -17,6 +17,7 @@
 #include "tools/demo/demo_payables.h"
 #include "tools/demo/demo_purchasing.h"
 #include "tools/demo/demo_assets.h"
+#include "tools/demo/demo_payroll.h"
 
 namespace demo {
 
@@ -166,6 +167,8 @@ bool PurchasingFiles(Context& ctx) {
 
 bool AssetsFiles(Context& ctx) { return EveryCompany(ctx, BuildAssetsDemo); }
 
+bool PayrollFiles(Context& ctx) { return EveryCompany(ctx, BuildPayrollDemo); }
+
 // The steps, in order. A module that brings its own demo files adds its
 // step here.
 struct Step {
@@ -180,6 +183,7 @@ constexpr Step kSteps[] = {
     {"accounts payable files", PayablesFiles},
     {"purchase-order files", PurchasingFiles},
     {"fixed assets files", AssetsFiles},
+    {"payroll files", PayrollFiles},
 };
 
 }  // namespace

@@ -1,0 +1,244 @@
+#include "tools/demo/demo_payroll.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "payroll/pr_records.h"
+#include "payroll/prlib.h"
+#include "runtime/dates.h"
+#include "runtime/file_services.h"
+#include "runtime/file_table.h"
+#include "runtime/share_block.h"
+#include "runtime/value_codec.h"
+
+namespace demo {
+
+namespace {
+
+constexpr const char* kGeneration = "01";
+// The Yonkers local taxes follow the last state of the tax file.
+constexpr int kYonkersResident = 57;
+constexpr int kYonkersNonResident = 58;
+constexpr int kTaxRecords = 58;
+
+struct Employee {
+  const char* id;
+  const char* name;
+  const char* street;
+  const char* city_state;
+  const char* zip;
+  const char* ssn;
+  const char* department;
+  const char* hired;
+  const char* fica_status;  // "!" not liable to FICA, blank liable
+  bool statutory;
+  bool deceased;
+  const char* state;  // the state of tax slot 1
+  char state_marker;  // its marker: blank, or Louisiana's withholding status
+  int local;          // the tax record of slot 2, 0 for none
+  double quarter_regular;
+  double year_regular;
+  double year_tips;
+  double uncollected_tip_tax;
+  double year_other1;
+};
+
+constexpr Employee kEmployees[] = {
+    {"100010", "Baker, Alice M.", "14 Palisade Avenue", "Yonkers, NY", "10701-2231", "101-22-3333", "01", "02/01/21",
+     " ", false, false, "NY", ' ', kYonkersResident, 9750.00, 9750.00, 0, 0, 500.00},
+    {"100020", "Dunn, Carl R.", "800 Wilshire Blvd", "Los Angeles, CA", "90017-1102", "202-33-4444", "01",
+     "06/15/18", " ", false, false, "CA", ' ', 0, 60000.00, 60000.00, 0, 0, 2500.00},
+    {"100030", "Frost, Edna", "22 Woodward Ave", "Detroit, MI", "48226-0012", "303-44-5555", "02", "09/01/22", "!",
+     false, false, "MI", ' ', 0, 7200.00, 7200.00, 0, 0, 0},
+    {"100040", "Hill, George T.", "5 Burnside St", "Portland, OR", "97204-3300", "404-55-6666", "02", "03/10/15",
+     " ", true, true, "OR", ' ', 0, 4100.00, 4100.00, 0, 0, 0},
+    {"100050", "Jones, Irene", "310 Bourbon Street", "New Orleans, LA", "70130-2200", "505-66-7777", "01",
+     "11/20/23", " ", false, false, "LA", 'A', 0, 5200.00, 5200.00, 3100.00, 41.25, 0},
+};
+
+// The states whose tax records the demo fills: every state with a W-2
+// wage-file writer.
+constexpr const char* kWriterStates[] = {"MI", "MN", "OK", "ME", "MS", "CO", "WI",
+                                         "OR", "MD", "ID", "CA", "LA", "NY"};
+
+struct Writer {
+  runtime::RunTimeShareBlock& rt;
+  std::string error;
+
+  bool Fail(const std::string& what) {
+    error = what + ": status " + std::to_string(rt.StatusWord) +
+            (runtime::LastFileProblem(rt).empty() ? "" : " (" + runtime::LastFileProblem(rt) + ")");
+    return false;
+  }
+
+  // Creates the keyed file `name` afresh from the catalogue and opens it
+  // alone in slot 1.
+  bool Create(const std::string& name) {
+    runtime::CloseFiles(rt);
+    rt.Files.NewFile = runtime::NewFileDefinition{name, {}};
+    runtime::CreateDataFile(rt);
+    if (rt.StatusWord != 0) return Fail("creating " + name);
+    for (auto& slot : rt.Files.slots) slot = runtime::FileSlotEntry{};
+    rt.Files.slots[1].SlotFileName = name;
+    rt.Files.slots[1].SlotOpenMode = runtime::open_mode::kExclusive;
+    if (runtime::OpenNamedFile(rt).status != 0) return Fail("opening " + name);
+    rt.Files.FileSlot = 1;
+    return true;
+  }
+
+  bool Add(const std::string& record, const std::string& key1, const std::string& key2 = {}) {
+    runtime::FileSlotEntry& slot = rt.Files.slots[1];
+    slot.SlotKeyNumber = 1;
+    slot.SlotKey = key1;
+    slot.SlotRecord = record;
+    runtime::RecordAdd(rt);
+    if (rt.StatusWord != 0) return Fail("adding " + key1 + " to " + slot.SlotFileName);
+    if (!key2.empty()) {
+      runtime::KeyEntryInsert(rt, 2, key2, slot.SlotRecordPos);
+      if (rt.StatusWord != 0) return Fail("adding key 2 of " + key1);
+    }
+    return true;
+  }
+};
+
+std::string Path(const DemoCompany& c) { return std::string("C:\\CO") + c.code + "\\PR\\"; }
+
+std::int16_t Day(const char* mmddyy) { return runtime::DateFromText(mmddyy).value_or(-32768); }
+
+bool OptionsFile(Writer& w, const DemoCompany& c) {
+  payroll::PayrollOptions o{std::string(payroll::kOptionsRecordLength, ' ')};
+  payroll::PutField(o.record, 1, 2, "PR");
+  payroll::PutField(o.record, 19, 1, "N");
+  payroll::PutField(o.record, 23, 2, kGeneration);
+  payroll::PutField(o.record, 25, 2, "00");
+  payroll::PutField(o.record, 27, 1, "Y");
+  payroll::PutField(o.record, 33, 1, "Y");
+  payroll::PutField(o.record, 61, 1, "Y");
+  payroll::PutField(o.record, 270, 24, "BONUS   VACATIONHOLIDAY ");
+  payroll::PutField(o.record, 294, 3, "YYN");
+  return w.Create(Path(c) + "PRCOMP.D" + c.code) && w.Add(o.record, "PR");
+}
+
+bool EmployeeFile(Writer& w, const DemoCompany& c) {
+  if (!w.Create(Path(c) + "PR" + kGeneration + "EMP.D" + c.code)) return false;
+  // The control record: 26 packed zeros from 12, then month, quarter and
+  // year of the first payroll's month (March 2026: the first quarter).
+  std::string control(payroll::kEmployeeRecordLength, ' ');
+  for (int i = 0; i < 26; ++i) payroll::PutField(control, 12 + 4 * static_cast<std::size_t>(i), 4, payroll::PrPackAmount(0));
+  payroll::PutField(control, 116, 2, runtime::MKI(3));
+  payroll::PutField(control, 118, 2, runtime::MKI(1));
+  payroll::PutField(control, 120, 2, runtime::MKI(26));
+  std::int32_t at = 0;
+  runtime::RecordAppend(w.rt, w.rt.Files.slots[1].SlotHandle, control, &at);
+  if (w.rt.StatusWord != 0) return w.Fail("writing the employee control record");
+
+  for (const Employee& e : kEmployees) {
+    payroll::EmployeeMaster m{payroll::NewEmployeeRecord(e.id, payroll::kMasterRecord)};
+    payroll::PutField(m.record, 8, 24, e.name);
+    payroll::PutField(m.record, 32, 24, e.street);
+    payroll::PutField(m.record, 80, 20, e.city_state);
+    payroll::PutField(m.record, 100, 10, e.zip);
+    payroll::PutField(m.record, 110, 11, e.ssn);
+    payroll::PutField(m.record, 154, 2, runtime::MKI(Day(e.hired)));
+    payroll::PutField(m.record, 168, 5, std::string(e.statutory ? "Y" : "N") + (e.deceased ? "Y" : "N") + "NNN");
+    payroll::PutField(m.record, 175, 2, e.department);
+    payroll::PutField(m.record, 187, 1, e.fica_status);
+    payroll::PutField(m.record, 323, 2, "NN");
+    m.SetTaxSlot(1, payroll::StateTaxRecordNumber(e.state), e.state_marker);
+    if (e.local != 0) m.SetTaxSlot(2, e.local, ' ');
+
+    payroll::EmployeeAmounts a{payroll::NewEmployeeRecord(e.id, payroll::kAmountsRecord)};
+    const double wages = e.year_regular + e.year_tips + e.year_other1;
+    const double fica_wages = e.fica_status[0] == ' ' ? (wages > 53400.00 ? 53400.00 : wages) : 0.0;
+    a.SetQuarterToDate(payroll::amount::kRegular, e.quarter_regular);
+    a.SetYearToDate(payroll::amount::kRegular, e.year_regular);
+    a.SetQuarterToDate(payroll::amount::kTips, e.year_tips);
+    a.SetYearToDate(payroll::amount::kTips, e.year_tips);
+    a.SetQuarterToDate(payroll::amount::kOtherEarnings1, e.year_other1);
+    a.SetYearToDate(payroll::amount::kOtherEarnings1, e.year_other1);
+    for (const bool quarter : {true, false}) {
+      const auto set = [&](int j, double v) { quarter ? a.SetQuarterToDate(j, v) : a.SetYearToDate(j, v); };
+      set(payroll::amount::kFICA, fica_wages * 0.062 + wages * 0.0145 - e.uncollected_tip_tax);
+      set(payroll::amount::kFederalWithholding, wages * 0.12);
+      set(payroll::amount::kTaxSlot1, wages * 0.04);
+      if (e.local != 0) set(payroll::amount::kTaxSlot1 + 1, wages * 0.0161);
+    }
+    a.SetWeeks(1000, 1000);
+    a.SetAmountAt(212, e.uncollected_tip_tax);
+
+    if (!w.Add(m.record, payroll::EmployeeKey(e.id, payroll::kMasterRecord), m.SecondKey()) ||
+        !w.Add(payroll::NewEmployeeRecord(e.id, payroll::kDeductionMarksRecord),
+               payroll::EmployeeKey(e.id, payroll::kDeductionMarksRecord)) ||
+        !w.Add(a.record, payroll::EmployeeKey(e.id, payroll::kAmountsRecord))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Tax record n of the demo's tax file.
+std::string TaxRecord(int n) {
+  std::string r(payroll::kTaxRecordLength, ' ');
+  if (n == payroll::kDeductionsTaxRecord) {
+    const char* names[] = {"HEALTH", "401K", "UNION", "LOAN", "PARKING", "CHARITY"};
+    for (std::size_t i = 0; i < 6; ++i) {
+      payroll::PutField(r, 17 * i + 1, 8, names[i]);
+      // 401(k) is not subject to federal income tax, health to neither.
+      payroll::PutField(r, 104 + 4 * i, 2, i == 0 ? "NN" : i == 1 ? "YN" : "YY");
+    }
+  } else if (n == payroll::kFederalTaxRecord) {
+    payroll::PutField(r, 2, 12, "37-1234567");
+    payroll::PutField(r, 14, 4, "YYYY");
+    payroll::PutField(r, 19, 3, "YYY");
+    payroll::PutField(r, 95, 4, payroll::PrPackAmount(0.062 * 10000));
+    payroll::PutField(r, 136, 4, payroll::PrPackAmount(53400.00));
+  } else if (n == kYonkersResident || n == kYonkersNonResident) {
+    payroll::PutField(r, 2, 10, n == kYonkersResident ? "YONKERS R" : "YONKERS NR");
+    payroll::PutField(r, 12, 15, "YK-449213");
+    payroll::PutField(r, 33, 1, "L");
+    payroll::PutField(r, 36, 8, "YYYYYYYY");
+  } else {
+    for (const char* state : kWriterStates) {
+      if (payroll::StateTaxRecordNumber(state) != n) continue;
+      payroll::PutField(r, 2, 10, std::string(state) + " STATE");
+      payroll::PutField(r, 12, 15, std::string(state) + "-" + std::to_string(880000 + n));
+      payroll::PutField(r, 33, 1, "S");
+      payroll::PutField(r, 36, 8, "YYYYYYYY");
+      payroll::PutField(r, 192, 1, "N");
+    }
+  }
+  return r;
+}
+
+// The tax file: a relative file of 192-character records, record n at
+// byte (n - 1) x 192.
+bool TaxFile(Writer& w, const DemoCompany& c) {
+  const std::string name = Path(c) + "PRTAX.D" + c.code;
+  constexpr int kNumber = 2;
+  runtime::OpenNumberedFile(w.rt, kNumber, name, 'O');
+  if (w.rt.StatusWord != 0) return w.Fail("creating " + name);
+  std::FILE* out = runtime::NumberedFile(w.rt, kNumber);
+  for (int n = 1; n <= kTaxRecords; ++n) {
+    const std::string r = TaxRecord(n);
+    std::fwrite(r.data(), 1, r.size(), out);
+  }
+  const int numbers[] = {kNumber};
+  runtime::CloseFileList(w.rt, numbers);
+  if (w.rt.StatusWord != 0) return w.Fail("writing " + name);
+  return true;
+}
+
+}  // namespace
+
+bool BuildPayrollDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& company, std::string* error) {
+  if (company.installed[5] != 'Y') return true;
+  Writer w{rt, {}};
+  const bool ok = OptionsFile(w, company) && EmployeeFile(w, company) && TaxFile(w, company) &&
+                  w.Create(Path(company) + "PRTRN.D" + company.code);
+  runtime::CloseFiles(rt);
+  if (!ok) *error = w.error;
+  return ok;
+}
+
+}  // namespace demo
