@@ -218,6 +218,9 @@ std::string MixedRecord(unsigned round, uint32_t serial, unsigned version) {
 struct Expected {
   std::map<uint32_t, std::string> live;   // keyed records: pos -> record
   std::map<uint32_t, std::string> plain;  // appended without keys
+  // An append killed after its record write: whether it committed cannot be
+  // told from the file, so the record may stay or be freed as an orphan.
+  std::map<uint32_t, std::string> unsure;
 };
 
 // After a rebuild every live record has the entries its bytes give, the
@@ -241,8 +244,10 @@ void Check(File* f, const Expected& x, const std::string& when, bool rebuilt = f
     ++entries;
     ASSERT_EQ(ReadRecord(f, e.position, &rec), Status::kDone) << when;
     EXPECT_EQ(rec.substr(0, 8), e.key) << when << ": an entry names another record";
-    EXPECT_TRUE(x.live.count(e.position) || (rebuilt && x.plain.count(e.position)))
+    const bool unsure = rebuilt && x.unsure.count(e.position) && x.unsure.at(e.position) == rec;
+    EXPECT_TRUE(x.live.count(e.position) || (rebuilt && x.plain.count(e.position)) || unsure)
         << when << ": an entry names a record no call returned for";
+    if (unsure) --entries;
   }
   EXPECT_EQ(entries, x.live.size() + (rebuilt ? x.plain.size() : 0)) << when;
 }
@@ -269,10 +274,10 @@ void Settle(File* f, const std::string& path, const Report& started, unsigned ro
       EXPECT_TRUE(now == x->live[started.pos] || now == MixedRecord(round, started.serial, started.version)) << now;
       x->live[started.pos] = now;
       break;
-    default: {  // an append that committed is the file's last record
+    default: {  // the append's record, if written, is the file's last; committed or not, nobody was told
       const uint32_t last = static_cast<uint32_t>(std::filesystem::file_size(path)) - 24;
       if (ReadRecord(f, last, &now) == Status::kDone && now == MixedRecord(round, started.serial, 999))
-        x->plain[last] = now;
+        x->unsure[last] = now;
       break;
     }
   }
@@ -299,6 +304,7 @@ TEST(CrashTest, EveryKindOfWriteKilledAtRandomLeavesEveryReturnedCallInPlace) {
       }
       open_op = false;
       const std::string rec = MixedRecord(round, r.serial, r.version);
+      x.unsure.erase(r.pos);  // a slot reused by a call that returned
       if (r.kind == 'A') {
         x.live[r.pos] = rec;
         x.plain.erase(r.pos);
