@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/settings_text.h"
+#include "platform/keyfile/keyfile.h"
+#include "platform/keyfile/rebuild.h"
 #include "runtime/chaining.h"
 #include "runtime/file_table.h"
 #include "runtime/installation.h"
@@ -212,6 +214,33 @@ TEST_F(SuiteFiles, AChartRebuiltByRebuildStillAdmitsThePostableAccounts) {
     EXPECT_EQ(shared::GLAccountExists(rt, gl, account), -1) << account;
   }
   EXPECT_EQ(shared::GLAccountExists(rt, gl, 999000), 0);
+}
+
+// The demo's payables indexes hold exactly the entries a rebuild makes from
+// the records: a scan by due date or by vendor and date finds the same
+// documents in the same order before and after a REBUILD.
+TEST_F(SuiteFiles, TheDemosPayablesIndexesAreWhatARebuildMakes) {
+  for (const char* name : {"AP01VEND.D01", "AP01INV.D01", "AP01DTL.D01"}) {
+    const fs::path file = dir_ / "CO01/AP" / name;
+    keyfile::File* f = nullptr;
+    ASSERT_EQ(keyfile::Open(file.string(), {}, &f), keyfile::Status::kDone) << name;
+    const int keys = static_cast<int>(keyfile::Definition(f).keys.size());
+    keyfile::Close(f);
+    // The rebuild also indexes the control record (its key of zero bytes),
+    // which the programs never look up.
+    const auto entries = [&](int k) {
+      auto out = suite_test::Records(file, k);
+      std::erase_if(out, [](const auto& e) { return e.first.find_first_not_of('\0') == std::string::npos; });
+      return out;
+    };
+    std::vector<std::vector<std::pair<std::string, std::string>>> written;
+    for (int k = 1; k <= keys; ++k) written.push_back(entries(k));
+    keyfile::RebuildReport report;
+    ASSERT_EQ(keyfile::RebuildIndex(file.string(), &report), keyfile::Status::kDone) << name;
+    for (int k = 1; k <= keys; ++k) {
+      EXPECT_EQ(entries(k), written[static_cast<std::size_t>(k - 1)]) << name << " key " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ std::vector<Step> Cycle() {
       {"print checks", ToAPTask(9) + "{Enter}{Enter}{Enter}N{Enter}{Enter}"},
       {"check register", ToAPTask(10) + "{Enter}"},
       {"update", ToAPTask(11) + "Y{Enter}"},
-      {"void a check", ToAPTask(12) + "{Esc}V00001{Enter}{F2}{Enter}{Enter}{Enter}{Esc}{F10}"},
+      {"void a check", ToAPTask(12) + "{Enter}V00001{Enter}{F2}{Enter}{Enter}{Enter}{Esc}{F10}"},
       {"create journal entries", ToAPTask(13) + "{Enter}{Enter}TY{Enter}"},
       {"close period", ToAPTask(14) + "{Enter}{Enter}"},
   };

@@ -27,6 +27,12 @@ constexpr int kDetail = 7;
 constexpr const char* kGeneration = "01";
 constexpr const char* kPostable = "2 ";  // the G/L chart's kind of a postable account
 
+// The key form of a date given as "MM/DD/YY": from the 2-byte field the
+// record holds, as the programs and the rebuild make it.
+std::string KeyDate(std::string_view mmddyy) {
+  return shared::DateKey(runtime::MKI(runtime::DateFromText(mmddyy).value_or(0)));
+}
+
 struct Writer {
   runtime::RunTimeShareBlock& rt;
   shared::FieldTable fields;
@@ -323,8 +329,8 @@ bool InvoiceFiles(Writer& w, const DemoCompany& c, const std::string& ap) {
     const std::string vendor = Pad(v.vendor, 6);
     const std::string number = Pad(v.number, 23);
     const std::string key1 = vendor + v.type + number;
-    const std::string key2 = std::string(v.type) + shared::DateKey(v.due) + vendor;
-    const std::string key3 = vendor + shared::DateKey(v.date);
+    const std::string key2 = std::string(v.type) + KeyDate(v.due) + vendor;
+    const std::string key3 = vendor + KeyDate(v.date);
     std::int32_t position = 0;
     if (!w.Add(r, {key1, key2, key3}, &position)) return false;
     // The invoice keeps its own record position.
@@ -358,7 +364,7 @@ bool InvoiceFiles(Writer& w, const DemoCompany& c, const std::string& ap) {
     w.Text(r, kDetail, 15, "N");
     const std::string vendor = Pad(v.vendor, 6);
     const std::string reference = Pad(d.reference, 8);
-    const std::string date_key = shared::DateKey(d.date);
+    const std::string date_key = KeyDate(d.date);
     std::vector<std::string> keys = {
         runtime::MKL(positions[static_cast<std::size_t>(d.invoice)]) + date_key,
         vendor + d.kind + reference + "1",
