@@ -1234,7 +1234,7 @@ int Step(File* f, MDB_val* k, MDB_cursor_op op) {
 
 // Read-ahead of a scan: the first after a search is short (a lookup steps
 // once or twice), and it doubles while the caller keeps stepping.
-constexpr size_t kFirstSpan = 8, kLongestSpan = 256;
+constexpr size_t kFirstSpan = 8, kLongestSpan = 4096;
 
 inline const char* RunRow(const File::Run& r, size_t i) { return r.rows.data() + i * r.width; }
 
