@@ -98,23 +98,33 @@ void JournalFile::Fail(std::int16_t status) {
   throw std::logic_error("ErrorReport returned");
 }
 
-std::int32_t Appender::Next() {
-  if (next_ != 0) return next_;
+std::int32_t Appender::End() {
   runtime::FileSlotEntry& slot = Select(rt_, slot_);
-  const std::int32_t length = runtime::RecordLengthQuery(rt_, slot.SlotHandle);
+  length_ = runtime::RecordLengthQuery(rt_, slot.SlotHandle);
   std::int32_t slots = 0;
   std::int16_t status = 0;
-  runtime::FileSizeQuery(rt_, slot.SlotFileName, length, slots, status);
+  runtime::FileSizeQuery(rt_, slot.SlotFileName, length_, slots, status);
   if (status != 0) Fail(status);
-  const std::int32_t control = shared::ControlRecordPosition(length);
-  next_ = std::max(slots * length, control);
-  if (next_ == control) {
-    runtime::RecordWriteAt(rt_, slot.SlotHandle, control, std::string(static_cast<std::size_t>(length), '\0'));
+  control_ = shared::ControlRecordPosition(length_);
+  return std::max(slots * length_, control_);
+}
+
+std::int32_t Appender::Next() {
+  if (next_ != 0) return next_;
+  next_ = End();
+  if (next_ == control_) {
+    runtime::FileSlotEntry& slot = Select(rt_, slot_);
+    runtime::RecordWriteAt(rt_, slot.SlotHandle, control_, std::string(static_cast<std::size_t>(length_), '\0'));
     if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
-    next_ = control + length;
+    next_ = control_ + length_;
   }
-  length_ = length;
   return next_;
+}
+
+std::int32_t Appender::Peek() {
+  if (next_ != 0) return next_;
+  const std::int32_t end = End();
+  return end == control_ ? control_ + length_ : end;
 }
 
 bool Appender::Holds(std::int32_t position, const std::string& record) {

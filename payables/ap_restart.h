@@ -82,6 +82,11 @@ class Appender {
   // leaves it), so that no output ever takes the control slot.
   std::int32_t Next();
 
+  // The slot the next append takes, as Next gives it, without writing the
+  // blank control record a file without one gets: the writer can name its
+  // slots in its journal before its first write.
+  std::int32_t Peek();
+
   // Whether the slot at `position` holds exactly `record` (false past the
   // end of the file).
   bool Holds(std::int32_t position, const std::string& record);
@@ -94,11 +99,15 @@ class Appender {
 
  private:
   [[noreturn]] void Fail(std::int16_t status);
+  // The end of the file's records (the control slot when it has none);
+  // sets length_ and control_.
+  std::int32_t End();
 
   runtime::RunTimeShareBlock& rt_;
   int slot_;
   std::int32_t next_ = 0;
   std::int32_t length_ = 0;
+  std::int32_t control_ = 0;
 };
 
 // Gives the record at `position` of `slot` its entries, keys[k] under key

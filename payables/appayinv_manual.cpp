@@ -4,8 +4,16 @@
 // Control Report". A check that pays more than is marked leaves the excess
 // as an open credit of the vendor (the overpayment adjustment).
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <utility>
+#include <vector>
 
+#include "payables/ap_restart.h"
 #include "payables/apchkprn.h"
 #include "payables/appayinv_task.h"
 #include "platform/console/keys.h"
@@ -256,36 +264,152 @@ void PrintOverpaymentLines(SelectionTask& task, std::string_view number, const s
                                                      std::string(kOverpaymentComment)}));
 }
 
-// Adds an invoice record under its three keys and stores its own position.
-std::int32_t AddInvoiceDocument(SelectionTask& task, std::string& record, std::string_view number, char type) {
-  runtime::RunTimeShareBlock& rt = task.ap.rt;
-  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
-  slot.SlotKeyNumber = 1;
-  slot.SlotKey = InvoiceKey(task.vendor_id, type, number);
-  slot.SlotRecord = record;
-  runtime::RecordAdd(rt);
-  shared::ErrorReport(rt);
-  const std::int32_t position = slot.SlotRecordPos;
-  runtime::KeyEntryInsert(rt, 2, InvoiceDueKey(task.ap.fields, record), position);
-  shared::ErrorReport(rt);
-  // Vendor first, as every other document's key 3, so that the vendor's
-  // documents by date include it.
-  runtime::KeyEntryInsert(rt, 3, InvoiceDateKey(task.ap.fields, record), position);
-  shared::ErrorReport(rt);
-  SetField(task.ap.fields, kInvoiceSlot, inv::kOwnPosition, runtime::MKL(position), record);
-  slot.SlotRecord = record;
-  slot.SlotRecordPos = position;
-  Rewrite(rt, kInvoiceSlot);
-  return position;
+// ---- Posting a manual check ------------------------------------------------------
+//
+// A manual check is posted the way the check update posts a run
+// (doc/check-update.md): everything is decided before the first write and
+// kept in a journal beside the AP files; every output is appended into a
+// slot the journal names beforehand, every other write puts a decided
+// value; a posting stopped at any point is finished from the journal when
+// the selection task next starts.
+
+constexpr int kManualJournalFile = 213;       // the language file number the journal is held under
+constexpr std::size_t kManualJournalSize = 4096;  // one page: one write, never torn
+
+// What a manual check posts, decided before its first write.
+struct ManualJournal {
+  std::string vendor;
+  double number = 0;
+  std::int16_t date = 0;
+  double amount = 0;
+  std::int16_t cash_code = 1;
+  std::int16_t selection_date = 0;
+  std::string generation;
+  std::int32_t cash_account = 0;
+  std::int32_t discount_account = 0;
+  // The overpayment adjustment: the open-credit memo at invoice_at, the
+  // adjustment invoice (selected, paid by the check) in the slot after it.
+  bool overpayment = false;
+  std::string memo_number;
+  int ap_code = 0;
+  std::int32_t ap_account = 0;
+  double excess = 0;
+  std::int32_t distribution = 0;
+  std::int32_t invoice_at = 0;
+  // The documents paid, by their positions in selection-key order; `done`
+  // of them posted (-1: the overpayment documents not yet written). The
+  // next document's amount and discount as the selection left them, and
+  // the slots of its payment line and first G/L transfer.
+  int done = 0;
+  double next_amount = 0;
+  double next_discount = 0;
+  std::int32_t detail_at = 0;
+  std::int32_t transfer_at = 0;
+  double discounts_posted = 0;
+  std::vector<std::int32_t> documents;
+  // The values the vendor and the control record receive.
+  std::int32_t vendor_position = 0;  // 0: the vendor is not on file
+  double balance = 0;
+  double open_credit = 0;
+  SelectionControl control;
+};
+
+std::string ManualJournalText(const ManualJournal& j) {
+  std::ostringstream out;
+  out << "MANUAL CHECK\n"
+      << "check " << BytesHex(j.vendor) << " " << Hex(j.number) << " " << j.date << " " << Hex(j.amount) << " "
+      << j.cash_code << " " << j.selection_date << " " << BytesHex(Padded(j.generation, 2)) << " " << j.cash_account << " "
+      << j.discount_account << "\n"
+      << "overpayment " << (j.overpayment ? 1 : 0) << " " << BytesHex(Padded(j.memo_number, 23)) << " " << j.ap_code << " "
+      << j.ap_account << " " << Hex(j.excess) << " " << j.distribution << " " << j.invoice_at << "\n"
+      << "step " << j.done << " " << Hex(j.next_amount) << " " << Hex(j.next_discount) << " " << j.detail_at << " "
+      << j.transfer_at << " " << Hex(j.discounts_posted) << "\n"
+      << "vendor " << j.vendor_position << " " << Hex(j.balance) << " " << Hex(j.open_credit) << "\n"
+      << "control " << Hex(j.control.available_credit) << " " << Hex(j.control.applied_credit) << " "
+      << Hex(j.control.cash_required) << " " << Hex(j.control.discounts) << "\n"
+      << "documents " << j.documents.size();
+  for (const std::int32_t position : j.documents) out << " " << position;
+  out << "\nend\n";
+  return out.str();
 }
 
-std::string OverpaymentDocument(SelectionTask& task, std::string_view number, char type, double amount,
-                                int ap_code, std::int32_t distribution_account) {
-  const shared::FieldTable& t = task.ap.fields;
-  const std::int16_t date = task.check.date;
+bool ParseManualJournal(const std::string& text, ManualJournal& j) {
+  std::istringstream in(text);
+  std::string title, word, vendor, number, amount, generation, memo, excess, next_amount, next_discount, posted,
+      balance, open_credit, available, applied, cash, discounts;
+  int overpayment = 0;
+  std::size_t count = 0;
+  if (!std::getline(in, title) || title != "MANUAL CHECK") return false;
+  in >> word >> vendor >> number >> j.date >> amount >> j.cash_code >> j.selection_date >> generation >>
+      j.cash_account >> j.discount_account;
+  if (word != "check") return false;
+  in >> word >> overpayment >> memo >> j.ap_code >> j.ap_account >> excess >> j.distribution >> j.invoice_at;
+  if (word != "overpayment") return false;
+  in >> word >> j.done >> next_amount >> next_discount >> j.detail_at >> j.transfer_at >> posted;
+  if (word != "step") return false;
+  in >> word >> j.vendor_position >> balance >> open_credit;
+  if (word != "vendor") return false;
+  in >> word >> available >> applied >> cash >> discounts;
+  if (word != "control") return false;
+  in >> word >> count;
+  if (word != "documents" || count > kManualJournalSize) return false;
+  j.documents.assign(count, 0);
+  for (std::int32_t& position : j.documents) in >> position;
+  in >> word;
+  if (!in || word != "end") return false;
+  j.vendor = BytesFromHex(vendor);
+  j.number = FromHex(number);
+  j.amount = FromHex(amount);
+  j.generation = BytesFromHex(generation);
+  j.overpayment = overpayment != 0;
+  j.memo_number = BytesFromHex(memo);
+  j.excess = FromHex(excess);
+  j.next_amount = FromHex(next_amount);
+  j.next_discount = FromHex(next_discount);
+  j.discounts_posted = FromHex(posted);
+  j.balance = FromHex(balance);
+  j.open_credit = FromHex(open_credit);
+  j.control.available_credit = FromHex(available);
+  j.control.applied_credit = FromHex(applied);
+  j.control.cash_required = FromHex(cash);
+  j.control.discounts = FromHex(discounts);
+  return true;
+}
+
+class ManualJournalFile {
+ public:
+  ManualJournalFile(runtime::RunTimeShareBlock& rt, const std::string& name)
+      : file_(rt, name, kManualJournalFile, kManualJournalSize, kInvoiceSlot) {}
+  bool Exists() { return file_.Exists(); }
+  std::optional<ManualJournal> Load() {
+    const std::optional<std::string> text = file_.Load();
+    if (!text) return std::nullopt;
+    ManualJournal j;
+    if (!ParseManualJournal(*text, j)) file_.Fail(57);
+    return j;
+  }
+  // A check paying more documents than the page holds is refused before
+  // anything is written (Save reports the file error).
+  void Save(const ManualJournal& j) { file_.Save(ManualJournalText(j)); }
+  void Drop() { file_.Drop(); }
+
+ private:
+  JournalFile file_;
+};
+
+std::string ManualJournalName(const APState& ap) {
+  return ap.APDataPath + "AP" + ap.GenerationCode + "MCHK.J" + ap.CompanyCode;
+}
+
+// An overpayment document of the check (type "3" the open-credit memo, "1"
+// the adjustment invoice, selected to be paid by the check), holding its
+// own position.
+std::string OverpaymentDocument(const shared::FieldTable& t, const ManualJournal& j, std::string_view number,
+                                char type, double amount, std::int32_t position) {
+  const std::int16_t date = j.date;
   std::string r;
   shared::InitRecord(t, kInvoiceSlot, r);
-  SetField(t, kInvoiceSlot, inv::kVendor, task.vendor_id, r);
+  SetField(t, kInvoiceSlot, inv::kVendor, j.vendor, r);
   SetField(t, kInvoiceSlot, inv::kNumber, Padded(number, 23), r);
   SetField(t, kInvoiceSlot, inv::kDate, runtime::MKI(date), r);
   SetField(t, kInvoiceSlot, inv::kType, std::string(1, type), r);
@@ -293,38 +417,215 @@ std::string OverpaymentDocument(SelectionTask& task, std::string_view number, ch
   SetField(t, kInvoiceSlot, inv::kDueDate, runtime::MKI(date), r);
   SetField(t, kInvoiceSlot, inv::kDiscount, runtime::MKD(0), r);
   SetField(t, kInvoiceSlot, inv::kDiscountDate, runtime::MKI(date), r);
-  SetField(t, kInvoiceSlot, inv::kFirstAccount, shared::ZeroPadNumber(distribution_account, 6), r);
+  SetField(t, kInvoiceSlot, inv::kFirstAccount, shared::ZeroPadNumber(j.distribution, 6), r);
   SetField(t, kInvoiceSlot, inv::kFirstAmount, runtime::MKD(amount), r);
-  SetField(t, kInvoiceSlot, inv::kAPCode, std::to_string(ap_code % 10), r);
-  SetField(t, kInvoiceSlot, inv::kCashCode, std::to_string(task.run.cash_code), r);
-  SetField(t, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(type == '1' ? task.run.selection_date : 0), r);
+  SetField(t, kInvoiceSlot, inv::kAPCode, std::to_string(j.ap_code % 10), r);
+  SetField(t, kInvoiceSlot, inv::kCashCode, std::to_string(j.cash_code), r);
+  SetField(t, kInvoiceSlot, inv::kSelectionDate, runtime::MKI(type == '1' ? j.selection_date : 0), r);
   SetField(t, kInvoiceSlot, inv::kAmountToPay, runtime::MKD(type == '1' ? amount : 0), r);
   SetField(t, kInvoiceSlot, inv::kDiscountTaken, "N", r);
   SetField(t, kInvoiceSlot, inv::kComment, Padded(kOverpaymentComment, 25), r);
-  SetField(t, kInvoiceSlot, inv::kDate34, runtime::MKI(task.run.selection_date), r);
-  SetField(t, kInvoiceSlot, inv::kGeneration, Padded(task.run.generation, 2), r);
+  SetField(t, kInvoiceSlot, inv::kDate34, runtime::MKI(j.selection_date), r);
+  SetField(t, kInvoiceSlot, inv::kGeneration, Padded(j.generation, 2), r);
   SetField(t, kInvoiceSlot, inv::kOverpaymentFlag, "Y", r);
   SetField(t, kInvoiceSlot, inv::kOrigin, "O", r);
+  SetField(t, kInvoiceSlot, inv::kOwnPosition, runtime::MKL(position), r);
   return r;
 }
 
-// Moves a payment line from the check file into the invoice detail file.
-void PostPaymentLine(SelectionTask& task, const PaymentLine& line) {
+std::string AdjustmentNumber(const ManualJournal& j) { return "Ck " + CheckNumberText(j.number); }
+
+std::string SelectionKeyOf(const ManualJournal& j, std::string_view number) {
+  return SelectionKey(runtime::MKI(j.selection_date), std::to_string(j.cash_code), j.vendor, number);
+}
+
+// Writes the memo and the adjustment invoice into their slots with their
+// keys (the adjustment also under the selection key).
+void PutOverpaymentDocuments(runtime::RunTimeShareBlock& rt, const shared::FieldTable& t, const ManualJournal& j,
+                             Appender& invoices) {
+  const std::string number = AdjustmentNumber(j);
+  const std::int32_t adjustment_at = j.invoice_at + runtime::RecordLengthQuery(rt, Select(rt, kInvoiceSlot).SlotHandle);
+  struct Document {
+    std::string number;
+    char type;
+    double amount;
+    std::int32_t at;
+  } documents[] = {{j.memo_number, '3', -j.excess, j.invoice_at}, {number, '1', j.excess, adjustment_at}};
+  for (const Document& d : documents) {
+    const std::string record = OverpaymentDocument(t, j, d.number, d.type, d.amount, d.at);
+    const std::string keys[] = {InvoiceKey(j.vendor, d.type, d.number), InvoiceDueKey(t, record),
+                                InvoiceDateKey(t, record), d.type == '1' ? SelectionKeyOf(j, d.number) : ""};
+    PutOutput(rt, invoices, kInvoiceSlot, record, keys, d.at);
+  }
+}
+
+// The amount and discount a selected document is paid with.
+void SelectedAmounts(const shared::FieldTable& t, const std::string& record, double& amount, double& discount) {
+  amount = AmountField(t, kInvoiceSlot, inv::kAmountToPay, record);
+  discount = GetField(t, kInvoiceSlot, inv::kDiscountTaken, record) == "Y"
+                 ? AmountField(t, kInvoiceSlot, inv::kDiscount, record)
+                 : 0.0;
+}
+
+// The outputs of document `k` (its payment line, G/L transfers, the
+// document unselected): each step can be done again.
+void PostDocument(runtime::RunTimeShareBlock& rt, const shared::FieldTable& t,
+                  const std::array<std::int32_t, 10>& ap_accounts, ManualJournal& j, Appender& detail,
+                  Appender& transfers) {
+  const std::int32_t position = j.documents[static_cast<std::size_t>(j.done)];
+  std::string record = RecordAt(rt, kInvoiceSlot, position);
+  const std::string number = GetField(t, kInvoiceSlot, inv::kNumber, record);
+  const char type = GetField(t, kInvoiceSlot, inv::kType, record).front();
+  const int code = static_cast<int>(runtime::NumberValue(GetField(t, kInvoiceSlot, inv::kAPCode, record)));
+  const std::int32_t ap_account = code >= 1 && code <= 9 ? ap_accounts[static_cast<std::size_t>(code)] : 0;
+  const bool from_overpayment = GetField(t, kInvoiceSlot, inv::kOrigin, record) == "O";
+  const double amount = j.next_amount;
+  const double discount = j.next_discount;
+  const std::string number_text = CheckNumberText(j.number);
+  const std::string reference = ManualCheckReference(j.number);
+
+  PaymentLine line;
+  line.vendor = j.vendor;
+  line.invoice = number;
+  line.type = type;
+  line.link = position;
+  line.check_number = j.number;
+  line.check_date = j.date;
+  line.amount = amount;
+  line.discount = discount;
+  line.ap_account = ap_account;
+  line.cash_code = j.cash_code;
+  const std::string payment = PaymentDetailRecord(t, line, j.generation);
+  const std::array<std::string, 4> keys = shared::DetailRecordKeys(t, payment, j.vendor, j.date, number_text);
+  PutOutput(rt, detail, shared::kDetailSlot, payment, keys, j.detail_at);
+
+  struct Transfer {
+    std::int32_t account;
+    std::string description;
+    double amount;
+  };
+  std::vector<Transfer> out;
+  if (std::fabs(amount) >= kCent) {
+    // Every payment line posts its A/P side, so that the check's
+    // transfers balance whatever the document's own gross field holds.
+    if (!from_overpayment) {
+      out.push_back({ap_account, j.vendor + " - Payments", FnRound2(amount + discount)});
+      j.discounts_posted += FnRound2(discount);
+    } else if (type == '3') {
+      out.push_back({ap_account, "Overpayment Open Credit", FnRound2(amount + discount)});
+      j.discounts_posted += FnRound2(discount);
+    }
+    out.push_back({j.cash_account, j.vendor + " Cash", -FnRound2(amount)});
+  }
+  std::int32_t at = j.transfer_at;
+  for (const Transfer& x : out) {
+    const std::string transfer = shared::GLTransferRecord(x.account, reference, j.date, x.description, x.amount);
+    const std::string key = transfer.substr(0, 6);
+    PutOutput(rt, transfers, shared::kGLTransferSlot, transfer, std::span<const std::string>(&key, 1), at);
+    at += static_cast<std::int32_t>(transfer.size());
+  }
+
+  SetField(t, kInvoiceSlot, inv::kCashCode, "0", record);
+  ClearSelectionFields(t, record);
+  RewriteAt(rt, kInvoiceSlot, position, record);
+  RemoveKeyIfPresent(rt, kInvoiceSlot, kSelectionKey, SelectionKeyOf(j, number), position);
+}
+
+// Posts what the journal decided, from where it stands; then the vendor's
+// and the control record's values.
+void RunManualCheck(runtime::RunTimeShareBlock& rt, const shared::FieldTable& t,
+                    const std::array<std::int32_t, 10>& ap_accounts, ManualJournal& j, ManualJournalFile& file) {
+  Appender detail(rt, shared::kDetailSlot);
+  Appender transfers(rt, shared::kGLTransferSlot);
+  Appender invoices(rt, kInvoiceSlot);
+  const auto load_next = [&] {
+    if (j.done < static_cast<int>(j.documents.size())) {
+      SelectedAmounts(t, RecordAt(rt, kInvoiceSlot, j.documents[static_cast<std::size_t>(j.done)]), j.next_amount,
+                      j.next_discount);
+    }
+    j.detail_at = detail.Next();
+    j.transfer_at = transfers.Next();
+  };
+  if (j.done < 0) {
+    PutOverpaymentDocuments(rt, t, j, invoices);
+    j.done = 0;
+    load_next();
+    file.Save(j);
+  }
+  while (j.done < static_cast<int>(j.documents.size())) {
+    PostDocument(rt, t, ap_accounts, j, detail, transfers);
+    ++j.done;
+    load_next();
+    file.Save(j);
+  }
+  // The discounts side is the sum of the discounts the payment lines carry;
+  // then the excess to the A/P account the overpayment names.
+  const std::string reference = ManualCheckReference(j.number);
+  std::vector<std::string> last;
+  if (std::fabs(j.discounts_posted) >= kCent) {
+    last.push_back(shared::GLTransferRecord(j.discount_account, reference, j.date, j.vendor + " - Discounts Taken",
+                                            -FnRound2(j.discounts_posted)));
+  }
+  if (j.overpayment) {
+    last.push_back(
+        shared::GLTransferRecord(j.ap_account, reference, j.date, std::string(kOverpaymentComment), FnRound2(j.excess)));
+  }
+  std::int32_t at = j.transfer_at;
+  for (const std::string& transfer : last) {
+    const std::string key = transfer.substr(0, 6);
+    PutOutput(rt, transfers, shared::kGLTransferSlot, transfer, std::span<const std::string>(&key, 1), at);
+    at += static_cast<std::int32_t>(transfer.size());
+  }
+
+  if (j.vendor_position != 0) {
+    std::string r = RecordAt(rt, kVendorSlot, j.vendor_position);
+    SetField(t, kVendorSlot, vend::kBalance, runtime::MKD(j.balance), r);
+    SetField(t, kVendorSlot, vend::kLastCheckNumber, CheckNumberText(j.number), r);
+    SetField(t, kVendorSlot, vend::kLastCheckDate, runtime::MKI(j.date), r);
+    SetField(t, kVendorSlot, vend::kLastCheckAmount, runtime::MKD(j.amount), r);
+    SetField(t, kVendorSlot, vend::kPaymentDate, runtime::MKI(0), r);
+    SetField(t, kVendorSlot, vend::kSelectionDiscounts, runtime::MKD(0), r);
+    SetField(t, kVendorSlot, vend::kMarked, runtime::MKD(0), r);
+    SetField(t, kVendorSlot, vend::kCreditApplied, runtime::MKD(0), r);
+    SetField(t, kVendorSlot, vend::kOpenCredit, runtime::MKD(j.open_credit), r);
+    RewriteAt(rt, kVendorSlot, j.vendor_position, r);
+  }
+  SelectionControl control = ReadSelectionControl(rt);
+  control.available_credit = j.control.available_credit;
+  control.applied_credit = j.control.applied_credit;
+  control.cash_required = j.control.cash_required;
+  control.discounts = j.control.discounts;
+  WriteSelectionControl(rt, control);
+}
+
+// The vendor's documents selected in this run, in selection-key order:
+// their positions, and their amounts and discounts summed as the marked
+// total counts them.
+std::vector<std::int32_t> SelectedDocuments(SelectionTask& task, double& marked) {
   runtime::RunTimeShareBlock& rt = task.ap.rt;
   const shared::FieldTable& t = task.ap.fields;
-  const std::int32_t position = WritePaymentDetail(rt, t, line, task.run.generation);
-  // The check-file record already carries the data generation.
-  const std::string record = PaymentDetailRecord(t, line, task.run.generation);
-  runtime::FileSlotEntry& checks = Select(rt, kCheckSlot);
-  const std::string number_text = CheckNumberText(line.check_number);
-  shared::WriteDetailRecord(rt, t, shared::kDetailSlot, record, line.vendor, line.check_date, number_text);
-  Select(rt, kCheckSlot);
-  runtime::KeyEntryRemove(rt, 2, number_text + Padded(line.vendor, 6), position);
-  shared::ErrorReport(rt);
-  runtime::KeyEntryRemove(rt, 1, Padded(line.vendor, 6) + Padded(line.invoice, 23), position);
-  shared::ErrorReport(rt);
-  runtime::RecordDeleteAt(rt, checks.SlotHandle, position);
-  shared::ErrorReport(rt);
+  const std::string prefix =
+      SelectionKey(runtime::MKI(task.run.selection_date), std::to_string(task.run.cash_code), task.vendor_id, "")
+          .substr(0, 13);
+  std::vector<std::int32_t> positions;
+  marked = 0;
+  runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
+  slot.SlotKeyNumber = kSelectionKey;
+  slot.SlotKey = prefix;
+  Operate(rt, 1);
+  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kKeyChanged) {
+    rt.StatusWord = 0;
+    if (slot.SlotKey.compare(0, prefix.size(), prefix) != 0) break;
+    positions.push_back(slot.SlotRecordPos);
+    runtime::RecordRead(rt);
+    shared::ErrorReport(rt);
+    double amount = 0, discount = 0;
+    SelectedAmounts(t, slot.SlotRecord, amount, discount);
+    if (GetField(t, kInvoiceSlot, inv::kType, slot.SlotRecord).front() != '2') marked += amount + discount;
+    Operate(rt, 2);
+  }
+  EndScan(rt);
+  return positions;
 }
 
 }  // namespace
@@ -356,147 +657,116 @@ std::string OverpaymentInvoiceProblem(SelectionTask& task, std::string_view numb
   return {};
 }
 
-void CreateOverpaymentAdjustment(SelectionTask& task, std::string_view number, double excess, int ap_code) {
+void RecordManualPayment(SelectionTask& task, std::string_view overpayment_number, int ap_code, bool overpayment) {
   runtime::RunTimeShareBlock& rt = task.ap.rt;
   const shared::FieldTable& t = task.ap.fields;
-  std::int32_t distribution = 0;
-  if (ReadByKey(rt, kVendorSlot, 1, task.vendor_id)) {
-    distribution = static_cast<std::int32_t>(
-        runtime::NumberValue(GetField(t, kVendorSlot, vend::kDistributionAccount, rt.Files.slots[kVendorSlot].SlotRecord)));
-  }
-  const double gross = -excess;
-  std::string memo = OverpaymentDocument(task, number, '3', gross, ap_code, distribution);
-  AddInvoiceDocument(task, memo, number, '3');
-
-  // The memo is open credit from now on: the vendor's and the run's.
-  task.open_credit = FnRound2(task.open_credit + gross);
-  if (ReadByKey(rt, kVendorSlot, 1, task.vendor_id)) {
-    std::string& v = rt.Files.slots[kVendorSlot].SlotRecord;
-    const double field18 = AmountField(t, kVendorSlot, vend::kOpenCredit, v);
-    SetField(t, kVendorSlot, vend::kOpenCredit, runtime::MKD(FnRound2(field18 + gross)), v);
-    Rewrite(rt, kVendorSlot);
-  }
-  task.run.control.available_credit -= gross;
-  WriteSelectionControl(rt, task.run.control);
-
-  const std::string adjustment_number = "Ck " + CheckNumberText(task.check.number);
-  std::string adjustment = OverpaymentDocument(task, adjustment_number, '1', excess, ap_code, distribution);
-  AddInvoiceDocument(task, adjustment, adjustment_number, '1');
-  WriteSelection(rt, t, task.run, task.vendor, task.vendor_id, adjustment_number, adjustment);
-}
-
-void PostManualCheck(SelectionTask& task, std::string_view overpayment_number, int ap_code, bool overpayment) {
-  runtime::RunTimeShareBlock& rt = task.ap.rt;
-  const shared::FieldTable& t = task.ap.fields;
-  const ManualCheck& check = task.check;
-  const std::string number_text = CheckNumberText(check.number);
-  const std::string date_text = runtime::DateToText(check.date);
+  VendorAccumulators& v = task.vendor;
+  const std::string number_text = CheckNumberText(task.check.number);
+  const std::string date_text = runtime::DateToText(task.check.date);
   if (task.report.started) PrintCheckLine(task, number_text, date_text);
 
-  const VendorAccumulators& v = task.vendor;
-  const double excess = FnRound2(check.amount - (v.marked - v.credit_applied) + v.discounts);
-  const std::string reference = ManualCheckReference(check.number);
-  const std::int32_t cash_account = task.CashAccount();
-
-  // The vendor's documents selected in this run, by the selection key.
-  const std::string prefix =
-      SelectionKey(runtime::MKI(task.run.selection_date), std::to_string(task.run.cash_code), task.vendor_id, "")
-          .substr(0, 13);
-  double discounts_posted = 0;
-  for (;;) {
-    runtime::FileSlotEntry& slot = Select(rt, kInvoiceSlot);
-    slot.SlotKeyNumber = kSelectionKey;
-    slot.SlotKey = prefix;
-    Operate(rt, 1);
-    if (rt.StatusWord == runtime::kEndOfIndex || slot.SlotKey.compare(0, prefix.size(), prefix) != 0) break;
-    if (rt.StatusWord != 0 && rt.StatusWord != runtime::kNotExact) shared::ErrorReport(rt);
-    rt.StatusWord = 0;
-    const std::string selection_key = slot.SlotKey;
-    const std::int32_t position = slot.SlotRecordPos;
-    runtime::RecordRead(rt);
-    shared::ErrorReport(rt);
-    std::string record = slot.SlotRecord;
-    const std::string number = GetField(t, kInvoiceSlot, inv::kNumber, record);
-    const char type = GetField(t, kInvoiceSlot, inv::kType, record).front();
-    const int code = static_cast<int>(runtime::NumberValue(GetField(t, kInvoiceSlot, inv::kAPCode, record)));
-    const std::int32_t ap_account = code >= 1 && code <= 9 ? task.ap_accounts[static_cast<std::size_t>(code)] : 0;
-    const double amount = AmountField(t, kInvoiceSlot, inv::kAmountToPay, record);
-    const double discount = GetField(t, kInvoiceSlot, inv::kDiscountTaken, record) == "Y"
-                                ? AmountField(t, kInvoiceSlot, inv::kDiscount, record)
-                                : 0.0;
-    const bool from_overpayment = GetField(t, kInvoiceSlot, inv::kOrigin, record) == "O";
-    if (type != '2') task.run.marked_total -= amount + discount;
-
-    PaymentLine line;
-    line.vendor = task.vendor_id;
-    line.invoice = number;
-    line.type = type;
-    line.link = position;
-    line.check_number = check.number;
-    line.check_date = check.date;
-    line.amount = amount;
-    line.discount = discount;
-    line.ap_account = ap_account;
-    line.cash_code = task.run.cash_code;
-    PostPaymentLine(task, line);
-
-    if (std::fabs(amount) >= kCent) {
-      // Every payment line posts its A/P side, so that the check's
-      // transfers balance whatever the document's own gross field holds.
-      if (!from_overpayment) {
-        shared::AddGLTransfer(rt, ap_account, reference, check.date, task.vendor_id + " - Payments",
-                              FnRound2(amount + discount));
-        discounts_posted += FnRound2(discount);
-      } else if (type == '3') {
-        shared::AddGLTransfer(rt, ap_account, reference, check.date, "Overpayment Open Credit",
-                              FnRound2(amount + discount));
-        discounts_posted += FnRound2(discount);
-      }
-      shared::AddGLTransfer(rt, cash_account, reference, check.date, task.vendor_id + " Cash", -FnRound2(amount));
-    }
-
-    SetField(t, kInvoiceSlot, inv::kCashCode, "0", record);
-    ClearSelectionFields(t, record);
-    Select(rt, kInvoiceSlot);
-    slot.SlotRecord = record;
-    slot.SlotRecordPos = position;
-    Rewrite(rt, kInvoiceSlot);
-    runtime::KeyEntryRemove(rt, kSelectionKey, selection_key, position);
-    shared::ErrorReport(rt);
+  // Everything decided before the first write.
+  ManualJournal j;
+  j.vendor = task.vendor_id;
+  j.number = task.check.number;
+  j.date = task.check.date;
+  j.amount = task.check.amount;
+  j.cash_code = task.run.cash_code;
+  j.selection_date = task.run.selection_date;
+  j.generation = task.run.generation;
+  j.cash_account = task.CashAccount();
+  j.discount_account = task.discount_account;
+  const double excess = FnRound2(task.check.amount - (v.marked - v.credit_applied) + v.discounts);
+  PaymentRun run = task.run;
+  double open_credit = task.open_credit;
+  std::string vendor_record;
+  if (ReadByKey(rt, kVendorSlot, 1, task.vendor_id)) {
+    vendor_record = rt.Files.slots[kVendorSlot].SlotRecord;
+    j.vendor_position = rt.Files.slots[kVendorSlot].SlotRecordPos;
+    j.distribution = static_cast<std::int32_t>(
+        runtime::NumberValue(GetField(t, kVendorSlot, vend::kDistributionAccount, vendor_record)));
   }
-  rt.StatusWord = 0;
-  // The discounts side is the sum of the discounts the payment lines carry.
-  if (std::fabs(discounts_posted) >= kCent) {
-    shared::AddGLTransfer(rt, task.discount_account, reference, check.date, task.vendor_id + " - Discounts Taken",
-                          -FnRound2(discounts_posted));
-  }
-  task.run.marked_total += excess;
+  Appender invoices(rt, kInvoiceSlot);
+  double marked = 0;
+  std::vector<std::int32_t> documents = SelectedDocuments(task, marked);
   if (overpayment) {
-    const int code = ap_code >= 1 && ap_code <= 9 ? ap_code : 0;
-    shared::AddGLTransfer(rt, task.ap_accounts[static_cast<std::size_t>(code)], reference, check.date,
-                          std::string(kOverpaymentComment), excess);
-    if (task.report.started) PrintOverpaymentLines(task, overpayment_number, number_text, date_text, excess);
+    // The memo is open credit from now on: the vendor's and the run's. The
+    // adjustment invoice takes its place among the documents paid.
+    j.overpayment = true;
+    j.ap_code = ap_code >= 1 && ap_code <= 9 ? ap_code : 0;
+    j.ap_account = task.ap_accounts[static_cast<std::size_t>(j.ap_code)];
+    j.memo_number = Padded(overpayment_number, 23);
+    j.excess = task.check.amount - (v.marked - v.discounts - v.credit_applied);
+    j.invoice_at = invoices.Peek();
+    j.done = -1;
+    open_credit = FnRound2(open_credit - j.excess);
+    run.control.available_credit += j.excess;
+    const std::int32_t adjustment_at = j.invoice_at + runtime::RecordLengthQuery(rt, Select(rt, kInvoiceSlot).SlotHandle);
+    const std::string key = SelectionKeyOf(j, Padded(AdjustmentNumber(j), 23));
+    std::vector<std::pair<std::string, std::int32_t>> ordered;
+    for (const std::int32_t position : documents) {
+      const std::string record = RecordAt(rt, kInvoiceSlot, position);
+      ordered.emplace_back(SelectionKeyOf(j, GetField(t, kInvoiceSlot, inv::kNumber, record)), position);
+    }
+    ordered.emplace_back(key, adjustment_at);
+    std::stable_sort(ordered.begin(), ordered.end());
+    documents.clear();
+    for (const auto& [k, position] : ordered) documents.push_back(position);
+    marked += j.excess;
+  }
+  j.documents = documents;
+  run.marked_total -= marked;
+  run.marked_total += excess;
+  run.control.discounts -= v.discounts;
+  run.manual_credit_applied += v.credit_applied;
+  run.control.available_credit -= v.credit_applied;
+  ComputeHeaderTotals(run);
+  j.control = run.control;
+  j.open_credit = FnRound2(open_credit + v.credit_applied);
+  if (j.vendor_position != 0) {
+    shared::UpdateVendorAmounts(t, vendor_record, 0, task.check.amount + v.discounts, 0, v.discounts, false);
+    j.balance = AmountField(t, kVendorSlot, vend::kBalance, vendor_record);
+  }
+  Appender detail(rt, shared::kDetailSlot);
+  Appender transfers(rt, shared::kGLTransferSlot);
+  j.detail_at = detail.Peek();
+  j.transfer_at = transfers.Peek();
+  if (j.done == 0 && !j.documents.empty()) {
+    SelectedAmounts(t, RecordAt(rt, kInvoiceSlot, j.documents.front()), j.next_amount, j.next_discount);
+  }
+
+  ManualJournalFile file(rt, ManualJournalName(task.ap));
+  file.Save(j);  // before the first write
+  RunManualCheck(rt, t, task.ap_accounts, j, file);
+  file.Drop();
+
+  if (overpayment && task.report.started) {
+    PrintOverpaymentLines(task, overpayment_number, number_text, date_text, excess);
   }
   task.report.last_excess = excess;
+  // What the screens go on with: the check is in the vendor's record and the
+  // control record already.
+  task.run = run;
+  task.open_credit = j.open_credit;
+  task.balance = task.balance - task.check.amount - v.discounts;
+  task.check_discounts = v.discounts;
+  v = VendorAccumulators{};
+  task.manual_paid = true;
 }
 
 void LeaveManualPaymentVendor(SelectionTask& task) {
   runtime::RunTimeShareBlock& rt = task.ap.rt;
   const shared::FieldTable& t = task.ap.fields;
-  const double paid = task.check.amount + task.check_discounts;
+  // The check itself was posted with the vendor's balance and last check;
+  // what the user did after it leaves the vendor as a manual check does.
   task.run.manual_credit_applied += task.vendor.credit_applied;
   task.run.control.available_credit -= task.vendor.credit_applied;
   if (ReadByKey(rt, kVendorSlot, 1, task.vendor_id)) {
     std::string& r = rt.Files.slots[kVendorSlot].SlotRecord;
-    shared::UpdateVendorAmounts(t, r, 0, paid, 0, task.check_discounts, false);
-    SetField(t, kVendorSlot, vend::kLastCheckNumber, CheckNumberText(task.check.number), r);
-    SetField(t, kVendorSlot, vend::kLastCheckDate, runtime::MKI(task.check.date), r);
-    SetField(t, kVendorSlot, vend::kLastCheckAmount, runtime::MKD(task.check.amount), r);
     SetField(t, kVendorSlot, vend::kPaymentDate, runtime::MKI(0), r);
     SetField(t, kVendorSlot, vend::kSelectionDiscounts, runtime::MKD(0), r);
     SetField(t, kVendorSlot, vend::kMarked, runtime::MKD(0), r);
     SetField(t, kVendorSlot, vend::kCreditApplied, runtime::MKD(0), r);
-    // task.open_credit already holds an overpayment memo of this visit.
     SetField(t, kVendorSlot, vend::kOpenCredit, runtime::MKD(FnRound2(task.open_credit + task.vendor.credit_applied)), r);
     Rewrite(rt, kVendorSlot);
   }
@@ -504,19 +774,15 @@ void LeaveManualPaymentVendor(SelectionTask& task) {
   WriteSelectionControl(rt, task.run.control);
 }
 
-void RecordManualPayment(SelectionTask& task, std::string_view overpayment_number, int ap_code, bool overpayment) {
-  VendorAccumulators& v = task.vendor;
-  if (overpayment) {
-    const double excess = task.check.amount - (v.marked - v.discounts - v.credit_applied);
-    CreateOverpaymentAdjustment(task, overpayment_number, excess, ap_code);
+void FinishStoppedManualCheck(SelectionTask& task) {
+  runtime::RunTimeShareBlock& rt = task.ap.rt;
+  ManualJournalFile file(rt, ManualJournalName(task.ap));
+  if (!file.Exists()) return;
+  if (std::optional<ManualJournal> left = file.Load()) {
+    LoadSelectionTables(task);
+    RunManualCheck(rt, task.ap.fields, task.ap_accounts, *left, file);
   }
-  PostManualCheck(task, overpayment_number, ap_code, overpayment);
-  task.balance = task.balance - task.check.amount - v.discounts;
-  v.marked = 0;
-  task.run.control.discounts -= v.discounts;
-  task.check_discounts = v.discounts;
-  v.discounts = 0;
-  task.manual_paid = true;
+  file.Drop();
 }
 
 void ManualPayment(SelectionTask& task) {

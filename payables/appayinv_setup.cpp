@@ -292,6 +292,8 @@ void SelectInvoicesForPayment(APState& ap) {
   runtime::RunTimeShareBlock& rt = ap.rt;
   SelectionTask task(ap);
   task.report = ManualCheckReport{};
+  // A manual check stopped part way is finished before anything else.
+  FinishStoppedManualCheck(task);
   switch (SelectionStartCheck(rt, ap.fields)) {
     case SelectionRefusal::kNoInvoices:
       ShowAPMessage(ap, "", "041");

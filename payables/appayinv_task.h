@@ -178,27 +178,28 @@ std::string ManualCheckReference(double number);
 // used, empty when it can.
 std::string OverpaymentInvoiceProblem(SelectionTask& task, std::string_view number, int ap_code);
 
-// Adds the open-credit memo (type "3", -excess) and the adjustment invoice
-// ("Ck " + number, type "1", excess, selected) of an overpayment. The memo
-// enters the open credit of the vendor (task.open_credit, written with the
-// vendor) and the control record's available open credit.
-void CreateOverpaymentAdjustment(SelectionTask& task, std::string_view number, double excess, int ap_code);
-
-// Posts the manual check of the vendor: report lines, payment detail lines,
-// G/L transfers (summing to 0), the paid documents unselected, the vendor
-// record's last check fields (in its buffer).
-void PostManualCheck(SelectionTask& task, std::string_view overpayment_number, int ap_code, bool overpayment);
-
-// The confirmed manual check of the vendor: the overpayment adjustment when
-// the check pays more than is marked, the posting, and the vendor's
-// accumulators (balance down by the check and its discounts, nothing marked).
+// The confirmed manual check of the vendor, posted whole: the overpayment
+// adjustment when the check pays more than is marked (an open-credit memo of
+// the excess and an adjustment invoice "Ck " + number that the check pays),
+// a payment line and the G/L transfers (summing to 0) of every document
+// paid, the documents unselected, the vendor's balance, last check,
+// selection totals and open credit, the control record; then the vendor's
+// accumulators (nothing marked). Repeatable from a stop at any write: a
+// journal beside the AP files names everything before the first write
+// (FinishStoppedManualCheck).
 // REQUIRES: task.check holds the check; the vendor's chosen documents are
 // selected.
 void RecordManualPayment(SelectionTask& task, std::string_view overpayment_number, int ap_code, bool overpayment);
 
-// The vendor exit after a manual payment: balance, open credit and the
-// selection totals of the vendor record; the control record.
+// The vendor exit after a manual payment: the selection totals and open
+// credit of the vendor record (the check's own values were posted with it);
+// the control record.
 void LeaveManualPaymentVendor(SelectionTask& task);
+
+// Finishes a manual check whose posting was stopped (its journal left), as
+// it was decided; nothing is asked and no report line printed. The first
+// thing the selection task does.
+void FinishStoppedManualCheck(SelectionTask& task);
 
 }  // namespace payables
 

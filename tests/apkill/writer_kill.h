@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,12 +108,24 @@ struct KillFigures {
   double seconds = 0;           // the whole test
 };
 
+// Where the kill points of a writer lie and what the uninterrupted run is
+// compared against, when not the whole session and `keys` alone.
+struct KillWindow {
+  // The first write of the writer: kill points are taken from it on (all
+  // writes when empty). Before it the user has decided nothing yet, and a
+  // session stopped there is simply typed again.
+  std::function<bool(const suite_test::TracedWrite&)> starts;
+  // A session run on the uninterrupted copy after `keys`, when `again` is
+  // not the same task as `keys` (entering the task and leaving it).
+  std::string after_reference;
+};
+
 // The test of one writer. `prepared` is an installation with the state the
 // task starts from; `company` the company folder inside it ("CO01");
 // `keys` the session that runs the task once; `again` the session the user
 // runs after the kill (the same task again, which must finish the work).
 inline KillFigures ExpectRepeatable(const fs::path& prepared, const std::string& company, const std::string& keys,
-                                    const std::string& again, std::size_t spread) {
+                                    const std::string& again, std::size_t spread, const KillWindow& window = {}) {
   const auto started = std::chrono::steady_clock::now();
   KillFigures figures;
   const std::vector<std::pair<std::string, std::string>> env = {
@@ -121,6 +134,10 @@ inline KillFigures ExpectRepeatable(const fs::path& prepared, const std::string&
   CopyInstallation(prepared, reference);
   const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, {}, keys, env, reference / company);
   EXPECT_EQ(once.run.status, 0) << once.run.errors;
+  if (!window.after_reference.empty()) {
+    const suite_test::HtaRun after = suite_test::RunHta(reference, {}, window.after_reference, env);
+    EXPECT_EQ(after.status, 0) << after.errors;
+  }
   const std::map<std::string, std::string> want = FilesOf(reference / company);
   figures.writes = once.writes.size();
   EXPECT_GT(once.writes.size(), 0u) << "the task wrote nothing";
@@ -129,10 +146,19 @@ inline KillFigures ExpectRepeatable(const fs::path& prepared, const std::string&
   std::vector<std::size_t> points;
   if (const char* only = std::getenv("SUITE_KILL_ONLY")) {
     points.push_back(static_cast<std::size_t>(std::atoll(only)));  // one point, its files kept
-  } else if (every) {
-    for (std::size_t i = 1; i <= once.writes.size(); ++i) points.push_back(i);
   } else {
-    points = suite_test::KillPoints(once.writes, spread);
+    std::size_t first = 0;  // writes before the writer's first are passed over
+    if (window.starts) {
+      while (first < once.writes.size() && !window.starts(once.writes[first])) ++first;
+      EXPECT_LT(first, once.writes.size()) << "the writer's first write was not seen";
+    }
+    const std::vector<suite_test::TracedWrite> tail(once.writes.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    once.writes.end());
+    if (every) {
+      for (std::size_t i = 1; i <= tail.size(); ++i) points.push_back(first + i);
+    } else {
+      for (std::size_t point : suite_test::KillPoints(tail, spread)) points.push_back(first + point);
+    }
   }
   const fs::path copy = prepared.string() + "-kill";
   for (std::size_t point : points) {
