@@ -27,34 +27,9 @@ namespace handover = runtime::handover;
 using runtime::HandOverCut;
 using runtime::HandOverPut;
 
-std::string TwoDigits(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n < 0 ? 0 : n % 100);
-  return text;
-}
+std::string TwoDigits(int n) { return runtime::ZeroPad(static_cast<std::int16_t>(n), 2); }
 
-void ClearSlots(runtime::RunTimeShareBlock& rt) {
-  for (auto& s : rt.Files.slots) s = runtime::FileSlotEntry{};
-}
 
-// Keyed read of `key` (key 1) on `slot`: the status, 105 when the entry
-// found is not that key or the record is deleted.
-std::int16_t ReadByKey(runtime::RunTimeShareBlock& rt, int slot, std::string_view key, std::string& record) {
-  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
-  runtime::FileSlotEntry& entry = rt.Files.slots[static_cast<std::size_t>(slot)];
-  entry.SlotKeyNumber = 1;
-  entry.SlotKey = std::string(key);
-  rt.Files.IsamOpCode = 1;
-  runtime::IsamOperation(rt);
-  if (rt.StatusWord == 0 && entry.SlotKey.substr(0, key.size()) != key) rt.StatusWord = 105;
-  if (rt.StatusWord != 0) return rt.StatusWord;
-  runtime::RecordRead(rt);
-  if (rt.StatusWord == 0 && !entry.SlotRecord.empty() && static_cast<unsigned char>(entry.SlotRecord[0]) == 255) {
-    rt.StatusWord = 105;
-  }
-  record = entry.SlotRecord;
-  return rt.StatusWord;
-}
 
 int BlockNumber(const runtime::RunTimeShareBlock& rt, runtime::HandOverField field) {
   return static_cast<int>(runtime::NumberValue(HandOverCut(rt.HandOver, field)));
@@ -141,12 +116,12 @@ void OpenCompanyFilesFA(FAState& fa) {
   if (rt.StatusWord != 0) return Refuse(fa, runtime::LastFileProblem(rt));
 
   // The company record.
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   rt.Files.slots[slot::kCompany] = {"COMP.D@@", "H.T.A Company File", runtime::open_mode::kKeyed};
   runtime::OpenResult opened = runtime::OpenNamedFile(rt);
   if (opened.status != 0) return Refuse(fa, OpenFailureText(rt, opened));
   std::string record;
-  std::int16_t status = ReadByKey(rt, slot::kCompany, co, record);
+  std::int16_t status = shared::ReadRecordByKey(rt, slot::kCompany, co, record);
   if (status == 105 || status == 101 || status == 102 || status == 103) {
     return Refuse(fa, "Company File For " + co + rt.NotFoundText);
   }
@@ -172,7 +147,7 @@ void OpenCompanyFilesFA(FAState& fa) {
                          runtime::open_mode::kShared};
     opened = runtime::OpenNamedFile(rt);
     if (opened.status != 0) return Refuse(fa, OpenFailureText(rt, opened));
-    if (ReadByKey(rt, 2, "GL", record) != 0) return Refuse(fa, "GL Options File for " + co + rt.NotFoundText);
+    if (shared::ReadRecordByKey(rt, 2, "GL", record) != 0) return Refuse(fa, "GL Options File for " + co + rt.NotFoundText);
     fa.GLGenerationCode = record.substr(22, 2);
     fa.GLSecondValue = record.substr(26, 2);
   }
@@ -184,11 +159,11 @@ void OpenCompanyFilesFA(FAState& fa) {
   opened = runtime::OpenNamedFile(rt);
   if (opened.status == 5) return Refuse(fa, "", "106");
   if (opened.status != 0) return Refuse(fa, OpenFailureText(rt, opened));
-  if (ReadByKey(rt, slot::kOptions, "FA", record) != 0) {
+  if (shared::ReadRecordByKey(rt, slot::kOptions, "FA", record) != 0) {
     return Refuse(fa, "Fixed Assets Options File For " + co + rt.NotFoundText);
   }
   fa.Options = DecodeOptions(record, fa.MultiUserFlag == "M");
-  if (ReadByKey(rt, 3, shared::PrinterAssignmentKey(fa.TerminalId, fa.ModulePrefix), record) != 0) {
+  if (shared::ReadRecordByKey(rt, 3, shared::PrinterAssignmentKey(fa.TerminalId, fa.ModulePrefix), record) != 0) {
     return Refuse(fa, "Cannot read Fixed Assets Printer Assignments Record for Terminal " + fa.TerminalId);
   }
   fa.PrinterAssignments = shared::PrinterAssignmentsOf(record);
@@ -329,7 +304,7 @@ void ProgramSwitchFA(FAState& fa) {
   }
 
   // The menu: the company file must be there.
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   rt.Files.slots[slot::kCompany] = {"COMP.D@@", "H.T.A Company File", runtime::open_mode::kKeyed};
   const runtime::OpenResult opened = runtime::OpenNamedFile(rt);
   if (opened.status != 0) {

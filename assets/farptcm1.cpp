@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console/keys.h"
+#include "runtime/numbers.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
@@ -39,11 +40,7 @@ constexpr int kF2 = key::kF1 + 1;
 
 bool Accepts(int k) { return k == key::kTab || k == key::kEnter || k == key::kDown; }
 
-std::string TwoDigits(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n < 0 ? 0 : n % 100);
-  return text;
-}
+std::string TwoDigits(int n) { return runtime::ZeroPad(static_cast<std::int16_t>(n), 2); }
 
 // Shows the menu of MenuLines and returns the choice: an item or 201.
 std::int16_t Choose(runtime::RunTimeShareBlock& rt) {

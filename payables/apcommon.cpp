@@ -40,9 +40,6 @@ std::string Cut(std::string_view record, std::size_t position, std::size_t lengt
   return out;
 }
 
-void ClearSlots(runtime::RunTimeShareBlock& rt) {
-  for (auto& slot : rt.Files.slots) slot = runtime::FileSlotEntry{};
-}
 
 // Keyed read of `key` on `slot` (key 1); the status of the search or read.
 std::int16_t ReadByKey(runtime::RunTimeShareBlock& rt, int slot, std::string_view key, std::string& record) {
@@ -301,7 +298,7 @@ std::optional<std::string> OpenAPFileSet(APState& ap) {
   const std::string& co = ap.CompanyCode;
 
   // The company record.
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   rt.Files.slots[1] = {"COMP.D@@", "Company File For " + co, 6};
   runtime::OpenResult opened = runtime::OpenNamedFile(rt);
   if (opened.status != 0) return OpenFailureText(ap, opened);
@@ -315,7 +312,7 @@ std::optional<std::string> OpenAPFileSet(APState& ap) {
 
   // The options files and the printer assignment.
   runtime::CloseFiles(rt);
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   rt.Files.slots[1] = {"COMP.D@@", "Company File For " + co, 6};
   rt.Files.slots[2] = {DataFileName(ap.APDataPath, "AP", "", "COMP.D", co), "Accounts Payable Options File For " + co,
                        14};
@@ -369,7 +366,7 @@ std::optional<std::string> OpenAPFileSet(APState& ap) {
 
   // The file set of the task.
   runtime::CloseFiles(rt);
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   const std::vector<PlannedSlot> plan = APFileSetPlan(ap, group, ap.TaskNumber);
   for (std::size_t i = 0; i < plan.size(); ++i) {
     rt.Files.slots[i + 1] = {plan[i].name, plan[i].title, plan[i].mode};
@@ -485,7 +482,7 @@ void ProgramSwitchAP(APState& ap) {
   }
 
   // The menu needs the company file and the AP options file.
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   rt.Files.slots[1] = {"COMP.D@@", "H.T.A. Company File", 14};
   rt.Files.slots[2] = {ap.DataPath + "APCOMP.D" + ap.CompanyCode,
                        "Accounts Payable Options file for " + ap.CompanyCode, 14};

@@ -26,9 +26,6 @@ using runtime::HandOverPut;
 
 std::string TwoDigits(int n) { return runtime::ZeroPad(static_cast<std::int16_t>(n), 2); }
 
-void ClearSlots(runtime::RunTimeShareBlock& rt) {
-  for (auto& s : rt.Files.slots) s = runtime::FileSlotEntry{};
-}
 
 // The selections' items, as the payroll menu lists them.
 constexpr std::string_view kItems[] = {
@@ -173,7 +170,7 @@ std::optional<std::string> OpenPRFileSet(PRState& pr) {
   const std::string& co = pr.CompanyCode;
 
   // The company record.
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   rt.Files.slots[1] = {std::string(shared::kCompanyFile), "H.T.A. Company File", 6};
   runtime::OpenResult opened = runtime::OpenNamedFile(rt);
   if (opened.status != 0) return OpenFailureText(rt, opened.status, opened.failing_slot);
@@ -185,7 +182,7 @@ std::optional<std::string> OpenPRFileSet(PRState& pr) {
 
   // The options files and the printer assignment.
   runtime::CloseFiles(rt);
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   const std::string options_name = shared::DataFileName(pr.PayrollDataPath, "", "", "PRCOMP.D", co);
   rt.Files.slots[1] = {options_name, "Payroll Options File For " + co, 6};
   rt.Files.slots[2] = {std::string(shared::kPrinterAssignmentFile), "H.T.A. Printer Assignment File", 6};
@@ -223,7 +220,7 @@ std::optional<std::string> OpenPRFileSet(PRState& pr) {
 
   // The report file set.
   runtime::CloseFiles(rt);
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   const std::vector<PlannedSlot> plan = PRFileSetPlan(pr, group, pr.TaskNumber);
   for (std::size_t i = 0; i < plan.size(); ++i) rt.Files.slots[i + 1] = {plan[i].name, plan[i].title, plan[i].mode};
   opened = runtime::OpenNamedFile(rt);
@@ -385,7 +382,7 @@ void ProgramSwitchPR(PRState& pr) {
 
   // The selections need the company file and the payroll options file.
   runtime::CloseFiles(rt);
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   rt.Files.slots[1] = {std::string(shared::kCompanyFile), "H.T.A. Company File", 6};
   rt.Files.slots[2] = {shared::DataFileName(pr.PayrollDataPath, "", "", "PRCOMP.D", pr.CompanyCode),
                        "Payroll Options File For " + pr.CompanyCode, 14};

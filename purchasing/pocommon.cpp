@@ -27,10 +27,7 @@ using runtime::HandOverPut;
 
 namespace {
 
-std::string TwoDigits(int n) {
-  std::string s = std::to_string(n % 100);
-  return s.size() < 2 ? "0" + s : s;
-}
+std::string TwoDigits(int n) { return runtime::ZeroPad(static_cast<std::int16_t>(n), 2); }
 
 std::string Cut(std::string_view record, std::size_t position, std::size_t length) {
   if (position - 1 >= record.size()) return std::string(length, ' ');
@@ -39,25 +36,7 @@ std::string Cut(std::string_view record, std::size_t position, std::size_t lengt
   return s;
 }
 
-void ClearSlots(runtime::RunTimeShareBlock& rt) {
-  for (auto& slot : rt.Files.slots) slot = runtime::FileSlotEntry{};
-}
 
-// Reads the record of key `key` through `slot`: 0, or the seek's status
-// (105 for a record that is not there).
-std::int16_t ReadByKey(runtime::RunTimeShareBlock& rt, int slot, std::string_view key, std::string& record) {
-  runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slot)];
-  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
-  s.SlotKeyNumber = 1;
-  s.SlotKey = std::string(key);
-  rt.Files.IsamOpCode = 1;
-  runtime::IsamOperation(rt);
-  if (rt.StatusWord == 0 && s.SlotKey.substr(0, key.size()) != key) rt.StatusWord = runtime::kNotExact;
-  if (rt.StatusWord != 0) return rt.StatusWord;
-  runtime::RecordRead(rt);
-  record = s.SlotRecord;
-  return rt.StatusWord;
-}
 
 // The message of a failed open: the in-use numbers by slot, else the title.
 POOpenFailure OpenFailure(const POState& po, const runtime::OpenResult& opened) {
@@ -88,7 +67,7 @@ std::optional<POOpenFailure> OpenPhase(POState& po) {
 
 std::optional<POOpenFailure> SeekOptions(POState& po, int slot, std::string_view key, std::string_view name,
                                          std::string& record) {
-  const std::int16_t status = ReadByKey(po.rt, slot, key, record);
+  const std::int16_t status = shared::ReadRecordByKey(po.rt, slot, key, record);
   if (status == 0) return std::nullopt;
   POOpenFailure f;
   f.text = status == runtime::kNotExact || status == runtime::kEndOfIndex || status == runtime::kKeyChanged
@@ -250,7 +229,7 @@ std::optional<POOpenFailure> OpenPOFileSet(POState& po) {
   const std::string& co = po.CompanyCode;
 
   // Phase 1: the company record.
-  ClearSlots(rt);
+  shared::ClearFileSlots(rt);
   rt.Files.slots[1] = {std::string(shared::kCompanyFile), "Company File For " + co, 6};
   if (auto f = OpenPhase(po)) return f;
   std::string record;
@@ -295,7 +274,7 @@ std::optional<POOpenFailure> OpenPOFileSet(POState& po) {
     }
   }
   const std::string key = shared::PrinterAssignmentKey(po.TerminalId, po.ModulePrefix);
-  const std::int16_t printer = ReadByKey(rt, 3, key, record);
+  const std::int16_t printer = shared::ReadRecordByKey(rt, 3, key, record);
   if (printer == runtime::kNotExact || printer == runtime::kEndOfIndex || printer == runtime::kKeyChanged) {
     return POOpenFailure{"", "Purchase Orders Printer Assignments Record For Terminal " + po.TerminalId + " not found.",
                          "", false};

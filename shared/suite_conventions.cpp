@@ -147,6 +147,10 @@ std::string PrinterAssignmentRecord(std::string_view terminal, std::string_view 
 
 // ---- One record by its key ----------------------------------------------------------------
 
+void ClearFileSlots(runtime::RunTimeShareBlock& rt) {
+  for (auto& slot : rt.Files.slots) slot = runtime::FileSlotEntry{};
+}
+
 std::int16_t ReadRecordByKey(runtime::RunTimeShareBlock& rt, int slot, std::string_view key, std::string& record) {
   rt.Files.FileSlot = static_cast<std::int16_t>(slot);
   runtime::FileSlotEntry& entry = rt.Files.slots[static_cast<std::size_t>(slot)];

@@ -170,6 +170,10 @@ std::string PrinterAssignmentRecord(std::string_view terminal, std::string_view 
 // or at the end); otherwise the failing status. StatusWord := the result.
 std::int16_t ReadRecordByKey(runtime::RunTimeShareBlock& rt, int slot, std::string_view key, std::string& record);
 
+// Empties every file slot's entry (names, handles, keys), before a program
+// lays out its own file set.
+void ClearFileSlots(runtime::RunTimeShareBlock& rt);
+
 // ---- Chaining -----------------------------------------------------------------------
 
 // The job-cost program shows its own loading text.
