@@ -13,6 +13,7 @@
 #include "runtime/hand_over.h"
 #include "runtime/installation.h"
 #include "runtime/message_box.h"
+#include "runtime/other_program_test_util.h"
 #include "runtime/scratch_dir_test_util.h"
 #include "runtime/share_block.h"
 #include "tools/demo/demo_company.h"
@@ -82,32 +83,13 @@ TEST_F(PayrollFileSetTest, MessagesOfTheRecordsThatAreNotThere) {
 
 TEST_F(PayrollFileSetTest, AFileInUseIsSaidToBeInUseAndNamed) {
   // Another program holds the employee file alone.
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ready[0]);
-    close(release[1]);
-    runtime::RunTimeShareBlock other;
-    other.installation = rt.installation;
-    other.Files.slots[1] = {"C:\\CO01\\PR\\PR01EMP.D01", "Employees", runtime::open_mode::kExclusive};
-    const char ok = runtime::OpenNamedFile(other).status == 0 ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) _exit(8);
-    char c;
-    while (read(release[0], &c, 1) > 0) {
-    }
-    _exit(0);
-  }
-  close(ready[1]);
-  close(release[0]);
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+  runtime::testing::OtherProgram other(rt.installation, [](runtime::RunTimeShareBlock& o) {
+    o.Files.slots[1] = {"C:\\CO01\\PR\\PR01EMP.D01", "Employees", runtime::open_mode::kExclusive};
+    return runtime::OpenNamedFile(o).status == 0;
+  });
   const std::optional<std::string> failure = OpenPRFileSet(pr);
   const std::string code = rt.MessageCode;
-  close(release[1]);
-  waitpid(pid, nullptr, 0);
+  other.Release();
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(*failure, "Payroll Master File For 01 GEN# 01 in use by another program.");
   EXPECT_EQ(code, "098");
