@@ -88,29 +88,11 @@ class FAReportsE2E : public suite_test::APDemoTest {
 
   // FASUMS1.RTM started in `session` as a chain would start it, with `keys`.
   int RunInSession(const fs::path& session, const std::string& keys) {
-    suite_test::WriteWholeFile(dir_ / "keys", keys);
-    fs::remove(dir_ / "snap");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("HTA_SESSION_DIR", session.c_str(), 1);
-      setenv("HTA_PROGRAM_DIR", (dir_ / "bin").c_str(), 1);
-      setenv("HTA_SEM_DIR", (dir_ / "sys/SEM").c_str(), 1);
-      setenv("HTA_KEYSCRIPT", (dir_ / "keys").c_str(), 1);
-      setenv("HTA_SNAPSHOT", (dir_ / "snap").c_str(), 1);
-      setenv("HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
-      unsetenv("HTA_KEYSCRIPT_FD");
-      unsetenv("HTA_KEYSCRIPT_SPENT");
-      unsetenv("HTA_CONSOLE");
-      if (!freopen((dir_ / "stderr").c_str(), "w", stderr)) _exit(98);
-      const std::string program = (dir_ / "bin/FASUMS1.RTM").string();
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(99);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    snapshots_ = ReadFile(dir_ / "snap");
-    stderr_ = ReadFile(dir_ / "stderr");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    const suite_test::HtaRun run = suite_test::RunProgramInSession(
+        dir_, session, "FASUMS1.RTM", keys, {{"HTA_SEM_DIR", (dir_ / "sys/SEM").string()}});
+    snapshots_ = run.snapshots;
+    stderr_ = run.errors;
+    return run.status;
   }
 };
 

@@ -146,29 +146,10 @@ class POFrameDirect : public POFrameE2E {
     fs::create_directories(session);
     suite_test::WriteWholeFile(session / "SETTINGS", settings_);
     suite_test::WriteWholeFile(session / "HANDOVER.BLK", block);
-    suite_test::WriteWholeFile(dir_ / "keys", keys);
-    fs::remove(dir_ / "snap");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      setenv("HTA_SESSION_DIR", session.c_str(), 1);
-      setenv("HTA_PROGRAM_DIR", (dir_ / "bin").c_str(), 1);
-      setenv("HTA_KEYSCRIPT", (dir_ / "keys").c_str(), 1);
-      setenv("HTA_SNAPSHOT", (dir_ / "snap").c_str(), 1);
-      setenv("HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
-      unsetenv("HTA_KEYSCRIPT_FD");
-      unsetenv("HTA_KEYSCRIPT_SPENT");
-      unsetenv("HTA_CONSOLE");
-      if (!freopen((dir_ / "stderr").c_str(), "w", stderr)) _exit(98);
-      if (chdir((dir_ / "sys").c_str()) != 0) _exit(97);
-      const std::string program = (dir_ / "bin/PODUTY1.RTM").string();
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(99);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    snapshots_ = suite_test::ReadWholeFile(dir_ / "snap");
-    stderr_ = suite_test::ReadWholeFile(dir_ / "stderr");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    const suite_test::HtaRun run = suite_test::RunProgramInSession(dir_, session, "PODUTY1.RTM", keys, {}, dir_ / "sys");
+    snapshots_ = run.snapshots;
+    stderr_ = run.errors;
+    return run.status;
   }
 
   static std::string BlockFor(const std::string& group_task) {
