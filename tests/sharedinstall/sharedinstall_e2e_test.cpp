@@ -103,7 +103,7 @@ TEST_F(SharedInstallE2E, APlantedLinkAtEveryKindOfFileLeavesItsTargetUntouched) 
     Hta(c.keys);
     EXPECT_TRUE(Victim() == "another user's file") << "the victim was written to";
     EXPECT_TRUE(fs::is_empty(outside_ / "theirs"));
-    EXPECT_NE((snapshots_ + stderr_).find("symbolic link"), std::string::npos) << snapshots_ << stderr_;
+    EXPECT_NE(suite_test::ScreenWords(snapshots_ + stderr_).find("is a symbolic link"), std::string::npos) << snapshots_ << stderr_;
     fs::remove(c.planted);
   }
 }

@@ -31,6 +31,30 @@ inline std::size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
+// Screen text as running words: the frame's box-drawing characters and every
+// run of blanks and line ends become one space, so that a message a window
+// wrapped (at a place that moves with the length of a path in it) reads as
+// it was written.
+inline std::string ScreenWords(const std::string& screen) {
+  std::string words;
+  auto blank = [&] {
+    if (!words.empty() && words.back() != ' ') words += ' ';
+  };
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    const auto c = static_cast<unsigned char>(screen[i]);
+    // U+2500 to U+257F are E2 94 80 .. E2 95 BF in UTF-8.
+    if (c == 0xE2 && i + 2 < screen.size() && (static_cast<unsigned char>(screen[i + 1]) & 0xFE) == 0x94) {
+      blank();
+      i += 2;
+    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      blank();
+    } else {
+      words += screen[i];
+    }
+  }
+  return words;
+}
+
 struct HtaRun {
   int status = -1;        // exit status, or 100 + the signal that ended it
   std::string errors;     // what the session wrote on stderr
