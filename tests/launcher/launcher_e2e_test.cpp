@@ -252,7 +252,7 @@ TEST_F(LauncherE2E, BadInputEndsInAMessageAndTheMenu) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.said;
     const std::string snaps = ReadFile(dir_ / "snap");
-    EXPECT_NE(snaps.find(c.said), std::string::npos) << c.said << "\n" << snaps;
+    EXPECT_NE(suite_test::ScreenWords(snaps).find(c.said), std::string::npos) << c.said << "\n" << snaps;
     EXPECT_NE(snaps.find("=== MENU.RTM: end ==="), std::string::npos) << "handed back to MENU.RTM";
   }
 }
