@@ -189,6 +189,8 @@ TEST_F(LibraryProbeTest, ALookUpNeverMissesWhileEightStationsStoreAndDelete) {
         // record's lock, its place is kept.
         if (i % 2 == 0) {
           index_read_hold hold(dos_, l.index);
+          if (hold.result() != 1) _exit(5);
+          bool deleted = false;
           std::uint32_t offset = 0;
           int mode = kIndexFirst;
           while (index_find(dos_, l.index, "P00005", 6, kRecordKeyLength, mode, &offset) == kIndexFound) {
@@ -197,16 +199,25 @@ TEST_F(LibraryProbeTest, ALookUpNeverMissesWhileEightStationsStoreAndDelete) {
             file_read(dos_, l.data, record, 36);
             if (record[0] == 'P' && std::string(record + 5, name.size()) == name &&
                 record[5 + name.size()] == ' ') {
-              file_seek(dos_, l.data, offset, 0);
-              if (lock_file_range(dos_, l.data, kRecordLockBytes, 0) == 1) {
-                file_write(dos_, l.data, "X", 1);
+              // A lock refused while another station holds the range is
+              // asked for again, as a user would: the query must go.
+              int tries = 0;
+              for (;;) {
                 file_seek(dos_, l.data, offset, 0);
-                unlock_file_range(dos_, l.data, kRecordLockBytes);
+                if (lock_file_range(dos_, l.data, kRecordLockBytes, 0) == 1) break;
+                if (++tries == 20000) _exit(3);
+                usleep(500);
               }
+              file_seek(dos_, l.data, offset, 0);
+              file_write(dos_, l.data, "X", 1);
+              file_seek(dos_, l.data, offset, 0);
+              unlock_file_range(dos_, l.data, kRecordLockBytes);
+              deleted = true;
               break;
             }
             mode = kIndexNext;
           }
+          if (!deleted) _exit(4);  // its own query not found in the index
         }
       }
       _exit(0);
@@ -241,7 +252,10 @@ TEST_F(LibraryProbeTest, ALookUpNeverMissesWhileEightStationsStoreAndDelete) {
       if (waitpid(pid, &status, WNOHANG) == 0) {
         running = true;
       } else {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station failed: " << status;
+        // 2: a store failed; 3: its record's lock never came; 4: its own query
+        // was not in the index; 5: the index could not be held.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a station failed: exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         pid = 0;
       }
     }
