@@ -64,6 +64,11 @@ TEST_F(SkLookupTest, PagesForwardAndBackOverThreePagesAndPastBothEnds) {
     EXPECT_EQ(ChosenRecordKey(), c.chosen);
   }
   EXPECT_TRUE(switch_status.empty());
+
+  SkLookupArguments other_next = Arguments(kHighKey);
+  other_next.next_operation = 3;  // pages back with operation 7
+  EXPECT_EQ(Pick("{PgDn}{PgDn}{PgUp}{Down}{Enter}", other_next), 2);
+  EXPECT_EQ(Slot(kSlot).SlotKey, "ITEM14  ");
 }
 
 TEST_F(SkLookupTest, ListsOnlyKeysThatBeginWithTheStartTextAndPagesBackNoFurther) {

@@ -54,7 +54,12 @@ bool KeyedListWalk::Refind(const KeyedListItem& item) {
   slot_.SlotKeyNumber = rules_.key_number;
   slot_.SlotKey = item.key;
   slot_.SlotRecordPos = item.position;
-  return Operate(kRefind);
+  if (!Operate(kRefind)) return false;
+  // Another user removed the entry while the page was on show: the list goes
+  // on from the first entry at or after its key, so that the pages after it
+  // can still be reached.
+  if (rt_.StatusWord == runtime::kEndOfIndex) return Search(item.key, kAtOrAfter);
+  return true;
 }
 
 bool KeyedListWalk::PageBack(const KeyedListItem& page_start, int rows) {

@@ -82,7 +82,8 @@ class KeyedListWalk {
   // again when that page reached the end of the list.
   bool PageForward(const KeyedListItem& page_start);
 
-  // Puts `item` on show again (operation 4 on its key and position).
+  // Puts `item` on show again (operation 4 on its key and position); when
+  // the entry is gone, the first listed entry at or after its key.
   bool Refind(const KeyedListItem& item);
 
  private:
