@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/keyed_list_walk.h"
+
 namespace runtime {
 struct RunTimeShareBlock;
 }
@@ -47,9 +49,6 @@ struct KeyedPickRequest {
 // The list over the current file slot (FileSlot). `result` := the menu's
 // last choice (an item number, or 201 / 27 when the list was left).
 std::string KeyedPickList(runtime::RunTimeShareBlock& rt, const KeyedPickRequest& request, std::int16_t& result);
-
-// The message box with "No selections available." and the Enter prompt.
-void ShowNoSelections(runtime::RunTimeShareBlock& rt);
 
 }  // namespace shared
 

@@ -80,9 +80,10 @@ void StoreHandle(runtime::RunTimeShareBlock& rt, int position, semaphore::Handle
   runtime::EndProgram(rt);
 }
 
-// The module's error trap around an operation.
-template <typename Body>
-void WithErrorTrap(runtime::RunTimeShareBlock& rt, const ProgramSwitch& program_switch, Body body) {
+}  // namespace
+
+void WithModuleErrorTrap(runtime::RunTimeShareBlock& rt, const ProgramSwitch& program_switch,
+                         const std::function<void()>& body) {
   try {
     body();
   } catch (const runtime::ErrorTrap& trap) {
@@ -93,8 +94,6 @@ void WithErrorTrap(runtime::RunTimeShareBlock& rt, const ProgramSwitch& program_
     program_switch(rt);
   }
 }
-
-}  // namespace
 
 std::string ModuleSemaphoreName(const runtime::RunTimeShareBlock& rt, std::string_view path, std::string_view code) {
   // Callers pass the data path cut from a blank-padded field; blanks left at
@@ -126,7 +125,7 @@ void EnterModuleShared(runtime::RunTimeShareBlock& rt, const ProgramSwitch& prog
                        std::string_view code) {
   const ModuleRow* module = FindModule(code);
   if (module == nullptr) return;
-  WithErrorTrap(rt, program_switch, [&] {
+  WithModuleErrorTrap(rt, program_switch, [&] {
     const int position = handover::ModuleHandlePosition(module->index);
     ReleaseHeldHandle(rt, position);
     semaphore::Handle handle = semaphore::kNoHandle;
@@ -142,7 +141,7 @@ void RequestModuleExclusive(runtime::RunTimeShareBlock& rt, const ProgramSwitch&
   result = 0;
   const ModuleRow* module = FindModule(code);
   if (module == nullptr) return;
-  WithErrorTrap(rt, program_switch, [&] {
+  WithModuleErrorTrap(rt, program_switch, [&] {
     const int position = handover::ModuleHandlePosition(module->index);
     ReleaseHeldHandle(rt, position);
     const std::string name = ModuleSemaphoreName(rt, path, module->code);

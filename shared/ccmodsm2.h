@@ -50,6 +50,14 @@ namespace shared {
 // returns with InputKeyCode 2.
 using ProgramSwitch = std::function<void(runtime::RunTimeShareBlock&)>;
 
+// The error trap of a module that several programs carry (this one, the
+// keyed pick lists): runs `body`; a run-time error inside it is handled as
+// the module's own trap did (StatusWord := the error number, the error state
+// cleared) and `program_switch` is called; when that returns, so does this.
+// With no `program_switch` the error goes on to the caller's own trap.
+void WithModuleErrorTrap(runtime::RunTimeShareBlock& rt, const ProgramSwitch& program_switch,
+                         const std::function<void()>& body);
+
 // The module's display name ("Accounts Receivable") and the hand-over
 // position of its handle (108), or "" and 0 for a code outside the table.
 void ModuleName(std::string_view code, std::string& name, int& position);
