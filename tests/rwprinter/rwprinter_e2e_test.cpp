@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,14 @@ class PrinterPrompts : public ShippedScreensTest {
 TEST_F(PrinterPrompts, AnUnknownStatusGivesThePromptAndEscapeLeaves) {
   type("");  // Escape, at the prompt
   const std::vector<console::Cell> before = ReportOnScreen();
+  // A printer that only ever answers status 5; a writer that kept retrying
+  // it without asking stops the test here instead of hanging it.
   int sent = 0;
-  state_.printer = {[&](char) { return ++sent, 5; }, [&](const char*) { return ++sent, 5; }};
+  const auto refuse = [&] {
+    if (++sent > 100) throw std::runtime_error("the printer was retried without a prompt");
+    return 5;
+  };
+  state_.printer = {[&](char) { return refuse(); }, [&](const char*) { return refuse(); }};
   EXPECT_EQ(write_line_to_device(p_, model_, state_, kWriteLine), kLeave);
   EXPECT_EQ(sent, 1);  // asked, not retried
   EXPECT_TRUE(std::equal(before.begin(), before.end(), console::screen().cells.begin()))
