@@ -120,10 +120,10 @@ int keyword_find_or_add(keyword_tree& tree, std::string_view word, keyword_node&
   return Accept(*first, buffer, mode, statement_class);
 }
 
-const keyword_node* keyword_find_by_code(const keyword_tree& tree, int code) {
+const keyword_node* keyword_find_by_code(int code, const keyword_node* subtree) {
   // Depth-first without recursion limits: an unbalanced tree can be deep.
   std::deque<const keyword_node*> stack;
-  if (tree.root != nullptr) stack.push_back(tree.root);
+  if (subtree != nullptr) stack.push_back(subtree);
   while (!stack.empty()) {
     const keyword_node* node = stack.back();
     stack.pop_back();
@@ -132,6 +132,16 @@ const keyword_node* keyword_find_by_code(const keyword_tree& tree, int code) {
     if (node->smaller != nullptr) stack.push_back(node->smaller);
   }
   return nullptr;
+}
+
+const keyword_node* keyword_find_by_code(const keyword_tree& tree, int code) {
+  return keyword_find_by_code(code, tree.root);
+}
+
+std::string keyword_text(rw_program& p, const keyword_tree& tree, int code) {
+  const keyword_node* node = keyword_find_by_code(tree, code);
+  if (node == nullptr) internal_error(p, kPlaceKeywordText, code);
+  return node->word;
 }
 
 int keyword_load_bytes(keyword_tree& tree, std::string_view bytes, std::string* problem) {

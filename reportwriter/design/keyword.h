@@ -113,8 +113,20 @@ keyword_node* keyword_node_new(keyword_tree& tree, std::string_view word,
 int keyword_find_or_add(keyword_tree& tree, std::string_view word, keyword_node& buffer,
                         int mode, int statement_class);
 
-// The node of a code (depth-first, smaller side first), or null.
+// The node of a code in the subtree under `node` (the node itself, then its
+// smaller subtree, then its greater subtree), or null; null for a null node.
+const keyword_node* keyword_find_by_code(int code, const keyword_node* node);
+// The same search over the whole tree.
 const keyword_node* keyword_find_by_code(const keyword_tree& tree, int code);
+
+// The word of a keyword code, for the statement texts the design side writes
+// back (a keyword's code -> its word as the keyword file spells it):
+//   std::string word = keyword_text(p, tree, kKeywordSelect);
+// A code the tree does not hold is internal error (6, code): every code the
+// program writes back is one it parsed, so a missing one is a damaged
+// keyword file or a fault of the program.
+std::string keyword_text(rw_program& p, const keyword_tree& tree, int code);
+inline constexpr int kPlaceKeywordText = 6;
 
 // Builds the tree from the keyword file's bytes. 1, or 0 with *problem
 // telling what is wrong and on which line (a repeated word, a line that is

@@ -166,6 +166,29 @@ TEST_F(KeywordFileTest, StartUpLoadsTheFileFromTheSystemDirectory) {
   EXPECT_TRUE(dos_.open_files.empty());
 }
 
+TEST(KeywordLookUp, ByCodeInASubtreeSearchesOnlyThatSubtree) {
+  // File order makes PRINT the root, BREAK its smaller side with EQ below
+  // it, and SELECT, THE, TITLE and THRU down its greater side.
+  keyword_tree tree = Tree(kSmallFile);
+  const keyword_node* smaller = tree.root->smaller;
+  ASSERT_NE(smaller, nullptr);
+  ASSERT_STREQ(smaller->word, "BREAK");
+  ASSERT_NE(keyword_find_by_code(17, smaller), nullptr);
+  EXPECT_STREQ(keyword_find_by_code(17, smaller)->word, "EQ");
+  EXPECT_EQ(keyword_find_by_code(38, smaller), smaller);      // the node itself
+  EXPECT_EQ(keyword_find_by_code(65, smaller), nullptr);      // THRU lies on the other side
+  EXPECT_STREQ(keyword_find_by_code(65, tree.root)->word, "THRU");
+  EXPECT_EQ(keyword_find_by_code(17, nullptr), nullptr);
+}
+
+TEST_F(KeywordFileTest, KeywordTextGivesTheWordOfACodeAndStopsOnAnUnknownCode) {
+  keyword_tree tree = Tree(kSmallFile);
+  EXPECT_EQ(keyword_text(p_, tree, 69), "SELECT");
+  EXPECT_EQ(keyword_text(p_, tree, 0), "THE");
+  EXPECT_EQ(ExitCodeOf([&] { keyword_text(p_, tree, 123); }), 55);
+  EXPECT_NE(display_->tty.find("Code 1: 6,  Code 2: 123"), std::string::npos) << display_->tty;
+}
+
 // --- The shipped keyword file ---------------------------------------------
 
 std::string ShippedFile() {

@@ -6,90 +6,25 @@
 // waited for keys; SUITE_UPDATE_GOLDEN=1 writes them from the run instead
 // of comparing.
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/dos/dos_settings.h"
-#include "reportwriter/foundation/dosfile.h"
 #include "reportwriter/foundation/picklist.h"
 #include "reportwriter/foundation/rwconsole.h"
-#include "reportwriter/foundation/screen_test_support.h"
 #include "reportwriter/foundation/screenlib.h"
-#include "tests/support/golden.h"
-
-extern char** environ;
+#include "tests/support/rw_screens.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kSource = SUITE_SOURCE_DIR;
-const fs::path kBin = SUITE_BIN_DIR;
-
-// Runs argv (no shell); its exit status.
-int run(const std::vector<std::string>& argv) {
-  std::vector<std::string> args = argv;
-  std::vector<char*> argp;
-  for (std::string& a : args) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argp[0], nullptr, nullptr, argp.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class NumberedScreens : public HeadlessScreenTest {
+class NumberedScreens : public ShippedScreensTest {
  protected:
-  void SetUp() override {
-    HeadlessScreenTest::SetUp();
-    const fs::path programs = dir_ / "bin";
-    const fs::path system = dir_ / "hta";
-    fs::create_directories(programs);
-    fs::create_directories(system);
-
-    // The library, built as the build builds it, into the program directory.
-    std::vector<std::string> argv = {(kBin / "screenlib").string(), "-o", programs.string()};
-    std::vector<std::string> sources;
-    for (const auto& e : fs::directory_iterator(kSource / "resources/screens")) {
-      if (e.path().extension() == ".scr") sources.push_back(e.path().string());
-    }
-    std::sort(sources.begin(), sources.end());
-    argv.insert(argv.end(), sources.begin(), sources.end());
-    argv.push_back((kSource / "tests/rwscreens/helppages.scr").string());
-    ASSERT_EQ(run(argv), 0);
-
-    dos::DosSettings settings;
-    settings.program_dir = programs.string();
-    settings.system_dir = system.string();
-    settings.data_dir = system.string();
-    std::string error;
-    ASSERT_TRUE(dos_files_init(dos_, settings, &error)) << error;
-    // Not in the current directory: found beside the programs.
-    ASSERT_EQ(screen_library_open(lib_, dos_, "qxtran.dat", "qxtran.idx"), 1);
+  std::vector<std::string> test_sources() const override {
+    return {"tests/rwscreens/helppages.scr"};
   }
-
-  void TearDown() override {
-    screen_library_close(lib_);
-    HeadlessScreenTest::TearDown();
-  }
-
-  void expect_golden(const std::string& name) {
-    suite_test::ExpectMatchesGolden(fs::path("rwscreens") / (name + ".snap"), snapshots());
-  }
-
-  dos_file_layer dos_;
-  screen_library lib_;
+  void expect_golden(const std::string& name) { ShippedScreensTest::expect_golden("rwscreens", name); }
 };
 
 TEST_F(NumberedScreens, FileErrorScreenWithItsFields) {
