@@ -160,7 +160,7 @@ bool Print941A(PRState& pr, WorkFile& work, StateRecords& states, bool mask) {
   WageTotals totals;
   const auto state_totals = [&] {
     PrintLine(pr, line, std::string(38, ' ') + "------------ ------------ ------------");
-    PrintLine(pr, line, FormatUsing("STATE TOTALS  #####  EMPLOYEES" + std::string(k941ALine.substr(37)),
+    PrintLine(pr, line, FormatUsing("STATE TOTALS  #####  EMPLOYEES       " + std::string(k941ALine.substr(37)),
                                     {static_cast<std::int32_t>(totals.employees), Dollars(totals.fica),
                                      Dollars(totals.wages), Dollars(totals.excess)}));
   };
@@ -191,35 +191,6 @@ bool Print941A(PRState& pr, WorkFile& work, StateRecords& states, bool mask) {
   if (!state.empty()) state_totals();
   PrReportEnd(pr, line, k941ATitle);
   return true;
-}
-
-void Report941A(PRState& pr, const QuarterAnswers& q, bool mask) {
-  const TaxSetup tax = ReadTaxSetup(pr, YearOf(q.quarter_end));
-  StateRecords states(pr);
-  const std::vector<PayrollEmployee> employees = ReadEmployees(pr);
-  WorkFile work(pr);
-  if (!work.Create()) return;
-  for (const PayrollEmployee& e : employees) {
-    const FICATaxable fica = FICATaxableCents(e, tax, q.period);
-    for (int s = 1; s <= kTaxSlots; ++s) {
-      if (!e.master.TaxSlotInUse(s)) continue;
-      const std::string code = StateCodeOfRecord(e.master.TaxSlotRecord(s));
-      if (code == "  ") continue;
-      const StateTaxRecord& state = states.Of(e.master.TaxSlotRecord(s));
-      const std::int64_t wages = StateWagesCents(e, state, s, q.period);
-      const std::int64_t earlier = EarlierCents(q.period, StateWagesCents(e, state, s, Period::kQuarter),
-                                                StateWagesCents(e, state, s, Period::kYear)) +
-                                   static_cast<std::int64_t>(e.amounts.AmountAt(244) * 100.0 + 0.5);
-      const UnemploymentSplit split =
-          SplitAtLimit(wages, earlier, static_cast<std::int64_t>(state.UnemploymentWageLimit() * 100.0 + 0.5));
-      if (!work.Add(code + e.master.Id(), WageRecord(code, e.master, fica.social_security_wages +
-                                                                         fica.social_security_tips,
-                                                     wages, split.excess))) {
-        return;
-      }
-    }
-  }
-  Print941A(pr, work, states, mask);
 }
 
 // ---- 941 worksheet and the record of deposits -------------------------------------------
@@ -285,7 +256,7 @@ bool PrintDeposits(PRState& pr, std::int16_t& line, const DepositRecord& d) {
     if (l.month_end) PrintLine(pr, line, "");
     if (PrReportBreak(pr, line) != 0) return false;
   }
-  PrintLine(pr, line, Padded(" IV. TOTAL FOR QUARTER", 16) + Amount(d.total));
+  PrintLine(pr, line, " IV. TOTAL FOR QUARTER" + Amount(d.total));
   PrintLine(pr, line, "");
   PrintLine(pr, line, "  V. FINAL DEPOSIT MADE FOR QUARTER    .............");
   PrintLine(pr, line, "");
@@ -305,7 +276,7 @@ void ReportWorksheet(PRState& pr, const QuarterAnswers& q) {
     ss_wages += f.social_security_wages;
     ss_tips += f.social_security_tips;
     medicare += f.medicare;
-    uncollected += static_cast<std::int64_t>(e.amounts.UncollectedTipTax() * 100.0 + (e.amounts.UncollectedTipTax() < 0 ? -0.5 : 0.5));
+    uncollected += WholeCents(e.amounts.UncollectedTipTax());
     eic += PeriodCents(e.amounts, q.period, amount::kEIC);
   }
   const double ss_rate = tax.federal.SocialSecurityRate() * 2;
@@ -421,6 +392,29 @@ void Leave(PRState& pr) {
 }
 
 }  // namespace
+
+void Report941A(PRState& pr, const QuarterAnswers& q, bool mask) {
+  const TaxSetup tax = ReadTaxSetup(pr, YearOf(q.quarter_end));
+  StateRecords states(pr);
+  const std::vector<PayrollEmployee> employees = ReadEmployees(pr);
+  WorkFile work(pr);
+  if (!work.Create()) return;
+  for (const PayrollEmployee& e : employees) {
+    const FICATaxable fica = FICATaxableCents(e, tax, q.period);
+    for (int s = 1; s <= kTaxSlots; ++s) {
+      if (!e.master.TaxSlotInUse(s)) continue;
+      const std::string code = StateCodeOfRecord(e.master.TaxSlotRecord(s));
+      if (code == "  ") continue;
+      const StateUnemployment u = StateUnemploymentSplit(e, states.Of(e.master.TaxSlotRecord(s)), s, q.period);
+      if (!work.Add(code + e.master.Id(), WageRecord(code, e.master, fica.social_security_wages +
+                                                                         fica.social_security_tips,
+                                                     u.state_wages, u.split.excess))) {
+        return;
+      }
+    }
+  }
+  Print941A(pr, work, states, mask);
+}
 
 // ---- What the 941 and FUTA reports share -------------------------------------------------
 

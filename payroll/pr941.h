@@ -29,6 +29,12 @@ namespace payroll {
 // The module entry (task 4).
 void Run941Reports(PRState& pr);
 
+struct QuarterAnswers;
+
+// The 941A state wage report for the answers given: the work file built,
+// the report printed to the open report, the work file deleted.
+void Report941A(PRState& pr, const QuarterAnswers& q, bool mask);
+
 // ---- What the 941 and FUTA reports share -------------------------------------------------
 
 inline constexpr std::string_view k941Title = "941/FUTA REPORTS";

@@ -18,7 +18,6 @@ constexpr std::int64_t kMonthDeposit = 50000;
 constexpr std::int64_t kQuarterTolerance = 7;
 constexpr std::int64_t kYearTolerance = 28;
 
-std::int64_t Cents(double dollars) { return static_cast<std::int64_t>(std::llround(dollars * 100.0)); }
 
 bool MarkedNo(const std::string& mark) { return mark == "N"; }
 
@@ -42,7 +41,7 @@ std::int16_t LastDayOfMonth(int year, int month) {
 }  // namespace
 
 std::int64_t PeriodCents(const EmployeeAmounts& a, Period p, int j) {
-  return Cents(p == Period::kQuarter ? a.QuarterToDate(j) : a.YearToDate(j));
+  return WholeCents(p == Period::kQuarter ? a.QuarterToDate(j) : a.YearToDate(j));
 }
 
 std::int64_t GrossCents(const EmployeeAmounts& a, Period p) {
@@ -94,15 +93,15 @@ FICATaxable FICATaxableCents(const PayrollEmployee& e, const TaxSetup& t, Period
   const std::int64_t earlier =
       EarlierCents(p, FICASubjectTotal(e, t, Period::kQuarter), FICASubjectTotal(e, t, Period::kYear));
   FICATaxable x;
-  const std::int64_t ss_base = Cents(t.federal.SocialSecurityWageBase());
+  const std::int64_t ss_base = WholeCents(t.federal.SocialSecurityWageBase());
   x.social_security_wages = UnderLimit(s.wages, earlier, ss_base);
   x.social_security_tips = UnderLimit(s.tips, earlier + s.wages, ss_base);
-  x.medicare = UnderLimit(s.wages + s.tips, earlier, Cents(t.year.medicare_wage_base));
+  x.medicare = UnderLimit(s.wages + s.tips, earlier, WholeCents(t.year.medicare_wage_base));
   return x;
 }
 
 std::int64_t TaxCents(std::int64_t wages_cents, double rate) {
-  return Cents(PrRound(static_cast<double>(wages_cents) / 100.0 * rate, 2));
+  return WholeCents(PrRound(static_cast<double>(wages_cents) / 100.0 * rate, 2));
 }
 
 CalculatedFICA CalculateFICA(const PayrollEmployee& e, const TaxSetup& t, Period p) {
@@ -123,7 +122,7 @@ std::int64_t StateWagesCents(const PayrollEmployee& e, const StateTaxRecord& sta
   for (int d = 1; d <= kDeductionCount; ++d) {
     if (e.marks.Mark(d, slot) == 'N') wages -= DeductionCents(e.amounts, p, d);
   }
-  if (state.AddsAmount6()) wages += Cents(e.amounts.AmountAt(224));
+  if (state.AddsAmount6()) wages += WholeCents(e.amounts.AmountAt(224));
   return wages;
 }
 
@@ -133,6 +132,25 @@ UnemploymentSplit SplitAtLimit(std::int64_t period, std::int64_t earlier, std::i
   s.excess = std::max<std::int64_t>(period - s.wages, 0);
   return s;
 }
+
+UnemploymentSplit FederalUnemploymentSplit(const PayrollEmployee& e, const FederalTaxRecord& federal, Period p) {
+  const std::int64_t earlier =
+      EarlierCents(p, GrossCents(e.amounts, Period::kQuarter), GrossCents(e.amounts, Period::kYear));
+  return SplitAtLimit(GrossCents(e.amounts, p), earlier + WholeCents(e.amounts.AmountAt(240)),
+                      WholeCents(federal.FUTAWageLimit()));
+}
+
+StateUnemployment StateUnemploymentSplit(const PayrollEmployee& e, const StateTaxRecord& state, int slot, Period p) {
+  StateUnemployment u;
+  u.state_wages = StateWagesCents(e, state, slot, p);
+  const std::int64_t earlier = EarlierCents(p, StateWagesCents(e, state, slot, Period::kQuarter),
+                                            StateWagesCents(e, state, slot, Period::kYear));
+  u.split = SplitAtLimit(u.state_wages, earlier + WholeCents(e.amounts.AmountAt(244)),
+                         WholeCents(state.UnemploymentWageLimit()));
+  return u;
+}
+
+std::int64_t WholeCents(double amount) { return static_cast<std::int64_t>(std::llround(amount * 100.0)); }
 
 double EffectiveFUTARate(double federal_rate, double maximum_credit) {
   const double rate = federal_rate - maximum_credit;

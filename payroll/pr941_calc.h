@@ -110,6 +110,19 @@ struct UnemploymentSplit {
 };
 UnemploymentSplit SplitAtLimit(std::int64_t period, std::int64_t earlier, std::int64_t limit);
 
+// The unemployment wages of the period under the FUTA limit of tax record
+// 4, and under the limit of the state record for tax slot `slot`, each after
+// the earlier periods' wages and the wages carried in (240, 244).
+UnemploymentSplit FederalUnemploymentSplit(const PayrollEmployee& e, const FederalTaxRecord& federal, Period p);
+struct StateUnemployment {
+  std::int64_t state_wages = 0;  // before the limit
+  UnemploymentSplit split;
+};
+StateUnemployment StateUnemploymentSplit(const PayrollEmployee& e, const StateTaxRecord& state, int slot, Period p);
+
+// An amount of the files (whole cents in a double) in cents.
+std::int64_t WholeCents(double amount);
+
 // The effective FUTA rate: the federal rate less the maximum credit, the
 // federal rate itself when that is negative.
 double EffectiveFUTARate(double federal_rate, double maximum_credit);

@@ -34,7 +34,6 @@ constexpr int kLinesPerPage = 60;
 constexpr std::size_t kAmounts = 5;
 
 double Dollars(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
-std::int64_t CentsOfDollars(double d) { return static_cast<std::int64_t>(d * 100.0 + (d < 0 ? -0.5 : 0.5)); }
 
 std::string Padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -81,8 +80,8 @@ struct FUTARun {
 
 std::vector<std::string> Heads(FUTARun& run, const StateTaxRecord& state) {
   return {Padded("DATE QUARTER ENDED: " + runtime::DateToText(run.q.quarter_end), 56) + "FEDERAL LIMIT:" +
-              Amount(CentsOfDollars(run.federal.FUTAWageLimit())) + "   ID: " + run.federal.EmployerId(),
-          "    STATE NAME: " + state.Name() + "    STATE LIMIT:" + Amount(CentsOfDollars(state.UnemploymentWageLimit())) +
+              Amount(WholeCents(run.federal.FUTAWageLimit())) + "   ID: " + run.federal.EmployerId(),
+          "    STATE NAME: " + state.Name() + "    STATE LIMIT:" + Amount(WholeCents(state.UnemploymentWageLimit())) +
               "   UNEMP. ID: " + state.UnemploymentId(),
           "",
           Padded("   SOCIAL", 56) + "FEDERAL     FED. UNEMP.      STATE     STATE UNEMP.",
@@ -127,7 +126,6 @@ void PrintFUTA(FUTARun& run) {
   PRState& pr = run.pr;
   const TaxSetup tax = ReadTaxSetup(pr, YearOf(run.q.quarter_end));
   run.federal = tax.federal;
-  const std::int64_t federal_limit = CentsOfDollars(run.federal.FUTAWageLimit());
   std::vector<PayrollEmployee> employees = ReadEmployees(pr);
   WorkFile work(pr);
   if (!work.Create()) return;
@@ -137,21 +135,13 @@ void PrintFUTA(FUTARun& run) {
     const std::string code = n == 0 ? "  " : StateCodeOfRecord(n);
     FUTAAmounts a;
     a.v[0] = GrossCents(e.amounts, run.q.period);
-    const std::int64_t earlier = EarlierCents(run.q.period, GrossCents(e.amounts, Period::kQuarter),
-                                              GrossCents(e.amounts, Period::kYear));
-    const UnemploymentSplit federal =
-        SplitAtLimit(a.v[0], earlier + CentsOfDollars(e.amounts.AmountAt(240)), federal_limit);
+    const UnemploymentSplit federal = FederalUnemploymentSplit(e, run.federal, run.q.period);
     a.v[1] = federal.wages;
     a.v[2] = federal.excess;
     if (n != 0) {
-      const StateTaxRecord state{PrReadTaxRecord(pr, n)};
-      const std::int64_t wages = StateWagesCents(e, state, slot, run.q.period);
-      const std::int64_t state_earlier = EarlierCents(run.q.period, StateWagesCents(e, state, slot, Period::kQuarter),
-                                                      StateWagesCents(e, state, slot, Period::kYear));
-      const UnemploymentSplit s = SplitAtLimit(wages, state_earlier + CentsOfDollars(e.amounts.AmountAt(244)),
-                                               CentsOfDollars(state.UnemploymentWageLimit()));
-      a.v[3] = s.wages;
-      a.v[4] = s.excess;
+      const StateUnemployment s = StateUnemploymentSplit(e, StateTaxRecord{PrReadTaxRecord(pr, n)}, slot, run.q.period);
+      a.v[3] = s.split.wages;
+      a.v[4] = s.split.excess;
     }
     if (!work.Add(code + e.master.Id(), FUTARecord(code, e.master, a))) return;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "payroll/pr941_calc.h"
 #include "payroll/pr_records.h"
 #include "payroll/prlib.h"
 #include "runtime/dates.h"
@@ -164,13 +165,11 @@ constexpr DemoPay kDemoPays[] = {
     {"100020", "03/13/26", 700.00, 300.00, 0}, {"100040", "03/27/26", 170.00, 100.00, 20.00},
 };
 
-std::int64_t DemoCents(double v) { return static_cast<std::int64_t>(v * 100.0 + 0.5); }
-
 bool TransactionFile(Writer& w, const DemoCompany& c) {
   if (!w.Create(Path(c) + "PRTRN.D" + c.code)) return false;
   for (const DemoPay& p : kDemoPays) {
-    const std::string r = payroll::NewPayTransaction(p.id, Day(p.date), DemoCents(p.income_tax), DemoCents(p.fica),
-                                                     DemoCents(p.fica), DemoCents(p.eic));
+    const std::string r = payroll::NewPayTransaction(p.id, Day(p.date), payroll::WholeCents(p.income_tax), payroll::WholeCents(p.fica),
+                                                     payroll::WholeCents(p.fica), payroll::WholeCents(p.eic));
     if (!w.Add(r, payroll::FieldAt(r, 1, 7))) return false;
   }
   return true;
