@@ -1,6 +1,7 @@
 #include "payroll/pr941.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "payroll/prfuta.h"
@@ -59,6 +60,25 @@ std::string RightIn(std::string_view text, std::size_t width) {
 }
 
 std::string Amount(std::int64_t cents) { return FormatUsing(kAmountPicture, {Dollars(cents)}); }
+
+// Every record of file slot `slot` in the order of key 1.
+void ForEachRecord(PRState& pr, int slot, const std::function<void(const std::string&)>& take) {
+  runtime::RunTimeShareBlock& rt = pr.rt;
+  runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slot)];
+  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
+  s.SlotKeyNumber = 1;
+  rt.Files.IsamOpCode = 0;
+  runtime::IsamOperation(rt);
+  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) {
+    runtime::RecordRead(rt);
+    PrFileErrorReport(pr);
+    take(s.SlotRecord);
+    rt.Files.FileSlot = static_cast<std::int16_t>(slot);
+    rt.Files.IsamOpCode = 2;
+    runtime::IsamOperation(rt);
+  }
+  rt.StatusWord = 0;
+}
 
 // ---- The work file's records ---------------------------------------------------------------
 
@@ -208,23 +228,11 @@ std::string TaxLine(std::string_view label, std::int64_t wages, double rate, std
 }
 
 std::vector<PayLiability> ReadPayLiabilities(PRState& pr) {
-  runtime::RunTimeShareBlock& rt = pr.rt;
   std::vector<PayLiability> pays;
-  rt.Files.FileSlot = slot::kTransactions;
-  runtime::FileSlotEntry& s = rt.Files.slots[slot::kTransactions];
-  s.SlotKeyNumber = 1;
-  rt.Files.IsamOpCode = 0;
-  runtime::IsamOperation(rt);
-  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) {
-    runtime::RecordRead(rt);
-    PrFileErrorReport(pr);
-    const PayrollTransaction t{s.SlotRecord};
+  ForEachRecord(pr, slot::kTransactions, [&](const std::string& record) {
+    const PayrollTransaction t{record};
     if (t.Kind() == kPayTransaction) pays.push_back({t.PayDate(), t.LiabilityCents()});
-    rt.Files.FileSlot = slot::kTransactions;
-    rt.Files.IsamOpCode = 2;
-    runtime::IsamOperation(rt);
-  }
-  rt.StatusWord = 0;
+  });
   return pays;
 }
 
@@ -477,17 +485,8 @@ bool AskPeriod(PRState& pr, std::string_view script, Period& period) {
 }
 
 std::vector<PayrollEmployee> ReadEmployees(PRState& pr) {
-  runtime::RunTimeShareBlock& rt = pr.rt;
   std::vector<PayrollEmployee> out;
-  runtime::FileSlotEntry& s = rt.Files.slots[slot::kEmployees];
-  rt.Files.FileSlot = slot::kEmployees;
-  s.SlotKeyNumber = 1;
-  rt.Files.IsamOpCode = 0;
-  runtime::IsamOperation(rt);
-  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) {
-    runtime::RecordRead(rt);
-    PrFileErrorReport(pr);
-    const std::string record = s.SlotRecord;
+  ForEachRecord(pr, slot::kEmployees, [&](const std::string& record) {
     const std::string id = FieldAt(record, 1, 6);
     if (out.empty() || out.back().master.Id() != id) {
       out.push_back(PayrollEmployee{EmployeeMaster{NewEmployeeRecord(id, kMasterRecord)},
@@ -500,11 +499,7 @@ std::vector<PayrollEmployee> ReadEmployees(PRState& pr) {
       case kAmountsRecord: out.back().amounts.record = record; break;
       default: break;
     }
-    rt.Files.FileSlot = slot::kEmployees;
-    rt.Files.IsamOpCode = 2;
-    runtime::IsamOperation(rt);
-  }
-  rt.StatusWord = 0;
+  });
   return out;
 }
 
@@ -606,22 +601,8 @@ bool WorkFile::Add(const std::string& key, const std::string& record) {
 }
 
 std::vector<std::string> WorkFile::InKeyOrder() {
-  runtime::RunTimeShareBlock& rt = pr_.rt;
   std::vector<std::string> out;
-  runtime::FileSlotEntry& s = rt.Files.slots[kWorkFileSlot];
-  rt.Files.FileSlot = kWorkFileSlot;
-  s.SlotKeyNumber = 1;
-  rt.Files.IsamOpCode = 0;
-  runtime::IsamOperation(rt);
-  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) {
-    runtime::RecordRead(rt);
-    PrFileErrorReport(pr_);
-    out.push_back(s.SlotRecord);
-    rt.Files.FileSlot = kWorkFileSlot;
-    rt.Files.IsamOpCode = 2;
-    runtime::IsamOperation(rt);
-  }
-  rt.StatusWord = 0;
+  ForEachRecord(pr_, kWorkFileSlot, [&](const std::string& record) { out.push_back(record); });
   return out;
 }
 
