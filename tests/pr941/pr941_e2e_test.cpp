@@ -16,6 +16,7 @@
 
 #include "payroll/pr941_calc.h"
 #include "payroll/pr_records.h"
+#include "platform/keyfile/keyfile.h"
 #include "platform/keyfile/catalogue.h"
 #include "runtime/dates.h"
 #include "tests/support/ap_demo.h"
@@ -102,6 +103,27 @@ class PR941E2E : public suite_test::APDemoTest {
     return suite_test::ReadWholeFile(PRData() / ("PR" + name + ".$01"));
   }
 
+  // A second employee in the state of `like`: its three records copied
+  // under `id`, so that a state's totals add up more than one line.
+  void AddEmployeeLike(const std::string& like, const std::string& id) {
+    keyfile::File* f = nullptr;
+    ASSERT_EQ(keyfile::Open((PRData() / "PR01EMP.D01").string(), {}, &f), keyfile::Status::kDone);
+    for (char digit : {payroll::kMasterRecord, payroll::kDeductionMarksRecord, payroll::kAmountsRecord}) {
+      keyfile::Entry e{1, payroll::EmployeeKey(like, digit), 0};
+      ASSERT_EQ(keyfile::FindEqual(f, &e), keyfile::Status::kDone) << like << digit;
+      std::string record;
+      ASSERT_EQ(keyfile::ReadRecord(f, e.position, &record), keyfile::Status::kDone);
+      payroll::PutField(record, 1, 6, id);
+      if (digit == payroll::kMasterRecord) payroll::PutField(record, 110, 11, "909-00-" + id.substr(2));
+      std::uint32_t pos = 0;
+      ASSERT_EQ(keyfile::AddRecord(f, record, 1, payroll::EmployeeKey(id, digit), &pos), keyfile::Status::kDone);
+      if (digit == payroll::kMasterRecord) {
+        ASSERT_EQ(keyfile::AddKey(f, {2, payroll::EmployeeMaster{record}.SecondKey(), pos}), keyfile::Status::kDone);
+      }
+    }
+    keyfile::Close(f);
+  }
+
   std::vector<std::string> WorkFiles() const {
     std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(PRData())) {
@@ -141,8 +163,12 @@ std::vector<std::string> Block(const std::vector<std::string>& lines, std::size_
 }
 
 TEST_F(PR941E2E, StateWageReportTotalsEachStatesLines) {
+  const std::string golden = Report("A941", "1" + QuarterPrompts("Q") + "Y{Enter}");
+  ASSERT_NE(golden.find("*** End of 941A STATE WAGE REPORT ***"), std::string::npos) << golden;
+  suite_test::ExpectMatchesGolden(fs::path("pr941") / "state_wage_report.txt", golden);
+  AddEmployeeLike("100020", "100920");
+  if (HasFatalFailure()) return;
   const std::string report = Report("A941", "1" + QuarterPrompts("Q") + "Y{Enter}");
-  ASSERT_NE(report.find("*** End of 941A STATE WAGE REPORT ***"), std::string::npos) << report;
   const std::vector<std::string> lines = Lines(report);
   int states = 0;
   std::size_t employees = 0;
@@ -175,8 +201,8 @@ TEST_F(PR941E2E, StateWageReportTotalsEachStatesLines) {
   EXPECT_EQ(employees, slots);
   EXPECT_GE(states, 2);
   EXPECT_NE(report.find("XXX-XX-XXXX  XXXXXXXXXXXXXXXX"), std::string::npos) << "the mask was asked for";
+  EXPECT_NE(report.find("STATE TOTALS      2  EMPLOYEES"), std::string::npos) << report;
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{}) << "the work file goes after a normal end";
-  suite_test::ExpectMatchesGolden(fs::path("pr941") / "state_wage_report.txt", report);
 }
 
 TEST_F(PR941E2E, WorksheetLinesFollowFromTheEmployeesAndTheDepositsFromThePays) {
@@ -298,6 +324,13 @@ TEST_F(PR941E2E, FUTAReportStraightAfterStartUpBuildsItsOwnWorkFile) {
   EXPECT_NE(year.find("EFFECTIVE FUTA TAX RATE:  6.2000%"), std::string::npos) << year;
   CheckFUTATotals(year);
   suite_test::ExpectMatchesGolden(fs::path("pr941") / "futa_year.txt", year);
+
+  // One more employee in California: its state totals add up two lines.
+  AddEmployeeLike("100020", "100920");
+  if (HasFatalFailure()) return;
+  const std::string two = Report("AFUTAQ", "3" + std::string("{Enter}Q{Enter}5.4{Enter}{Enter}"));
+  CheckFUTATotals(two);
+  EXPECT_NE(two.find("TOTAL EMPLOYEES:2 "), std::string::npos) << two;
 }
 
 TEST_F(PR941E2E, ADateOutsideTheQuarterOrYearIsRefusedAndAskedAgain) {
