@@ -636,6 +636,8 @@ void Run941Reports(PRState& pr) {
   for (;;) {
     runtime::FieldListInput(rt, "[M0301K]RUN DATE:<D{  0*0}001108>", {&run_date});
     if (rt.InputKeyCode == 0 && run_date != runtime::kNoDate) break;
+    // Escape at the first prompt leaves as F10 does.
+    if (rt.InputKeyCode == key::kEscape) rt.InputKeyCode = key::kF10;
     if (Leaving(rt)) {
       Leave(pr);
       return;

@@ -6,6 +6,7 @@
 // employee, tax and transaction files as the test reads them, so that
 // employees added to the demo change the goldens, never the checks.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -129,6 +130,7 @@ class PR941E2E : public suite_test::APDemoTest {
     for (const auto& e : fs::directory_iterator(PRData())) {
       if (e.path().filename().string().starts_with("SCR")) found.push_back(e.path().filename());
     }
+    std::sort(found.begin(), found.end());
     return found;
   }
 
@@ -368,6 +370,18 @@ TEST_F(PR941E2E, AStoppedReportLeavesNoWorkFile) {
   const std::string report = Report("ASTOP", "1" + QuarterPrompts("Q") + "N{Enter}{Esc}{Esc}");
   EXPECT_EQ(report.find("STATE TOTALS"), std::string::npos) << report;
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+}
+
+// What a run killed on this terminal left is replaced and then deleted; the
+// work file of another terminal's run of the same company is left alone.
+TEST_F(PR941E2E, AKilledRunsWorkFileGoesAnotherTerminalsStays) {
+  suite_test::WriteWholeFile(PRData() / "SCR07.D$$", "left by a killed run");
+  suite_test::WriteWholeFile(PRData() / "SCR08.D$$", "terminal 08 is printing");
+  suite_test::WriteWholeFile(PRData() / "SCR08.K$$", "its keys");
+  const std::string report = Report("AKILL", "1" + QuarterPrompts("Q") + "N{Enter}");
+  EXPECT_NE(report.find("*** End of 941A STATE WAGE REPORT ***"), std::string::npos) << report;
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"SCR08.D$$", "SCR08.K$$"}));
+  EXPECT_EQ(suite_test::ReadWholeFile(PRData() / "SCR08.D$$"), "terminal 08 is printing");
 }
 
 TEST_F(PR941E2E, AnEmptyEmployeeFileSaysSoAndShowsTheSelections) {
