@@ -177,6 +177,34 @@ double FederalTaxRecord::SocialSecurityRate() const {
   return PrUnpackAmount(FieldAt(record, 95, 4)) / 10000.0;
 }
 double FederalTaxRecord::SocialSecurityWageBase() const { return PrUnpackAmount(FieldAt(record, 136, 4)); }
+double FederalTaxRecord::FUTARate() const { return PrUnpackAmount(FieldAt(record, 140, 4)) / 10000.0; }
+double FederalTaxRecord::FUTAWageLimit() const { return PrUnpackAmount(FieldAt(record, 144, 4)); }
+
+double StateTaxRecord::UnemploymentWageLimit() const { return PrUnpackAmount(FieldAt(record, 150, 4)); }
+double StateTaxRecord::UnemploymentRate() const { return PrUnpackAmount(FieldAt(record, 154, 4)) / 10000.0; }
+
+// ---- Transactions ---------------------------------------------------------------------
+
+std::int16_t PayrollTransaction::PayDate() const { return runtime::CVI(FieldAt(record, 8, 2)); }
+std::int64_t PayrollTransaction::IncomeTaxWithheldCents() const { return PrUnpackCents(FieldAt(record, 10, 4)); }
+std::int64_t PayrollTransaction::EmployeeFICACents() const { return PrUnpackCents(FieldAt(record, 14, 4)); }
+std::int64_t PayrollTransaction::EmployerFICACents() const { return PrUnpackCents(FieldAt(record, 18, 4)); }
+std::int64_t PayrollTransaction::AdvanceEICCents() const { return PrUnpackCents(FieldAt(record, 22, 4)); }
+std::int64_t PayrollTransaction::LiabilityCents() const {
+  return IncomeTaxWithheldCents() + EmployeeFICACents() + EmployerFICACents() - AdvanceEICCents();
+}
+
+std::string NewPayTransaction(std::string_view id, std::int16_t pay_date, std::int64_t income_tax_cents,
+                              std::int64_t employee_fica_cents, std::int64_t employer_fica_cents,
+                              std::int64_t advance_eic_cents) {
+  std::string r(kTransactionRecordLength, ' ');
+  PutField(r, 1, 6, id);
+  PutField(r, 7, 1, std::string(1, kPayTransaction));
+  PutField(r, 8, 2, runtime::MKI(pay_date));
+  const std::int64_t amounts[] = {income_tax_cents, employee_fica_cents, employer_fica_cents, advance_eic_cents};
+  for (std::size_t i = 0; i < 4; ++i) PutField(r, 10 + 4 * i, 4, PrPackAmount(static_cast<double>(amounts[i]) / 100.0));
+  return r;
+}
 
 // ---- States ---------------------------------------------------------------------------
 

@@ -216,6 +216,11 @@ struct FederalTaxRecord {
   // Social security rate, as a fraction (the packed form / 10000).
   double SocialSecurityRate() const;
   double SocialSecurityWageBase() const;
+  // The federal unemployment tax: its gross rate as a fraction (140-143,
+  // packed / 10000, as the social security rate) and its wage limit
+  // (144-147, packed).
+  double FUTARate() const;
+  double FUTAWageLimit() const;
 };
 
 // State and local records (from 5 on).
@@ -236,18 +241,46 @@ struct StateTaxRecord {
   // the tax's wages.
   char EarningMark(int e) const { return FieldAt(record, 36 + static_cast<std::size_t>(e), 1)[0]; }
   bool AddsAmount6() const { return FieldAt(record, 192, 1) == "Y"; }
+  // The state unemployment tax of a state record: its wage limit (150-153,
+  // packed), its rate as a fraction (154-157, packed / 10000) and the
+  // employer's unemployment ID (158-172).
+  double UnemploymentWageLimit() const;
+  double UnemploymentRate() const;
+  std::string UnemploymentId() const { return FieldAt(record, 158, 15); }
 };
 
 // ---- Transaction file (PRTRN.D + company) -----------------------------------------
 
 // A payroll transaction: key 1 is the employee ID and one character; the
 // rest of the record belongs to the 941 reports, which read it.
+//
+// A pay ("P" at 7) records the federal tax liability of one employee's pay:
+// the pay date (8-9, a day number) and, packed, the federal income tax
+// withheld (10-13), the FICA withheld from the employee (14-17), the
+// employer's FICA (18-21) and the advance earned income credit paid
+// (22-25). The liability of a pay date is the three taxes less the credit,
+// summed over the employees paid that day.
+inline constexpr char kPayTransaction = 'P';
+
 struct PayrollTransaction {
   std::string record;
 
   std::string EmployeeId() const { return FieldAt(record, 1, 6); }
   std::string Key() const { return FieldAt(record, 1, 7); }
+  char Kind() const { return FieldAt(record, 7, 1)[0]; }
+  std::int16_t PayDate() const;
+  std::int64_t IncomeTaxWithheldCents() const;
+  std::int64_t EmployeeFICACents() const;
+  std::int64_t EmployerFICACents() const;
+  std::int64_t AdvanceEICCents() const;
+  // The three taxes less the credit.
+  std::int64_t LiabilityCents() const;
 };
+
+// A new pay record of 128 characters.
+std::string NewPayTransaction(std::string_view id, std::int16_t pay_date, std::int64_t income_tax_cents,
+                              std::int64_t employee_fica_cents, std::int64_t employer_fica_cents,
+                              std::int64_t advance_eic_cents);
 
 // ---- States -------------------------------------------------------------------
 

@@ -81,6 +81,30 @@ std::string PrPackAmount(double amount) {
   return *packed;
 }
 
+// ---- Rounding ------------------------------------------------------------------------
+
+double PrRound(double value, int decimals) {
+  if (!std::isfinite(value) || decimals < 0 || decimals > 9 || std::fabs(value) >= 1e15) return value;
+  char text[64];
+  const auto done = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
+  if (done.ec != std::errc()) return value;
+  const std::string_view s(text, static_cast<std::size_t>(done.ptr - text));
+  const std::size_t point = s.find('.');
+  const std::string_view whole = s.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : s.substr(point + 1);
+  std::int64_t scaled = 0;
+  for (char c : whole) scaled = scaled * 10 + (c - '0');
+  for (std::size_t i = 0; i < static_cast<std::size_t>(decimals); ++i) {
+    scaled = scaled * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  }
+  const std::size_t next = static_cast<std::size_t>(decimals);
+  if (next < fraction.size() && fraction[next] >= '5') ++scaled;
+  double p = 1;
+  for (int i = 0; i < decimals; ++i) p *= 10;
+  const double rounded = static_cast<double>(scaled) / p;
+  return value < 0 ? -rounded : rounded;
+}
+
 // ---- Records by position ----------------------------------------------------------------
 
 namespace {

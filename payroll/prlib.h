@@ -54,6 +54,16 @@ double PrUnpackAmount(std::string_view packed);
 // value that is no number).
 std::string PrPackAmount(double amount);
 
+// ---- Rounding ------------------------------------------------------------------------
+
+// `value` rounded to `decimals` places (0-9), half away from zero: 2.345 to
+// two places is 2.35, -2.345 is -2.35, 2.5 to none is 3. Ties are decided on
+// the value's shortest decimal text, the number as it was typed or
+// computed to its last significant digit, not on the binary fraction just
+// below it: 1.005 is 1.01, as the user reads it. Every payroll report and
+// the W-2 and magnetic-media modules round through here.
+double PrRound(double value, int decimals);
+
 // ---- Records by position -------------------------------------------------------------
 
 // The control record of the file in the current slot (FileSlot): at

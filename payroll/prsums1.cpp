@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "payroll/pr941.h"
 #include "payroll/prlib.h"
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
@@ -23,7 +24,7 @@ constexpr PRTaskEntry kTasks[] = {
     {1, "Payroll Summary", "PRSUMM", 3, 10, nullptr},
     {2, "Print W-2s", "PRW2", 1, 11, nullptr},
     {3, "Magnetic Media", "PRMAGMNU", 0, 0, nullptr},
-    {4, "941 Report", "PR941", 3, 12, nullptr},
+    {4, "941 Report", "PR941", 3, 12, Run941Reports},
 };
 
 // Start-up step 4: the hand-over block and the values taken from it.

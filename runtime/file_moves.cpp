@@ -150,6 +150,9 @@ std::int16_t KillFile(RunTimeShareBlock& rt, std::string_view name) {
       release();
       return Done(rt, NoteProblem(rt, 5, "\"" + entry->name + "\" could not be deleted"));
     }
+    // A deleted index takes the lock file that described it along (the
+    // engine makes a new one at the next open), as a renamed one does.
+    if (!keyfile::DataNameFor(entry->path).empty()) unlink(keyfile::IndexLockNameFor(entry->path).c_str());
   }
   release();
   return Done(rt, 0);

@@ -162,6 +162,23 @@ TEST_F(FileMovesTest, KillDeletesTheFilesItsPatternNames) {
   EXPECT_TRUE(fs::is_directory(dir_ / "AP/SUB.D01"));
 }
 
+// A work file deleted after its run leaves no lock file of its index behind;
+// another file's lock file stays.
+TEST_F(FileMovesTest, KillTakesTheLockFileOfADeletedIndexAlong) {
+  for (const char* name : {"AP/AP03TGLT.D01", "AP/AP03TGLT.D02"}) {
+    ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / name), keyfile::Status::kDone);
+    keyfile::File* f = nullptr;
+    ASSERT_EQ(keyfile::Open(dir_ / name, {}, &f), keyfile::Status::kDone);
+    keyfile::Close(f);
+  }
+  ASSERT_TRUE(fs::exists(dir_ / "AP/AP03TGLT.K01-lock"));
+  EXPECT_EQ(KillFile(rt, "C:\\AP\\AP03TGLT.?01"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP03TGLT.D01"));
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP03TGLT.K01"));
+  EXPECT_FALSE(fs::exists(dir_ / "AP/AP03TGLT.K01-lock"));
+  EXPECT_TRUE(fs::exists(dir_ / "AP/AP03TGLT.K02-lock"));
+}
+
 TEST_F(FileMovesTest, KillLeavesAFileAnotherProgramHasOpen) {
   ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "AP/AP01VEND.D01"), keyfile::Status::kDone);
   WriteFile(dir_ / "AP/AP01INV.D01", "x");

@@ -84,7 +84,8 @@ FAASSET.D??    300    0         12 N 1.12 | 12 N 7.6+1.6 | 14 Y 53.8+1.6 | 13 Y 
 # Payroll: the options record (key "PR"); the employee file, three records
 # per employee (key 1 = ID + record digit; key 2 on the master records "0"
 # only: ID, 175-176, the W-2 mark 194 and 195-196, the first characters of
-# tax slots 2-4 and 153); the transaction file (key 1 = ID + one character).
+# tax slots 2-4 and 153); the transaction file (key 1 = ID + one character;
+# its pays hold the tax liability per pay date, doc/keyfile.md).
 # The tax file PRTAX.D?? is a relative file of 192-character records by
 # number, with no index.
 PRCOMP.D??     400    0          2 N 1.2

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "payroll/pr941_calc.h"
 #include "payroll/pr_records.h"
 #include "payroll/prlib.h"
 #include "runtime/dates.h"
@@ -106,6 +107,74 @@ std::string Path(const DemoCompany& c) { return std::string("C:\\CO") + c.code +
 
 std::int16_t Day(const char* mmddyy) { return runtime::DateFromText(mmddyy).value_or(-32768); }
 
+// ---- The quarter's reports: deposits, unemployment limits ------------------
+
+// Wages of the year before this payroll's records that count towards the
+// unemployment limits (packed at 240 federal and 244 state): Frost was paid
+// past both limits before the quarter.
+struct EarlierUnemploymentWages {
+  const char* id;
+  double federal;
+  double state;
+};
+constexpr EarlierUnemploymentWages kEarlierUnemploymentWages[] = {{"100030", 8000.00, 8000.00}};
+
+void AddEarlierUnemploymentWages(payroll::EmployeeAmounts& a, const char* id) {
+  for (const EarlierUnemploymentWages& x : kEarlierUnemploymentWages) {
+    if (std::string(x.id) != id) continue;
+    a.SetAmountAt(240, x.federal);
+    a.SetAmountAt(244, x.state);
+  }
+}
+
+// The unemployment settings of the tax file: the FUTA rate (6.2%) and limit
+// (7,000.00) on the federal record, a limit of 9,000.00, a rate of 2.7% and
+// an unemployment ID on each state record.
+void AddUnemploymentSettings(std::string& r, int n) {
+  if (n == payroll::kFederalTaxRecord) {
+    payroll::PutField(r, 140, 4, payroll::PrPackAmount(0.062 * 10000));
+    payroll::PutField(r, 144, 4, payroll::PrPackAmount(7000.00));
+    return;
+  }
+  if (payroll::FieldAt(r, 33, 1) == "S") {
+    payroll::PutField(r, 150, 4, payroll::PrPackAmount(9000.00));
+    payroll::PutField(r, 154, 4, payroll::PrPackAmount(0.027 * 10000));
+    payroll::PutField(r, 158, 15, payroll::FieldAt(r, 2, 2) + "-UI-" + std::to_string(4400 + n));
+  }
+}
+
+// The pays of the quarter in the transaction file: federal income tax and
+// FICA withheld (the employer's FICA the same) and advance EIC. The pay
+// dates' liabilities: January 200.00 and 250.00 (under 500.00, carried
+// over), February 600.00 and 400.00 (deposited at the month's end), March
+// 1,700.00 and 1,300.00 (exactly 3,000.00 undeposited: due within three
+// banking days) and 350.00 (under 500.00 at the quarter's end).
+struct DemoPay {
+  const char* id;
+  const char* date;
+  double income_tax;
+  double fica;
+  double eic;
+};
+constexpr DemoPay kDemoPays[] = {
+    {"100010", "01/09/26", 60.00, 40.00, 0},   {"100020", "01/09/26", 30.00, 15.00, 0},
+    {"100010", "01/23/26", 70.00, 45.00, 0},   {"100020", "01/23/26", 40.00, 25.00, 0},
+    {"100010", "02/06/26", 200.00, 100.00, 0}, {"100020", "02/06/26", 100.00, 50.00, 0},
+    {"100010", "02/20/26", 100.00, 50.00, 0},  {"100050", "02/20/26", 100.00, 50.00, 0},
+    {"100010", "03/06/26", 500.00, 250.00, 0}, {"100020", "03/06/26", 300.00, 200.00, 0},
+    {"100020", "03/13/26", 700.00, 300.00, 0}, {"100040", "03/27/26", 170.00, 100.00, 20.00},
+};
+
+bool TransactionFile(Writer& w, const DemoCompany& c) {
+  if (!w.Create(Path(c) + "PRTRN.D" + c.code)) return false;
+  for (const DemoPay& p : kDemoPays) {
+    const std::string r = payroll::NewPayTransaction(p.id, Day(p.date), payroll::WholeCents(p.income_tax), payroll::WholeCents(p.fica),
+                                                     payroll::WholeCents(p.fica), payroll::WholeCents(p.eic));
+    if (!w.Add(r, payroll::FieldAt(r, 1, 7))) return false;
+  }
+  return true;
+}
+
 bool OptionsFile(Writer& w, const DemoCompany& c) {
   payroll::PayrollOptions o{std::string(payroll::kOptionsRecordLength, ' ')};
   payroll::PutField(o.record, 1, 2, "PR");
@@ -166,6 +235,7 @@ bool EmployeeFile(Writer& w, const DemoCompany& c) {
     }
     a.SetWeeks(1000, 1000);
     a.SetAmountAt(212, e.uncollected_tip_tax);
+    AddEarlierUnemploymentWages(a, e.id);
 
     if (!w.Add(m.record, payroll::EmployeeKey(e.id, payroll::kMasterRecord), m.SecondKey()) ||
         !w.Add(payroll::NewEmployeeRecord(e.id, payroll::kDeductionMarksRecord),
@@ -208,6 +278,7 @@ std::string TaxRecord(int n) {
       payroll::PutField(r, 192, 1, "N");
     }
   }
+  AddUnemploymentSettings(r, n);
   return r;
 }
 
@@ -235,7 +306,7 @@ bool BuildPayrollDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& company
   if (company.installed[5] != 'Y') return true;
   Writer w{rt, {}};
   const bool ok = OptionsFile(w, company) && EmployeeFile(w, company) && TaxFile(w, company) &&
-                  w.Create(Path(company) + "PRTRN.D" + company.code);
+                  TransactionFile(w, company);
   runtime::CloseFiles(rt);
   if (!ok) *error = w.error;
   return ok;

@@ -3,7 +3,9 @@
 // file with its control record for the current quarter, the tax file (the
 // deductions, the federal record, one record for each state with a W-2
 // wage-file writer at its place in the shared state list, and the Yonkers
-// local taxes after the states) and an empty transaction file.
+// local taxes after the states, the unemployment rates and limits) and the
+// transaction file with the quarter's pays, whose liabilities make one
+// deposit of exactly 3,000.00 and leave one month under 500.00.
 //
 // The employees show the cases the payroll reports treat apart: one not
 // liable to FICA, one above the social security wage base, one deceased and
