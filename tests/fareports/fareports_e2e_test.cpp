@@ -228,6 +228,10 @@ TEST_F(FAReportsE2E, DemoTaxFileTablesTileTheirRecordsAndAddUp) {
     EXPECT_EQ(r7, 1000) << "18-year ACRS from 23 June 1984, month " << m;
   }
   EXPECT_EQ(assets::TaxByte(record(2), 1), 12) << "15-year ACRS placed in month 1: 12% in the first year";
+  // The published 19-year table, placed in month 1: each year rounded by
+  // itself to tenths of a percent.
+  const int nineteen[] = {88, 84, 76, 69, 63, 57, 52, 47};
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(assets::TaxByte(record(22), 1 + 12 * y), nineteen[y]) << "19-year, year " << y;
 
   // Record 1: the published ACRS personal-property percentages and the rates.
   const int personal[] = {25, 38, 37, 15, 22, 21, 21, 21};
