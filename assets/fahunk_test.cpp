@@ -618,6 +618,18 @@ TEST(ShortTaxYear, FractionAndQuartersOfTheShortYear) {
 
 // ---- ACRS and alternate straight line --------------------------------------------------------
 
+// Personal property placed in a short tax year: the first year's share for
+// the months of the short year, the table's later years, and what is left
+// in the year after them.
+TEST(Acrs, PersonalPropertyInAShortTaxYear) {
+  Case c{.name = "ACRS in a short year", .type = 'F', .method = 3, .life = 5, .placed = Day(1987, 3, 9),
+         .cost = 100000, .fem = 6};
+  Fixture s = Make(c);
+  s.options.ShortYearFirstMonth = 1;
+  s.options.ShortTaxYear = "87";
+  ExpectTable(Compute(s, kTaxBook), {7500, 22000, 21000, 21000, 21000, 7500}, 0.005, c.name);
+}
+
 TEST(Acrs, PersonalPropertyByClassAndDisposals) {
   const std::int16_t feb84 = Day(1984, 2, 1);
   RunCases({
@@ -667,6 +679,11 @@ TEST(Acrs, RealPropertyTablesDisposalMonthAndRemainder) {
   std::vector<double> sold_after = apply(r7, 1000, 4);
   sold_after.push_back(RoundCents(basis * 0.062 * (3.0 / 12 + 1.0 / 24)));
   std::vector<double> sold_first = {RoundCents(basis * 0.084 * (4.0 / 12 + 1.0 / 24))};
+  // Sold in March of the year after the table's last full year: the rest
+  // for two months and a half.
+  std::vector<double> sold_last = apply(r22, 1000, 19);
+  sold_last.push_back(
+      RoundCents((basis - std::accumulate(sold_last.begin(), sold_last.end(), 0.0)) * (2.0 / 12 + 1.0 / 24)));
   RunCases({
       {.name = "19-year", .type = 'R', .method = 3, .life = 19, .placed = Day(1986, 1, 6), .cost = basis,
        .expected = nineteen},
@@ -680,6 +697,8 @@ TEST(Acrs, RealPropertyTablesDisposalMonthAndRemainder) {
        .disposed = Day(1989, 4, 15), .cost = basis, .expected = sold_after},
       // Placed in February, sold in June of the same year: 4 months held
       // before the month of sale, and the half month.
+      {.name = "19-year, sold in its last year", .type = 'R', .method = 3, .life = 19, .placed = Day(1986, 1, 6),
+       .disposed = Day(2005, 3, 10), .cost = basis, .expected = sold_last},
       {.name = "sold in the year placed", .type = 'R', .method = 3, .life = 18, .placed = Day(1985, 2, 4),
        .disposed = Day(1985, 6, 15), .cost = basis, .expected = sold_first},
   });
@@ -694,6 +713,10 @@ TEST(AlternateStraightLine, PersonalPeriodsAndDisposals) {
        .expected = {102, 198, 198, 102}},
       {.name = "disposed of in a middle year", .method = 4, .life = 5, .placed = may85, .disposed = Day(1987, 1, 5),
        .cost = 8000, .expected = {800, 1600}},
+      {.name = "disposed of in the first year", .method = 4, .life = 5, .placed = may85, .disposed = Day(1985, 12, 5),
+       .cost = 8000, .expected = {}},
+      {.name = "disposed of in the last year", .method = 4, .life = 5, .placed = may85, .disposed = Day(1990, 12, 5),
+       .cost = 8000, .expected = {800, 1600, 1600, 1600, 1600}},
   });
 }
 
