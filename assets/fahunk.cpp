@@ -499,6 +499,8 @@ void Engine::SumOfYearsDigits() {
   const double sum = (life + 1) * life / 2;
   double d = life;
   const Factors f = GeneralFactors();
+  // A year's amount straddles two digit years by the convention; in the
+  // disposal year the disposal share is taken of that year's whole amount.
   const double first = d * basis * S_ / sum;
   if (InDisposalYear()) {
     StoreCapped(DisposalAmount(first, true));

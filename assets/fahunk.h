@@ -7,9 +7,9 @@
 // mid-quarter and mid-month rules for property placed after July 1986, the
 // short tax year, the disposal year and the dollar limits of luxury autos.
 //
-// A caller may assume: the engine is a pure function of the asset, the book,
-// the options, the class table and the tax records it is given (nothing is
-// read or shown); every entry is rounded to cents by RoundCents and no entry
+// A caller may assume: ComputeAssetDepreciation is a pure function of the
+// asset, the book, the options, the class table and the tax records it is
+// given (it reads no file and shows nothing); every entry is rounded to cents by RoundCents and no entry
 // is negative; accumulated is the sum of the entries it stored and never
 // exceeds the depreciable basis; a book it cannot compute (no method, a
 // life of 0 or outside 0-50, no rate, no table for the period, no basis)
