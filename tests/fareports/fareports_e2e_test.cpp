@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/fa_records.h"
+#include "assets/fahunk.h"
 #include "platform/dos/settings_text.h"
 #include "platform/keyfile/catalogue.h"
 #include "platform/keyfile/keyfile.h"
@@ -228,6 +229,10 @@ TEST_F(FAReportsE2E, DemoTaxFileTablesTileTheirRecordsAndAddUp) {
     EXPECT_EQ(r7, 1000) << "18-year ACRS from 23 June 1984, month " << m;
   }
   EXPECT_EQ(assets::TaxByte(record(2), 1), 12) << "15-year ACRS placed in month 1: 12% in the first year";
+  // The published 19-year table, placed in month 1: each year rounded by
+  // itself to tenths of a percent.
+  const int nineteen[] = {88, 84, 76, 69, 63, 57, 52, 47};
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(assets::TaxByte(record(22), 1 + 12 * y), nineteen[y]) << "19-year, year " << y;
 
   // Record 1: the published ACRS personal-property percentages and the rates.
   const int personal[] = {25, 38, 37, 15, 22, 21, 21, 21};
@@ -236,6 +241,68 @@ TEST_F(FAReportsE2E, DemoTaxFileTablesTileTheirRecordsAndAddUp) {
   EXPECT_EQ(assets::DecliningBalanceRate(record(1), 7), 150);
   EXPECT_EQ(runtime::CVL(record(4).substr(14 * 1 + 2, 4)), 320000) << "the ACRS-era first-year limit, in cents";
   EXPECT_EQ(runtime::CVL(record(4).substr(14 * 6 + 2, 4)), 266000) << "the 1989 first-year limit";
+}
+
+// Every asset of the demo company, every book, through the depreciation
+// engine on the company's own files: amounts in cents, none negative, none
+// beyond the basis, and an asset kept to its end depreciated to its basis.
+TEST_F(FAReportsE2E, EveryDemoAssetDepreciatesOnTheDemoFiles) {
+  assets::ClassTable classes;
+  ASSERT_EQ(assets::LoadClassTable(ReadFile(FAData() / "FACLS.D01"), classes), assets::ClassLoad::kLoaded);
+  const auto options_records = suite_test::Records(FAData() / "FACOMP.D01", 1);
+  ASSERT_EQ(options_records.size(), 1u);
+  const assets::FaOptions options = assets::DecodeOptions(options_records.front().second, false);
+  const std::string file = ReadFile(FAData() / "FATAX.D01");
+  assets::DepreciationTaxFile tax;
+  for (int k = 0; k < assets::kTaxRecordCount; ++k) {
+    tax.records[static_cast<std::size_t>(k)] = file.substr(static_cast<std::size_t>(k * assets::kTaxRecordLength),
+                                                           assets::kTaxRecordLength);
+  }
+  int depreciated = 0;
+  for (const auto& [key, record] : suite_test::Records(FAData() / "FAASSET.D01", 1)) {
+    const assets::AssetRecord a = assets::DecodeAsset(record);
+    const std::optional<assets::AssetClass> c = classes.Find(a.ClassCode);
+    for (int book = 0; book < 3; ++book) {
+      const assets::BookBlock& b = a.Books[static_cast<std::size_t>(book)];
+      const assets::DepreciationValues v = assets::ComputeAssetDepreciation({a, book, options, classes, tax});
+      const std::string what = a.AssetCode + " book " + std::to_string(book);
+      double sum = 0;
+      for (double e : v.Years) {
+        EXPECT_GE(e, 0) << what;
+        EXPECT_NEAR(e, assets::RoundCents(e), 1e-6) << what;
+        sum += e;
+      }
+      EXPECT_NEAR(sum, v.Accumulated, 0.001) << what;
+      const bool tables = b.Method == 3 || b.Method == 4 || (c && c->Type == 'A');
+      const double basis = b.Cost - b.Section179 - b.TefraAdjustment - (tables ? 0 : b.Salvage);
+      EXPECT_LE(v.Accumulated, basis + 0.005) << what;
+      if (v.Accumulated > 0) ++depreciated;
+      if (c && c->Type == 'L') {
+        EXPECT_EQ(v.Accumulated, 0) << what;
+      }
+    }
+  }
+  EXPECT_GT(depreciated, 100);
+  // A few of the demo's assets by hand. The copier: straight line, 5 years,
+  // 4,500 after salvage, the half-year convention of the options.
+  const auto book_of = [&](const char* code, int book) {
+    for (const auto& [key, record] : suite_test::Records(FAData() / "FAASSET.D01", 1)) {
+      const assets::AssetRecord a = assets::DecodeAsset(record);
+      if (a.AssetCode == code) return assets::ComputeAssetDepreciation({a, book, options, classes, tax});
+    }
+    ADD_FAILURE() << code;
+    return assets::DepreciationValues{};
+  };
+  const assets::DepreciationValues copier = book_of("E00001", assets::kFinancialBook);
+  const double copier_years[] = {450, 900, 900, 900, 900, 450};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(copier.Years[static_cast<std::size_t>(i)], copier_years[i], 0.005) << i;
+  EXPECT_EQ(copier.PlacedFiscalYear, 1983) << "placed in July 1982, the year ending June 1983";
+  // The phone system: ACRS 5-year personal property on the tax book.
+  const assets::DepreciationValues phones = book_of("E00003", assets::kTaxBook);
+  const double phone_years[] = {15000, 22000, 21000, 21000, 21000};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(phones.Years[static_cast<std::size_t>(i)], phone_years[i], 0.005) << i;
+  // The compact car below the limits: its own 5-year table.
+  EXPECT_NEAR(book_of("A00004", assets::kTaxBook).Years[0], 480, 0.005);
 }
 
 // ---- The program ----------------------------------------------------------------

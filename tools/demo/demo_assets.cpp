@@ -59,7 +59,11 @@ AssetRecord Asset(const char* code, const char* cls, const char* description, st
 // drawn up with: declining balance at `rate` (1 = straight line) over
 // `life` years switching to straight line, the first year counted from the
 // month placed (whole months, or from its middle), rounded so that each
-// table adds up to exactly its whole.
+// table adds up to exactly its whole. The accelerated tables in tenths of
+// a percent (18 and 19 years from 23 June 1984) round each year's
+// percentage by itself, as the published ones do (19-year property placed
+// in month 1: 8.8, 8.4, 7.6, 6.9, 6.3, 5.7, 5.2, 4.7 ...), the last year
+// taking what is left of the whole; the others round the running total.
 int TablePercent(double rate, int life, bool mid_month, int m, int y, int whole) {
   const double first = (12.0 - m + (mid_month ? 0.5 : 1.0)) / 12.0;
   std::vector<double> share;
@@ -73,9 +77,21 @@ int TablePercent(double rate, int life, bool mid_month, int m, int y, int whole)
     share.push_back(amount);
     left -= amount;
   }
+  const int years = static_cast<int>(share.size());
+  if (rate > 1 && whole == 1000) {
+    int given = 0;
+    for (int year = 0; year < years; ++year) {
+      int percent = year + 1 == years ? whole - given
+                                      : static_cast<int>(std::lround(share[static_cast<std::size_t>(year)] * whole));
+      percent = std::min(percent, whole - given);
+      if (year == y) return percent;
+      given += percent;
+    }
+    return 0;
+  }
   double before = 0;
-  for (int year = 0; year < y && year < static_cast<int>(share.size()); ++year) before += share[static_cast<std::size_t>(year)];
-  const double through = y < static_cast<int>(share.size()) ? before + share[static_cast<std::size_t>(y)] : before;
+  for (int year = 0; year < y && year < years; ++year) before += share[static_cast<std::size_t>(year)];
+  const double through = y < years ? before + share[static_cast<std::size_t>(y)] : before;
   return static_cast<int>(std::lround(through * whole) - std::lround(before * whole));
 }
 
