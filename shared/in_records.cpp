@@ -1,59 +1,17 @@
 #include "shared/in_records.h"
 
 #include <algorithm>
-#include <utility>
 
-#include "runtime/value_codec.h"
+#include "runtime/record_bytes.h"
 
 namespace shared {
 
 namespace {
 
-// Reads fields of a record by 1-based position; past the record's end text
-// reads as blanks and numbers as zero bytes.
-class Reader {
- public:
-  explicit Reader(std::string_view record) : r_(record) {}
-  std::string Text(std::size_t position, std::size_t length, char fill = ' ') const {
-    std::string out(length, fill);
-    for (std::size_t i = 0; i < length && position - 1 + i < r_.size(); ++i) out[i] = r_[position - 1 + i];
-    return out;
-  }
-  char Char(std::size_t position) const { return Text(position, 1)[0]; }
-  std::int16_t Int(std::size_t position) const { return runtime::CVI(Text(position, 2, '\0')); }
-  float Single(std::size_t position) const { return runtime::CVS(Text(position, 4, '\0')); }
-  double Double(std::size_t position) const { return runtime::CVD(Text(position, 8, '\0')); }
+using Reader = runtime::RecordReader;
+using Writer = runtime::RecordWriter;
 
- private:
-  std::string_view r_;
-};
-
-// Writes fields into a record of a fixed length, blanks to begin with.
-class Writer {
- public:
-  explicit Writer(std::size_t length) : r_(length, ' ') {}
-  explicit Writer(std::string start) : r_(std::move(start)) {}
-  void Text(std::size_t position, std::string_view value, std::size_t length) {
-    std::string field(value.substr(0, std::min(value.size(), length)));
-    field.resize(length, ' ');
-    r_.replace(position - 1, length, field);
-  }
-  void Char(std::size_t position, char c) { r_[position - 1] = c; }
-  void Bytes(std::size_t position, const std::string& bytes) { r_.replace(position - 1, bytes.size(), bytes); }
-  void Int(std::size_t position, std::int16_t v) { Bytes(position, runtime::MKI(v)); }
-  void Single(std::size_t position, float v) { Bytes(position, runtime::MKS(v)); }
-  void Double(std::size_t position, double v) { Bytes(position, runtime::MKD(v)); }
-  std::string Done() { return std::move(r_); }
-
- private:
-  std::string r_;
-};
-
-std::string Padded(std::string_view text, std::size_t length) {
-  std::string out(text.substr(0, std::min(text.size(), length)));
-  out.resize(length, ' ');
-  return out;
-}
+std::string Padded(std::string_view text, std::size_t length) { return runtime::PaddedText(text, length); }
 
 ItemQuantities ReadQuantities(const Reader& in, std::size_t at) {
   return {in.Single(at), in.Single(at + 4), in.Single(at + 8), in.Single(at + 12), in.Single(at + 16)};

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
+
+#include "runtime/random_record_test_util.h"
 
 namespace shared {
 namespace {
@@ -22,13 +23,7 @@ std::string Hex(const std::string& record, std::size_t position, std::size_t len
   return out;
 }
 
-std::string RandomRecord(std::size_t length, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string r(length, '\0');
-  for (char& c : r) c = static_cast<char>(byte(gen));
-  return r;
-}
+using runtime::testing::RandomRecord;
 
 // Every byte of every layout survives a decode and encode, whatever the
 // bytes (numbers with any bits, positions the programs never read).
