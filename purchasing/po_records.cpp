@@ -138,7 +138,7 @@ POLine DecodePOLine(std::string_view record) {
 }
 
 std::string EncodePOLine(const POLine& l) {
-  Writer out(kPOLineRecordLength);
+  Writer out(kPOLineLength);
   out.Char(1, l.State);
   out.Text(2, l.Number, 6);
   out.Char(8, l.PrintMark);

@@ -17,9 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/dates.h"
+
 namespace purchasing {
 
-inline constexpr std::int16_t kNoDate = -32768;
+inline constexpr std::int16_t kNoDate = runtime::kNoDate;
 inline constexpr std::size_t kPOHeaderLength = 425;
 inline constexpr int kMiscCosts = 4;
 
@@ -80,7 +82,7 @@ std::string PONumber(std::string_view number);
 
 // ---- Lines -------------------------------------------------------------------------
 
-inline constexpr std::size_t kPOLineRecordLength = 160;
+inline constexpr std::size_t kPOLineLength = 160;
 
 // Line states (position 1).
 namespace line_state {

@@ -16,7 +16,7 @@ TEST(PORecords, HeadersLinesAndSerialsComeBackByteForByte) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     const std::string h = RandomRecord(kPOHeaderLength, seed);
     EXPECT_EQ(EncodePOHeader(DecodePOHeader(h)), h) << seed;
-    const std::string l = RandomRecord(kPOLineRecordLength, seed);
+    const std::string l = RandomRecord(kPOLineLength, seed);
     EXPECT_EQ(EncodePOLine(DecodePOLine(l)), l) << seed;
     const std::string s = RandomRecord(kPOSerialLength, seed);
     EXPECT_EQ(EncodePOSerial(DecodePOSerial(s)), s) << seed;

@@ -22,9 +22,11 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/dates.h"
+
 namespace shared {
 
-inline constexpr std::int16_t kNoDate = -32768;
+inline constexpr std::int16_t kNoDate = runtime::kNoDate;
 
 // ---- Inventory options (INCOMP.D + company, key "IN") ----------------------
 
