@@ -18,8 +18,9 @@
 // only for records whose n bytes at start are one of the values (each n
 // characters, without blanks), and "first" keeps one entry per key value
 // (the first record of each value, as the programs add it only for a value
-// not yet in the key). Lines starting with "#" are comments. Creation writes the definitions into the file's header; the
-// rebuild uses the header, not this table.
+// not yet in the key). Lines starting with "#" are comments. Creation
+// writes the definitions into the file's header; the rebuild uses the
+// header, not this table.
 #pragma once
 
 #include <string>

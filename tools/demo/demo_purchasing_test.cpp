@@ -294,10 +294,14 @@ TEST_F(PurchasingDemoTest, TheRebuildMakesExactlyTheProgramsEntries) {
     const std::vector<Entries> made = AllKeys(path);
     ASSERT_EQ(made.size(), 3u) << name;
     keyfile::RebuildReport report;
-    fs::remove(keyfile::IndexNameFor(path));  // nothing to ask: the records alone
-    ASSERT_EQ(keyfile::RebuildIndex(path, &report), keyfile::Status::kDone) << keyfile::LastErrorDetail();
-    EXPECT_EQ(AllKeys(path), made) << name;
-    EXPECT_EQ(report.duplicates_dropped, 0u) << name;
+    // With the index to ask, and then from the records alone.
+    for (const bool with_index : {true, false}) {
+      if (!with_index) fs::remove(keyfile::IndexNameFor(path));
+      ASSERT_EQ(keyfile::RebuildIndex(path, &report), keyfile::Status::kDone) << keyfile::LastErrorDetail();
+      EXPECT_EQ(report.old_index_used, with_index) << name;
+      EXPECT_EQ(AllKeys(path), made) << name << (with_index ? " with its index" : " from its records");
+      EXPECT_EQ(report.duplicates_dropped, 0u) << name;
+    }
 
     // The same records under the plain key.
     const keyfile::CatalogueEntry* entry = keyfile::FindInCatalogue(path);
