@@ -117,7 +117,7 @@ bool DecodeHeader(const std::string& bytes, FileDefinition* def, std::string* wh
       if (at + 4 > bytes.size()) return fail("header cut short");
       const auto start = static_cast<uint16_t>(Get16(bytes, at));
       const auto length = static_cast<uint16_t>(Get16(bytes, at + 2));
-      if ((length & 0x1000) != 0) {
+      if ((length & 0xF000) == 0x1000) {
         const size_t width = length & 0xFF;
         if (at + 6 > bytes.size()) return fail("header cut short");
         const size_t count = Get16(bytes, at + 4);
