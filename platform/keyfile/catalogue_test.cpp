@@ -204,6 +204,13 @@ TEST(CatalogueTest, AListOfValuesAndOneEntryPerValueSurviveTheHeader) {
     EXPECT_TRUE(KeyApplies(back.keys[1], record)) << "the plain key takes every record";
   }
   EXPECT_EQ(KeyFromRecord(key, "ABCDSAxxxxxx"), "ABCD") << "neither adds key characters";
+  // A header whose count of values runs past its end is refused, not read.
+  std::string damaged = EncodeHeader(out[0].definition);
+  const size_t list = damaged.find("SASSRE");
+  ASSERT_NE(list, std::string::npos);
+  damaged[list - 2] = damaged[list - 1] = '\xff';
+  EXPECT_FALSE(DecodeHeader(damaged, &back, &why));
+  EXPECT_NE(why.find("cut short"), std::string::npos) << why;
   for (const auto& e : Catalogue()) {
     if (e.pattern != "IN??MST.D??" && e.pattern != "IN??TRAN.D??") continue;
     EXPECT_TRUE(FirstOnly(e.definition.keys[2])) << e.pattern << ": key 3 once per value";
