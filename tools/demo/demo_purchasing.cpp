@@ -12,7 +12,6 @@
 
 #include "platform/dos/safe_files.h"
 #include "purchasing/po_records.h"
-#include "purchasing/pocommon.h"
 #include "runtime/dates.h"
 #include "runtime/file_services.h"
 #include "runtime/record_bytes.h"
@@ -322,11 +321,8 @@ purchasing::POHeader Header(const DemoCompany& c, const char* number, const char
   return h;
 }
 
-// Adds the lines to the order and sets its amounts as entry and receipts
-// keep them: ordered the lines' totals, received what came in at the
-// lines' costs, back-ordered the rest once receipts started, and the goods
-// received not yet posted to A/P (all of them: A/P posting comes later).
-void AddLines(DemoOrder& order, std::initializer_list<LineRow> rows, bool invoiced = false) {
+// Adds the lines to the order, the items' data taken into its stocked lines.
+void AddLines(DemoOrder& order, std::initializer_list<LineRow> rows) {
   purchasing::POHeader& h = order.header;
   for (const LineRow& row : rows) {
     purchasing::POLine l;
@@ -354,12 +350,17 @@ void AddLines(DemoOrder& order, std::initializer_list<LineRow> rows, bool invoic
     // cost it was received at; the update clears it on the line.
     if (row.received > 0 && (row.state != purchasing::line_state::kOpen || l.Stocked != 'Y')) l.ReceiptUnitCost = row.cost;
     order.lines.push_back(l);
-    if (row.state != purchasing::line_state::kOpen && row.state != purchasing::line_state::kReceived) continue;
-    h.AmountOrdered += purchasing::ROUND(row.quantity * row.cost, 2);
-    h.AmountReceived += row.received * row.cost;
   }
-  if (h.AmountReceived > 0) h.AmountBackOrdered = h.AmountOrdered - h.AmountReceived;
-  h.AmountUnsettled = invoiced ? 0 : h.AmountReceived;
+}
+
+// The order's amounts as entry, receipts and A/P posting left them: the
+// lines' totals ordered, what came in, what is still back-ordered once
+// receipts started, and the goods received not yet posted to A/P.
+void Amounts(DemoOrder& order, double ordered, double received, double back_ordered, double unsettled) {
+  order.header.AmountOrdered = ordered;
+  order.header.AmountReceived = received;
+  order.header.AmountBackOrdered = back_ordered;
+  order.header.AmountUnsettled = unsettled;
 }
 
 // A line and its copy in another state (the history copy of the update,
@@ -380,6 +381,7 @@ DemoOrders CompanyOneOrders(const DemoCompany& c) {
   AddLines(o, {{ls::kOpen, "PHDWHAMMER-16OZ", "", 6, 8.50, 0, 0, ""},
                {ls::kOpen, "PHDWTAPE-25FT", "", 10, 6.25, 0, 0, ""},
                {ls::kOpen, "POFFDESK-ORGANIZER", "Desk organizer", 2, 14.95, 0, 0, "non-stock"}});
+  Amounts(o, 143.40, 0, 0, 0);
   o.lines[2].VendorItemNumber = "AC-DO200";
   orders.push_back(o);
   // 1002: printed, with the multimeters (specific units).
@@ -387,17 +389,20 @@ DemoOrders CompanyOneOrders(const DemoCompany& c) {
   o.header.ReceiveBy = o.header.FirstReceiveBy = Day("03/20/26");
   AddLines(o, {{ls::kOpen, "PELEMETER-DMM", "", 2, 89.00, 0, 0, "serial numbers"},
                {ls::kOpen, "PELEBULB-60W", "", 6, 2.40, 0, 0, ""}});
+  Amounts(o, 192.40, 0, 0, 0);
   orders.push_back(o);
   // 1003: partly received; the paper waits for the inventory update.
   o = {Header(c, "1003", "03/02/26", st::kOpen, 'P', "DELTAP"), {}};
   AddLines(o, {{ls::kReceived, "PPAPCOPY-PAPER", "", 5, 45.00, 3, 0, "cases of 12"},
                {ls::kOpen, "POFFENVELOPE-10", "Envelopes #10, box", 4, 12.50, 0, 0, ""}});
+  Amounts(o, 275.00, 135.00, 140.00, 135.00);
   orders.push_back(o);
   // 1004: received and posted to inventory, with its freight applied by
   // the receipt: ready for A/P invoicing.
   o = {Header(c, "1004", "02/26/26", st::kOpen, 'P', "BRIGHT"), {}};
   AddLines(o, {{ls::kOpen, "PELEWIRE-12GA", "", 250, 0.42, 250, 250, ""},
                {ls::kOpen, "PELESWITCH-3WAY", "", 3, 4.80, 3, 3, ""}});
+  Amounts(o, 119.40, 119.40, 0, 119.40);
   Copy(Copy(o, 0, ls::kPosted), 1, ls::kPosted);
   o.lines[2].ReceiptUnitCost = o.lines[0].UnitCost;
   o.lines[3].ReceiptUnitCost = o.lines[1].UnitCost;
@@ -409,13 +414,12 @@ DemoOrders CompanyOneOrders(const DemoCompany& c) {
   AddLines(o, {{ls::kReceived, "PHDWHAMMER-16OZ", "", 4, 8.50, 2, 0, ""},
                {ls::kCancelled, "PHDWTAPE-25FT", "", 5, 6.25, 0, 0, ""}});
   Copy(o, 0, ls::kCancelled);
-  // Its amounts are those of the order as it was cancelled.
-  o.header.AmountOrdered += 31.25;
-  o.header.AmountBackOrdered += 31.25;
+  Amounts(o, 65.25, 17.00, 48.25, 17.00);
   orders.push_back(o);
   // 1006: received, posted to inventory and to A/P (its freight too), closed.
   o = {Header(c, "1006", "02/02/26", st::kClosed, 'P', "BRIGHT"), {}};
-  AddLines(o, {{ls::kOpen, "PELESWITCH-3WAY", "", 2, 4.65, 2, 2, ""}}, true);
+  AddLines(o, {{ls::kOpen, "PELESWITCH-3WAY", "", 2, 4.65, 2, 2, ""}});
+  Amounts(o, 9.30, 9.30, 0, 0);
   Copy(o, 0, ls::kPosted);
   o.header.CostAmounts[0] = o.header.CostsPosted[0] = 6.00;
   orders.push_back(o);
@@ -434,9 +438,11 @@ DemoOrders CompanyTwoOrders(const DemoCompany& c) {
   DemoOrder o{Header(c, "101", "03/09/26", st::kNew, ' ', "ACME01"), {}};
   AddLines(o, {{ls::kOpen, "PPRINTER-PAPER", "Printer paper, case", 10, 4.25, 0, 0, ""},
                {ls::kOpen, "PTONER-CARTRIDGE", "Toner cartridge", 1, 68.00, 0, 0, ""}});
+  Amounts(o, 110.50, 0, 0, 0);
   orders.push_back(o);
   o = {Header(c, "102", "03/11/26", st::kNew, 'P', "DELTAP"), {}};
   AddLines(o, {{ls::kOpen, "PFOLDERS-LETTER", "File folders, box", 20, 3.10, 0, 0, ""}});
+  Amounts(o, 62.00, 0, 0, 0);
   orders.push_back(o);
   return orders;
 }
