@@ -280,6 +280,21 @@ TEST_F(PRSummaryE2E, WithoutDepartmentsOnlyEmployeeDetailAndGrandTotalsAndEmploy
   ExpectTotalsAreSums(blocks);
 }
 
+TEST_F(PRSummaryE2E, EscapeAtTheReportDateAsksAgainAndF10LeavesWithoutAReport) {
+  Hta(ToSummary("{Esc}{Up}"));
+  const std::string date = suite_test::ScreenWords(FirstWaitIn(snapshots_, "PRSUMS1.RTM"));
+  EXPECT_NE(date.find("REPORT DATE"), std::string::npos) << snapshots_;
+  EXPECT_EQ(date.find("SELECT TOTALS OPTION"), std::string::npos);
+
+  const std::set<fs::path> before = SpoolFiles();
+  ASSERT_EQ(Hta(ToSummary("{Esc}{F10}")), 0) << stderr_;
+  EXPECT_NE(FirstWaitIn(snapshots_, "PRSUMS1.RTM").find("Program Selections"), std::string::npos) << snapshots_;
+  for (const fs::path& p : SpoolFiles()) {
+    if (before.contains(p)) continue;
+    EXPECT_EQ(suite_test::ReadWholeFile(p).find("Payroll Summary"), std::string::npos) << "no report printed";
+  }
+}
+
 TEST_F(PRSummaryE2E, AnEmptyEmployeeFileSaysSoAndPrintsNothing) {
   {
     keyfile::File* file = nullptr;
