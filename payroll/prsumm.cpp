@@ -581,8 +581,9 @@ Step EmployeeRange(PRState& pr, SummaryRun& run) {
 Step ManualSelection(PRState& pr, SummaryRun& run) {
   runtime::RunTimeShareBlock& rt = pr.rt;
   run.entries.clear();
+  std::string department = "  ";  // of the employee taken last
   for (;;) {
-    runtime::ShowScript(rt, "[M0901KL]DEPARTMENT...:[M0021]EMPLOYEE...:<>");
+    runtime::ShowScript(rt, "[M0901KL]DEPARTMENT...: " + department + "[M0021]EMPLOYEE...:<>");
     runtime::ShowScript(rt, "[M1101KL]EMPLOYEES SELECTED: " + std::to_string(run.entries.size()) + "<>");
     std::string id;
     const std::optional<std::string> chosen =
@@ -594,8 +595,7 @@ Step ManualSelection(PRState& pr, SummaryRun& run) {
       return Step::kBack;
     }
     const std::optional<EmployeeMaster> master = FindEmployee(pr, *chosen);
-    const std::string department = master ? master->Department() : "  ";
-    runtime::ShowScript(rt, "[M0916KL]" + department + "<>");
+    department = master ? master->Department() : "  ";
     const bool already = std::any_of(run.entries.begin(), run.entries.end(),
                                      [&](const SummaryEntry& e) { return e.id == *chosen; });
     if (!already) run.entries.push_back({*chosen, department});
