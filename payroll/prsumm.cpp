@@ -607,7 +607,7 @@ Step AskSelection(PRState& pr, SummaryRun& run) {
     constexpr std::string_view items[] = {" A - ALL DEPARTMENTS      ", " R - RANGE OF DEPARTMENTS ",
                                           " M - MANUAL SELECTION     "};
     for (;;) {
-      const std::int16_t choice = ChooseFrom(pr.rt, "01Y01021062508550103ARM<< SELECT OPTIONS >", items);
+      const std::int16_t choice = ChooseFrom(pr.rt, "01Y01021062510550103ARM<< SELECT OPTIONS >", items);
       if (choice == 1) {
         run.entries = EmployeesOf(pr, "", "", -1, 0);
         return Step::kNext;
@@ -618,7 +618,7 @@ Step AskSelection(PRState& pr, SummaryRun& run) {
   }
   constexpr std::string_view items[] = {" A - ALL EMPLOYEES        ", " R - RANGE OF EMPLOYEES   "};
   for (;;) {
-    const std::int16_t choice = ChooseFrom(pr.rt, "01Y01021062208580102AR<< EMPLOYEE RANGE SELECTION >", items);
+    const std::int16_t choice = ChooseFrom(pr.rt, "01Y01021062209580102AR<< EMPLOYEE RANGE SELECTION >", items);
     if (choice == 1) {
       run.entries = EmployeesOf(pr, "", "", -1, 0);
       return Step::kNext;

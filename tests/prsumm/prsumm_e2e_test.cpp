@@ -241,9 +241,20 @@ TEST_F(PRSummaryE2E, DepartmentAndGrandTotalsAreThoseOfTheDetail) {
 }
 
 TEST_F(PRSummaryE2E, RangeOfDepartmentsAndManualSelection) {
-  // Departments 2 to 2.
-  std::vector<Block> blocks = Blocks(Report("ER{C-End}2{Enter}{C-End}2{Enter}"));
-  EXPECT_EQ(EmployeeIds(blocks), (std::vector<std::string>{"100030", "100040", "100060"}));
+  Hta(ToSummary("E"));
+  const std::string options = FirstWaitIn(snapshots_, "PRSUMS1.RTM");
+  suite_test::ExpectMatchesGolden(fs::path("prsumm") / "department_selection.snap", options);
+
+  // An ending department before the beginning one is refused.
+  Hta(ToSummary("ER2{Enter}1{Enter}"));
+  EXPECT_NE(suite_test::ScreenWords(FirstWaitIn(snapshots_, "PRSUMS1.RTM"))
+                .find("The ending department precedes the beginning department."),
+            std::string::npos)
+      << snapshots_;
+
+  // Departments 1 to 1.
+  std::vector<Block> blocks = Blocks(Report("ER1{Enter}1{Enter}"));
+  EXPECT_EQ(EmployeeIds(blocks), (std::vector<std::string>{"100010", "100020", "100050"}));
   ExpectTotalsAreSums(blocks);
 
   // Manual: an ID not on file is refused, the rest print in department
@@ -265,6 +276,9 @@ TEST_F(PRSummaryE2E, WithoutDepartmentsOnlyEmployeeDetailAndGrandTotalsAndEmploy
   EXPECT_NE(menu.find("E - EMPLOYEE DETAIL"), std::string::npos) << snapshots_;
   EXPECT_NE(menu.find("G - GRAND TOTALS"), std::string::npos);
   EXPECT_EQ(menu.find("DEPARTMENT TOTALS"), std::string::npos);
+  suite_test::ExpectMatchesGolden(fs::path("prsumm") / "totals_without_departments.snap", menu);
+  Hta(ToSummary("E"));
+  suite_test::ExpectMatchesGolden(fs::path("prsumm") / "employee_selection.snap", FirstWaitIn(snapshots_, "PRSUMS1.RTM"));
 
   // An employee range in ID order, without department totals; an ID that
   // is not on file is asked for again.
