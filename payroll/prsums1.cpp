@@ -4,6 +4,7 @@
 
 #include "payroll/pr941.h"
 #include "payroll/prlib.h"
+#include "payroll/prsumm.h"
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_services.h"
@@ -21,7 +22,7 @@ namespace {
 // The task modules come with their own reports; until then a task's entry
 // has no module and says so.
 constexpr PRTaskEntry kTasks[] = {
-    {1, "Payroll Summary", "PRSUMM", 3, 10, nullptr},
+    {1, "Payroll Summary", "PRSUMM", 3, 10, PayrollSummary},
     {2, "Print W-2s", "PRW2", 1, 11, nullptr},
     {3, "Magnetic Media", "PRMAGMNU", 0, 0, nullptr},
     {4, "941 Report", "PR941", 3, 12, Run941Reports},

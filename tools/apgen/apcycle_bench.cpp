@@ -70,18 +70,6 @@ const std::vector<std::pair<std::string, std::string>>& Texts() {
   return env;
 }
 
-void InstallPrograms(const fs::path& root) {
-  const fs::path bin = SUITE_BIN_DIR;
-  fs::create_directories(root / "bin");
-  fs::create_directories(root / "tmp");
-  for (std::string_view name : runtime::ProgramNameTable()) {
-    const std::string n(name);
-    if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
-    const bool real = n == "MENU.RTM" || n == "APDUTY2.RTM";
-    fs::create_symlink(real ? bin / n : bin / "STANDIN", root / "bin" / n);
-  }
-}
-
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::uintmax_t SizeOf(const fs::path& p) {
@@ -131,7 +119,7 @@ int main() {
       std::fprintf(stderr, "apgen_bench: %s\n", error.c_str());
       return 2;
     }
-    InstallPrograms(root);
+    apgen::InstallPrograms(root, SUITE_BIN_DIR, {"APDUTY2.RTM"});
     std::printf("%d invoices, %d vendors: generated in %.1f s\n", size.invoices, size.vendors,
                 Seconds(std::chrono::steady_clock::now() - made));
     const fs::path before_update = base / (std::to_string(size.invoices) + "-before-update");

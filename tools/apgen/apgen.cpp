@@ -3,10 +3,12 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <vector>
 
 #include "platform/keyfile/definition.h"
 #include "platform/keyfile/keyfile.h"
+#include "runtime/chaining.h"
 #include "runtime/dates.h"
 #include "runtime/installation.h"
 #include "runtime/numbers.h"
@@ -156,6 +158,17 @@ bool GenerateCompany(const fs::path& root, const CompanySize& size, std::string*
     if (!vendors.Add(r, nullptr, error)) return false;
   }
   return true;
+}
+
+void InstallPrograms(const fs::path& root, const fs::path& bin, const std::vector<std::string>& real) {
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "tmp");
+  for (std::string_view name : runtime::ProgramNameTable()) {
+    const std::string n(name);
+    if (n == "QRYX.EXE" || n == "REBUILD.EXE") continue;
+    const bool as_built = n == "MENU.RTM" || std::find(real.begin(), real.end(), n) != real.end();
+    fs::create_symlink(as_built ? bin / n : bin / "STANDIN", root / "bin" / n);
+  }
 }
 
 }  // namespace apgen

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace apgen {
 
@@ -31,6 +32,13 @@ inline constexpr const char* kSettings = "program_dir = bin\nsystem_dir = sys\nd
 // kSettings included) and grows company 01 to `size`. False with the reason
 // in *error when a file cannot be written.
 bool GenerateCompany(const std::filesystem::path& root, const CompanySize& size, std::string* error);
+
+// Links MENU.RTM and the programs named in `real` as built (from `bin`, the
+// build's program directory) into root/bin, the stand-in under every other
+// program name, and makes root/tmp for the sessions: the programs a timed
+// session runs.
+void InstallPrograms(const std::filesystem::path& root, const std::filesystem::path& bin,
+                     const std::vector<std::string>& real);
 
 }  // namespace apgen
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "payroll/pr941_calc.h"
@@ -189,6 +190,87 @@ bool OptionsFile(Writer& w, const DemoCompany& c) {
   return w.Create(Path(c) + "PRCOMP.D" + c.code) && w.Add(o.record, "PR");
 }
 
+// ---- The payroll summary's cases ------------------------------------------------------
+// Hours and leave on the employees above, so that every section of the
+// summary carries figures, and one more employee: overtime, commissions, an
+// EIC advance and deductions, who left in February (inactive on the report
+// date).
+
+struct SummaryFigures {
+  const char* id;
+  double regular_hours;  // quarter = year, as for the wages
+  double overtime1_hours;
+  double other_deductions;
+  double sick_accrued, sick_used, vacation_accrued, vacation_used;
+};
+
+constexpr SummaryFigures kSummaryFigures[] = {
+    {"100010", 480.00, 12.50, 35.00, 24.00, 8.00, 40.00, 16.00},
+    {"100020", 520.00, 0, 0, 24.00, 0, 40.00, 24.00},
+    {"100030", 360.00, 6.00, 12.75, 16.00, 4.00, 24.00, 0},
+    {"100040", 240.00, 0, 0, 8.00, 8.00, 16.00, 8.00},
+    {"100050", 416.00, 20.25, 0, 16.00, 0, 24.00, 0},
+};
+
+void AddSummaryFigures(std::string_view id, payroll::EmployeeAmounts& a) {
+  for (const SummaryFigures& f : kSummaryFigures) {
+    if (id != f.id) continue;
+    for (const bool quarter : {true, false}) {
+      const auto set = [&](int j, double v) { quarter ? a.SetQuarterToDate(j, v) : a.SetYearToDate(j, v); };
+      set(21, f.regular_hours);
+      set(22, f.overtime1_hours);
+    }
+    a.SetAmountAt(240, f.other_deductions);
+    a.SetAmountAt(244, f.other_deductions);
+    a.SetAmountAt(257, f.sick_accrued);
+    a.SetAmountAt(261, f.sick_used);
+    a.SetAmountAt(270, f.vacation_accrued);
+    a.SetAmountAt(274, f.vacation_used);
+  }
+}
+
+bool InactiveEmployee(Writer& w) {
+  const char* id = "100060";
+  payroll::EmployeeMaster m{payroll::NewEmployeeRecord(id, payroll::kMasterRecord)};
+  payroll::PutField(m.record, 8, 24, "Lopez, Maria C.");
+  payroll::PutField(m.record, 32, 24, "41 Grand River Ave");
+  payroll::PutField(m.record, 80, 20, "Detroit, MI");
+  payroll::PutField(m.record, 100, 10, "48226-0440");
+  payroll::PutField(m.record, 110, 11, "606-77-8888");
+  payroll::PutField(m.record, 154, 2, runtime::MKI(Day("04/01/24")));
+  payroll::PutField(m.record, 156, 2, runtime::MKI(Day("02/27/26")));
+  payroll::PutField(m.record, 168, 5, "NNNNN");
+  payroll::PutField(m.record, 175, 2, "02");
+  payroll::PutField(m.record, 323, 2, "NN");
+  m.SetTaxSlot(1, payroll::StateTaxRecordNumber("MI"), ' ');
+
+  payroll::EmployeeAmounts a{payroll::NewEmployeeRecord(id, payroll::kAmountsRecord)};
+  const double regular = 3120.00, overtime = 234.00, commissions = 410.00;
+  for (const bool quarter : {true, false}) {
+    const auto set = [&](int j, double v) { quarter ? a.SetQuarterToDate(j, v) : a.SetYearToDate(j, v); };
+    set(payroll::amount::kRegular, regular);
+    set(payroll::amount::kOvertime1, overtime);
+    set(payroll::amount::kCommissions, commissions);
+    set(payroll::amount::kEIC, 52.00);
+    set(payroll::amount::kFICA, 287.95);
+    set(payroll::amount::kFederalWithholding, 301.20);
+    set(payroll::amount::kTaxSlot1, 150.56);
+    set(payroll::amount::kDeduction1, 90.00);
+    set(payroll::amount::kDeduction1 + 1, 188.20);
+    set(21, 312.00);
+    set(22, 15.00);
+  }
+  a.SetWeeks(800, 800);
+  a.SetAmountAt(257, 12.00);
+  a.SetAmountAt(261, 12.00);
+  a.SetAmountAt(270, 20.00);
+  a.SetAmountAt(274, 20.00);
+  return w.Add(m.record, payroll::EmployeeKey(id, payroll::kMasterRecord), m.SecondKey()) &&
+         w.Add(payroll::NewEmployeeRecord(id, payroll::kDeductionMarksRecord),
+               payroll::EmployeeKey(id, payroll::kDeductionMarksRecord)) &&
+         w.Add(a.record, payroll::EmployeeKey(id, payroll::kAmountsRecord));
+}
+
 bool EmployeeFile(Writer& w, const DemoCompany& c) {
   if (!w.Create(Path(c) + "PR" + kGeneration + "EMP.D" + c.code)) return false;
   // The control record: 26 packed zeros from 12, then month, quarter and
@@ -236,6 +318,7 @@ bool EmployeeFile(Writer& w, const DemoCompany& c) {
     a.SetWeeks(1000, 1000);
     a.SetAmountAt(212, e.uncollected_tip_tax);
     AddEarlierUnemploymentWages(a, e.id);
+    AddSummaryFigures(e.id, a);
 
     if (!w.Add(m.record, payroll::EmployeeKey(e.id, payroll::kMasterRecord), m.SecondKey()) ||
         !w.Add(payroll::NewEmployeeRecord(e.id, payroll::kDeductionMarksRecord),
@@ -244,7 +327,7 @@ bool EmployeeFile(Writer& w, const DemoCompany& c) {
       return false;
     }
   }
-  return true;
+  return InactiveEmployee(w);
 }
 
 // Tax record n of the demo's tax file.

@@ -10,7 +10,8 @@
 // The employees show the cases the payroll reports treat apart: one not
 // liable to FICA, one above the social security wage base, one deceased and
 // statutory, one with uncollected FICA tax on tips, one with a Yonkers local
-// tax slot; in two departments.
+// tax slot, one who left in February (hours and leave on most); in two
+// departments.
 //
 // A caller may assume: the files are written afresh through the run-time's
 // file services, keys as the payroll programs keep them.
