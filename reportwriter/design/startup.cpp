@@ -556,7 +556,7 @@ int select_company(design_state& s) {
       break;
     }
   }
-  if (company == nullptr) return 1;
+  if (company == nullptr || s.m.file_chain.size() == 1) return 1;
 
   // 2. The company record of exactly the code: another company's record
   // would bind the view to that company's data.
