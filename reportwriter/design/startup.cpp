@@ -736,7 +736,7 @@ class screen_prompts : public design_prompts {
       const int row = t.size() >= 4 ? text_to_int(t.c_str(), 2) : 0;
       const int col = t.size() >= 4 ? text_to_int(t.c_str() + 2, 2) : 0;
       if (row == 0 && col == 0) {
-        write_text_at(11, 16, 7, t.size() >= 4 ? t.substr(4) : t);
+        write_text_at(11, 16, 7, t);
       } else {
         write_text_at(row - 1, col - 1, 7, t.substr(4));
       }
