@@ -181,7 +181,8 @@ TEST_F(DictViewTest, PlaceholdersAreAskedInTheConfiguredOrderOnlyWhenANameHoldsT
       View("V", 1, {1, 2}), Plain(FRecord({1, 10, 0, 0, false, "XY\"\"###.DAT"})),
       Plain(KRecord(1, 1, 4, 0, "XY\"\"###.IDX")), Plain(FRecord({2, 10, 0, 0, false, "PLAIN.DAT"}))};
   WriteDictionary(records);
-  prompts_.answers = {"7", "5"};
+  // A code that would lead a name elsewhere is asked again.
+  prompts_.answers = {"..", "a\\b", "7", "5"};
   ASSERT_EQ(load_dictionary_view(s_, 1), 1);
   // A one-character code for a run of two leaves the name one shorter; the
   // number 5 in a run of three is 005.
@@ -190,7 +191,8 @@ TEST_F(DictViewTest, PlaceholdersAreAskedInTheConfiguredOrderOnlyWhenANameHoldsT
   EXPECT_EQ(m_.file_chain[1]->data_path, "PLAIN.DAT");
   EXPECT_EQ(s_.current_company_code, "7");
   EXPECT_EQ(s_.number_placeholder_file, 1);
-  EXPECT_EQ(TraceFrom("ask 215 line 24"), (Trace{"ask 215 line 24", "ask 298 line 22"}));
+  EXPECT_EQ(TraceFrom("ask 215 line 24"),
+            (Trace{"ask 215 line 24", "ask 215 line 24", "ask 215 line 24", "ask 298 line 22"}));
 
   // Line 8 position 6 "1": the number first. Leaving it releases the chain.
   trace_.clear();

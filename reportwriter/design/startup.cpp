@@ -468,14 +468,18 @@ bool fill_number_placeholder(std::string& name, int number) {
 }
 
 int ask_company_code(design_state& s) {
+  // The code becomes part of file names: only letters and digits, so that
+  // it can never lead a name into another directory.
+  auto usable = [](std::string code) {
+    code = upper(trimmed(code));
+    return letters_and_digits(code) ? code : std::string();
+  };
   std::string code;
-  if (const std::string* nc = find_switch(s.p.arguments, "NC")) {
-    code = upper(nc->substr(3));
-  }
+  if (const std::string* nc = find_switch(s.p.arguments, "NC")) code = usable(nc->substr(3));
   while (code.empty()) {
     std::string answer;
     if (s.prompts.ask_text(kScreenCompanyCode, kTextCompanyCode, false, &answer) != 1) return kLeave;
-    code = upper(trimmed(answer));
+    code = usable(answer);
   }
   for (auto& f : s.m.file_chain) {
     fill_company_placeholder(f->data_path, code);

@@ -24,8 +24,9 @@
 // - The run date carries a four-digit year (two-digit years of the clock
 //   through the suite's window), and a date order other than 0, 1 and 2 is
 //   read as 0.
-// - A work-station id is two letters or digits; any other id is refused,
-//   so it can never change the name of a file the id is put in.
+// - A work-station id is two letters or digits, a company code letters and
+//   digits; any other id or code is refused (asked again), so it can never
+//   change the directory of a file it is put in.
 
 #ifndef REPORTWRITER_DESIGN_STARTUP_H_
 #define REPORTWRITER_DESIGN_STARTUP_H_

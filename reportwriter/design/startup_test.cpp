@@ -318,6 +318,32 @@ TEST_F(StartupTest, EachStatementFileSwitchIsUsedOnce) {
   EXPECT_EQ(open_statement_file_switch(s_), 0);
 }
 
+TEST_F(StartupTest, TheViewIsPickedAgainUntilOneLoadsOrTheUserLeaves) {
+  WriteDictionary({View("ASKS", 1, {1}), View("PLAIN", 2, {2}),
+                   Plain(FRecord({1, 10, 0, 0, false, "A.D\"\""})),
+                   Plain(FRecord({2, 10, 0, 0, false, "B.DAT"}))});
+  // Leaving the company question, then choosing nothing, each picks again.
+  prompts_.picks = {{"ASKS"}, {}, {"PLAIN"}};
+  prompts_.answers = {"{Esc}"};
+  ASSERT_EQ(choose_view(s_), 1);
+  EXPECT_EQ(s_.current_view_number, 2);
+  EXPECT_EQ(m_.file_chain.at(0)->data_path, "B.DAT");
+  EXPECT_EQ(std::count_if(trace_.begin(), trace_.end(),
+                          [](const std::string& t) { return t.rfind("pick 39", 0) == 0; }),
+            3);
+  prompts_.picks = {{"{Esc}"}};
+  EXPECT_EQ(choose_view(s_), kLeave);
+
+  // A batch run loads its stored query's view without a pick, and leaves
+  // when the load cannot go on.
+  trace_.clear();
+  p_.batch_flag = true;
+  s_.current_view_number = 1;
+  prompts_.answers = {"{Esc}"};
+  EXPECT_EQ(choose_view(s_), kLeave);
+  EXPECT_EQ(trace_, (Trace{"ask 215 line 24"}));
+}
+
 // --- The company binding ----------------------------------------------------
 
 // Company 01 (and 04) in the company file; the payables and general ledger

@@ -76,6 +76,11 @@ TEST_F(ReportWriterStart, TheTitleWaitsForAKeyAndEscapeLeaves) {
   EXPECT_NE(p_.fields_work_name, "qxflds.1") << "a unique name made from it";
   EXPECT_EQ(p_.edit_work_name, "qxedit.1");
   EXPECT_NE(keyword_find_by_code(s_.keywords, 69), nullptr);
+  // The amount bounds: eighteen nines either way.
+  EXPECT_EQ(amount_magnitude(s_.largest_amount), 999999999999999999ULL);
+  EXPECT_FALSE(amount_is_negative(s_.largest_amount));
+  EXPECT_EQ(amount_magnitude(s_.smallest_amount), 999999999999999999ULL);
+  EXPECT_TRUE(amount_is_negative(s_.smallest_amount));
   expect_golden("title");
 }
 

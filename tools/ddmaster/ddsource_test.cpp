@@ -9,7 +9,7 @@
 namespace {
 
 std::string suite_source() {
-  std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/resources/ddmaster.txt", std::ios::binary);
+  std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/resources/ddmaster.def", std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
