@@ -102,6 +102,9 @@ struct design_state {
   bool show_first_screens = true;
   writer_configuration config;
   std::string run_date_text;        // today in the configured order, four-digit year
+  int report_width = 80;            // also the screen column limit
+  int screen_column_limit = 80;
+  int screen_page_length = 23;
   amount largest_amount{};
   amount smallest_amount{};
   std::string dictionary_data_name = "ddmaster.dat";

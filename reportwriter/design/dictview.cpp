@@ -224,7 +224,11 @@ void write_fields_work_file(design_state& s, dictionary_reader& dict,
   pkg.dos = s.p.dos;
   pkg.arguments = s.p.arguments;
   pkg.batch_flag = s.p.batch_flag;
-  sort_handle* sort = sort_open(pkg, 0, kFieldEntryBytes, 0, kFieldEntryKeyBytes, false);
+  // The sort's run files go where the "/W" switch says.
+  std::string problem;
+  if (sort_work_file_name(pkg, &problem) != 1) internal_error(s.p, kPlaceViewLoad, kNoMemory);
+  sort_handle* sort = sort_open(pkg, 0, kFieldEntryBytes, 0,
+                                kFieldEntryKeyBytes, false);
   if (sort == nullptr) internal_error(s.p, kPlaceViewLoad, kNoMemory);
   std::uint32_t count = 0;
   for (int file : files) {

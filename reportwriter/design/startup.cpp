@@ -696,6 +696,9 @@ int program_init(design_state& s, screen_library& lib) {
   if (!unattended) clear_screen();
   // 6.
   if (isam_init(3, 30, 4) != 0) internal_error(p, kPlaceStartup, -4);
+  // 7.
+  s.report_width = s.screen_column_limit = 80;
+  s.screen_page_length = 23;
   // 8.
   if (read_terminal_id(s) != 1) return kLeave;
   // 9.
