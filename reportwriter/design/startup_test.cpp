@@ -250,6 +250,21 @@ TEST_F(StartupTest, TheConfigurationOfAWorkStationIsItsOwnFile) {
   configured_date_settings() = DateSettings{};
 }
 
+TEST_F(StartupTest, TheOutsideAccessServicesEndStartUp) {
+  const struct {
+    const char* line10;
+    const char* error;
+  } cases[] = {{"00002033", "Code 1: 27,  Code 2: 33"}, {"00003", "Code 1: 40,  Code 2: -1"}};
+  for (const auto& c : cases) {
+    Write("c/HTA/qxconfig.dat", std::string("66\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n") + c.line10 + "\r\n");
+    display_->tty.clear();
+    p_.shutdown_step = 0;
+    EXPECT_EQ(ExitCodeOf([&] { read_configuration(s_); }), 55) << c.line10;
+    EXPECT_EQ(ReportedError(), c.error);
+  }
+  configured_date_settings() = DateSettings{};
+}
+
 TEST_F(StartupTest, TheRunDateCarriesItsCentury) {
   const struct {
     const char* today;

@@ -91,6 +91,21 @@ TEST_F(ReportWriterStart, TheViewPickListsTheSuiteViewsInTwoColumns) {
   expect_golden("view_pick");
 }
 
+TEST_F(ReportWriterStart, ASelectionRunStartsWithoutTitleOrPick) {
+  p_.arguments = {"QRYX", "/S", "ap", "vendors"};
+  type("01{Enter}");
+  ASSERT_EQ(program_init(s_, lib_), 1);
+  EXPECT_TRUE(p_.selection_mode);
+  EXPECT_FALSE(p_.batch_flag);
+  EXPECT_EQ(s_.current_view_number, 2);
+  EXPECT_EQ(m_.statement_keyword, 69);
+  // The vendors of company 01 without a question but the company code.
+  ASSERT_EQ(choose_view(s_), 1);
+  EXPECT_EQ(m_.file_chain.at(0)->data_path, "C:\\CO01\\AP\\AP01VEND.D01");
+  EXPECT_EQ(snapshots().find("waiting for a key"), std::string::npos)
+      << "nothing waited for a key it was not given";
+}
+
 TEST_F(ReportWriterStart, AModulePasswordIsTypedUnseen) {
   // Company 01's payables protected by a password.
   const fs::path options = dir_ / "CO01/AP/APCOMP.D01";
