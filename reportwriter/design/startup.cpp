@@ -560,6 +560,7 @@ int select_company(design_state& s) {
       break;
     }
   }
+  s.options_module_code.clear();
   if (company == nullptr || s.m.file_chain.size() == 1) return 1;
 
   // 2. The company record of exactly the code: another company's record

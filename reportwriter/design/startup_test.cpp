@@ -453,6 +453,10 @@ TEST_F(CompanyBindingTest, AViewMixingPayablesAndLedgerFilesTakesEachModulesDire
   EXPECT_EQ(m_.file_chain[1]->keys[0].key_file, "C:\\CO01\\AP\\AP02VEND.K01");
   EXPECT_EQ(m_.file_chain[2]->keys[0].key_file, "C:\\CO01\\GL\\GL03MST.K01");
   EXPECT_EQ(s_.options_module_code, "AP");
+  // The next view's own first module.
+  prompts_.answers = {"01"};
+  ASSERT_EQ(LoadView({"GL__MST.D\"\""}), 1);
+  EXPECT_EQ(s_.options_module_code, "GL");
 }
 
 TEST_F(CompanyBindingTest, ACodeWithNoCompanyRecordBindsNothing) {
