@@ -18,6 +18,7 @@
 #include "tools/demo/demo_purchasing.h"
 #include "tools/demo/demo_assets.h"
 #include "tools/demo/demo_payroll.h"
+#include "tools/demo/demo_reportwriter.h"
 
 namespace demo {
 
@@ -169,6 +170,16 @@ bool AssetsFiles(Context& ctx) { return EveryCompany(ctx, BuildAssetsDemo); }
 
 bool PayrollFiles(Context& ctx) { return EveryCompany(ctx, BuildPayrollDemo); }
 
+// The report writer's dictionary, its multi-user marker and the demo
+// terminals' configuration files.
+bool ReportWriterFiles(Context& ctx) {
+  std::vector<std::string> terminals(kDemoTerminals.begin(), kDemoTerminals.end());
+  if (std::find(terminals.begin(), terminals.end(), ctx.rt.installation.terminal_id) == terminals.end()) {
+    terminals.push_back(ctx.rt.installation.terminal_id);
+  }
+  return BuildReportWriterFiles(ctx.rt.installation, terminals, &ctx.error);
+}
+
 // The steps, in order. A module that brings its own demo files adds its
 // step here.
 struct Step {
@@ -184,6 +195,7 @@ constexpr Step kSteps[] = {
     {"purchase-order files", PurchasingFiles},
     {"fixed assets files", AssetsFiles},
     {"payroll files", PayrollFiles},
+    {"report writer files", ReportWriterFiles},
 };
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "tools/ddmaster/ddsource.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string suite_source() {
+  std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/resources/ddmaster.def", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The dictionary's record lines (CR LF cut off), in file order.
+std::vector<std::string> lines_of(const ddmaster::compiled_dictionary& d) {
+  std::vector<std::string> lines;
+  std::istringstream in(d.data);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+std::string line_starting(const ddmaster::compiled_dictionary& d, const std::string& head) {
+  for (const std::string& l : lines_of(d)) {
+    if (l.rfind(head, 0) == 0) return l;
+  }
+  return "";
+}
+
+TEST(DictionarySource, SuiteDictionaryTakesLengthsFromTheCatalogueAndFieldsFromTheApTables) {
+  ddmaster::compiled_dictionary d;
+  std::string problem;
+  ASSERT_TRUE(ddmaster::compile_dictionary(suite_source(), &d, &problem)) << problem;
+  // Positions from 1 at the record's letter.
+  auto at = [](const std::string& line, std::size_t from, std::size_t width) {
+    return line.size() < from ? std::string() : line.substr(from - 1, width);
+  };
+  // The vendor file: 277-byte records, a keyed file of kind 25, its name
+  // with the generation and company placeholders from position 58.
+  const std::string f = line_starting(d, "F0010");
+  EXPECT_EQ(at(f, 6, 5), "00277");
+  EXPECT_EQ(at(f, 11, 2), "25");
+  EXPECT_EQ(at(f, 58, 75), "AP__VEND.D\"\"");
+  // Its one key: key 1, the vendor ID, 6 characters at 1, in AP__VEND.K"".
+  const std::string k = line_starting(d, "K0010");
+  EXPECT_EQ(at(k, 10, 2), "01");
+  EXPECT_EQ(at(k, 17, 2), "06");
+  EXPECT_EQ(at(k, 21, 5), "00001");
+  EXPECT_EQ(at(k, 26, 2), "06");
+  EXPECT_EQ(at(k, 48, 75), "AP__VEND.K\"\"");
+  // The balance: the tenth vendor field, an 8-byte double (type 5) at 147
+  // with two places; the last check date, the twelfth, a day number (type
+  // 16, date code 8) at 163.
+  const std::string balance = line_starting(d, "DVENDOR-BALANCE");
+  EXPECT_EQ(at(balance, 23, 4), "0010");
+  EXPECT_EQ(at(balance, 29, 2), "05");
+  EXPECT_EQ(at(balance, 31, 5), "00147");
+  EXPECT_EQ(at(balance, 36, 4), "0008");
+  EXPECT_EQ(at(balance, 40, 2), "02");
+  const std::string date = line_starting(d, "DLAST-CHECK-DATE");
+  EXPECT_EQ(at(date, 29, 2), "16");
+  EXPECT_EQ(at(date, 31, 5), "00163");
+  EXPECT_EQ(at(date, 36, 4), "0002");
+  EXPECT_EQ(at(date, 45, 1), "8");
+  // The vendor-invoice view: number 3, its four files in order; the
+  // invoices linked to the vendors on the vendor code (1.6 both sides).
+  const std::string v = line_starting(d, "VAP VENDOR INVOICES");
+  EXPECT_EQ(at(v, 33, 4), "0003");
+  EXPECT_EQ(at(v, 41, 4), "0004");
+  EXPECT_EQ(v.substr(44), "0010001100120001");
+  const std::string l = line_starting(d, "L00030010");
+  EXPECT_EQ(at(l, 12, 5) + at(l, 17, 2), "0000106");  // child field
+  EXPECT_EQ(at(l, 21, 4), "0011");                    // the child file
+  EXPECT_EQ(at(l, 28, 1), "1");                       // a linking descriptor
+  EXPECT_EQ(at(l, 30, 5) + at(l, 35, 2), "0000106");  // parent field
+  // The index holds one entry per record, the count first.
+  const std::size_t records = lines_of(d).size() - 1;  // the last line is the Ctrl-Z
+  ASSERT_GE(d.index.size(), 2u);
+  EXPECT_EQ(d.index[0] | (d.index[1] << 8), static_cast<int>(records));
+  EXPECT_EQ(d.index.size(), 2 + 10 * records);
+  EXPECT_EQ(d.data.back(), '\x1A');
+}
+
+TEST(DictionarySource, RefusesWhatWouldDescribeAFileWrongly) {
+  const struct {
+    const char* source;
+    const char* problem;
+  } cases[] = {
+      {"file 1 NOSUCH.D01\n", "line 1: NOSUCH.D01 is not in the file catalogue"},
+      {"file 1 COMP.D@@\n  field TOO-FAR at 750.2 text\n", "line 2: TOO-FAR lies outside the record"},
+      {"file 1 AP__VEND.D\"\"\n  field NONE ap 3.40\n", "line 2: no AP field 3.40"},
+      {"file 1 COMP.D@@\n  field X at 1.2 packed\n", "line 2: unknown storage packed"},
+      {"view 1 V\n  files 7\n", "line 2: no file 7"},
+      {"file 1 COMP.D@@\nfile 2 COMP.D@@\nview 1 V\n  files 1\n  link 1 2 1.2 1.2\n",
+       "line 5: a link between files of another view"},
+      {"file 1 COMP.D@@\n  field A-NAME-LONGER-THAN-TWENTY at 1.2 text\n",
+       "line 2: a field name holds at most 20 characters"},
+  };
+  for (const auto& c : cases) {
+    ddmaster::compiled_dictionary d;
+    std::string problem;
+    EXPECT_FALSE(ddmaster::compile_dictionary(c.source, &d, &problem)) << c.source;
+    EXPECT_EQ(problem, c.problem) << c.source;
+  }
+}
+
+}  // namespace
