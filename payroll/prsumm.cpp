@@ -35,8 +35,8 @@ constexpr std::string_view kAmountPicture = "#########.##-";
 constexpr std::size_t kQuarterAmounts = 8;
 constexpr std::size_t kYearAmounts = 106;
 constexpr int kFirstHoursAmount = 21;
-constexpr std::size_t kOtherDeductionsQuarter = 240;
-constexpr std::size_t kOtherDeductionsYear = 244;
+constexpr std::size_t kOtherDeductionsQuarter = 280;
+constexpr std::size_t kOtherDeductionsYear = 284;
 constexpr std::size_t kLeavePositions[kSummaryLeave] = {257, 261, 270, 274};
 
 // ---- The figures -----------------------------------------------------------------------

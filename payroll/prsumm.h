@@ -15,7 +15,7 @@
 //               count as wages for the taxes.
 //   deductions  federal withholding (10), FICA (9), EIC (8), the taxes of
 //               the four tax slots (11-14), the six deductions (15-20) and
-//               other deductions (packed amounts 240 quarter, 244 year).
+//               other deductions (packed amounts 280 quarter, 284 year).
 //   TOTAL DED.  everything withheld less the EIC, which is an advance paid
 //               to the employee with the pay.
 //   NET PAY     GROSS PAY less TOTAL DED.

@@ -45,8 +45,8 @@ TEST(PayrollSummaryFigures, GrossLeavesOutStarredEarningsAndTheEICIsPaidBack) {
                                  {21, 160.00},
                                  {22, 4.50},
                                  {23, 1.25}});
-  a.SetAmountAt(240, 7.00);
-  a.SetAmountAt(244, 70.00);
+  a.SetAmountAt(280, 7.00);
+  a.SetAmountAt(284, 70.00);
   a.SetAmountAt(257, 16.00);
   a.SetAmountAt(274, 8.25);
   a.SetWeeks(450, 1250);
@@ -56,10 +56,10 @@ TEST(PayrollSummaryFigures, GrossLeavesOutStarredEarningsAndTheEICIsPaidBack) {
   const SummaryPair gross = GrossPay(f, marks);
   EXPECT_EQ(gross.quarter, 140000);  // 1000 + 150.25 + 49.75 + 200
   EXPECT_EQ(gross.year, 1400000);
-  // 140 + 107.10 - 25 + 33.30 + 10 + 7 (other deductions at 240).
+  // 140 + 107.10 - 25 + 33.30 + 10 + 7 (other deductions at 280).
   const SummaryPair deductions = TotalDeductions(f);
   EXPECT_EQ(deductions.quarter, 27240);
-  EXPECT_EQ(deductions.year, 272400);  // the year's other deductions are 70, at 244
+  EXPECT_EQ(deductions.year, 272400);  // the year's other deductions are 70, at 284
   EXPECT_EQ(NetPay(f, marks).quarter, 140000 - 27240);
   EXPECT_EQ(TotalHours(f).quarter, 16575);
   EXPECT_EQ(f.weeks.quarter, 450);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +56,10 @@ std::string CrashRecord(unsigned round, unsigned i) {
 // Runs writer(report_fd) in a child, kills it with SIGKILL after a random
 // time between lo and hi microseconds, and returns the read end of its
 // report pipe, or -1 when the child ended by itself (its code in *code).
-int RunUntilKilled(const std::function<void(int)>& writer, std::mt19937& rng, unsigned lo, unsigned hi, int* code) {
+// With after_first_report the time counts from the child's first report, so
+// that a loaded machine, slow to start the child, still gives it a write.
+int RunUntilKilled(const std::function<void(int)>& writer, std::mt19937& rng, unsigned lo, unsigned hi, int* code,
+                   bool after_first_report = false) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   const pid_t pid = ::fork();
@@ -65,6 +69,10 @@ int RunUntilKilled(const std::function<void(int)>& writer, std::mt19937& rng, un
     ::_exit(0);
   }
   ::close(fds[1]);
+  if (after_first_report) {
+    pollfd first{fds[0], POLLIN, 0};
+    ::poll(&first, 1, 60000);  // the report stays in the pipe for the caller
+  }
   ::usleep(std::uniform_int_distribution<unsigned>(lo, hi)(rng));
   ::kill(pid, SIGKILL);
   int status = 0;
@@ -87,7 +95,7 @@ TEST(CrashTest, RecordsWhoseAddReturnedSurviveSigkillAndRebuild) {
   const unsigned rounds = 8;
   for (unsigned round = 0; round < rounds; ++round) {
     int code = 0;
-    const int report = RunUntilKilled([&](int fd) { Adder(path, round, fd); }, rng, 20000, 120000, &code);
+    const int report = RunUntilKilled([&](int fd) { Adder(path, round, fd); }, rng, 20000, 120000, &code, true);
     ASSERT_GE(report, 0) << "the adder stopped by itself, code " << code;
     uint32_t msg[2];
     unsigned reported = 0;

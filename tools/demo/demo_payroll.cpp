@@ -220,8 +220,8 @@ void AddSummaryFigures(std::string_view id, payroll::EmployeeAmounts& a) {
       set(21, f.regular_hours);
       set(22, f.overtime1_hours);
     }
-    a.SetAmountAt(240, f.other_deductions);
-    a.SetAmountAt(244, f.other_deductions);
+    a.SetAmountAt(280, f.other_deductions);
+    a.SetAmountAt(284, f.other_deductions);
     a.SetAmountAt(257, f.sick_accrued);
     a.SetAmountAt(261, f.sick_used);
     a.SetAmountAt(270, f.vacation_accrued);
