@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -87,8 +88,17 @@ TEST_F(DemoViews, VendorInvoicesOfCompany01BindToItsPayablesDirectoryAndGenerati
 
 TEST_F(DemoViews, EveryViewOfTheSuiteDictionaryLoadsForBothCompanies) {
   for (const char* company : {"01", "02"}) {
-    for (int view = 1; view <= 6; ++view) {
+    for (int view = 1; view <= 8; ++view) {
       prompts_.answers = {company};
+      trace_.clear();
+      // Company 02 marks inventory installed but keeps no inventory files
+      // (its orders are not interfaced): the item view says its options are
+      // not found and binds nothing.
+      if (std::string(company) == "02" && view == 8) {
+        EXPECT_EQ(load_dictionary_view(s_, view), -15);
+        EXPECT_NE(std::find(trace_.begin(), trace_.end(), "tell 375"), trace_.end()) << ::testing::PrintToString(trace_);
+        continue;
+      }
       EXPECT_EQ(load_dictionary_view(s_, view), 1) << company << " view " << view;
       for (const auto& f : m_.file_chain) {
         EXPECT_TRUE(dos::ResolveDosPath(dos_.paths, f->data_path, dos::PathUse::kExisting).ok())
