@@ -173,6 +173,10 @@ void ViewLine(RunTimeShareBlock& rt, std::string_view line) {
     if (r.stopped) return;
     NewViewPage(rt);
   }
+  // The page's first line takes the page's rows for the report: what the
+  // program asked on them before it printed (its report date, its choices)
+  // is not left showing under a short page.
+  if (r.view_lines.empty()) console::clear_rect(0, 0, kScreenPageLength, kScreenCols - 1);
   r.view_lines.push_back(ViewText(line));
   PutRow(static_cast<int>(r.view_lines.size()), r.view_lines.back(), console::kAttrNormal);
   r.view_unseen = true;

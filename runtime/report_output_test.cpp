@@ -232,6 +232,29 @@ TEST_F(ReportTest, StoppingTheScreenViewEndsTheReportAndPutsTheScreenBack) {
   }
 }
 
+// What the program asked on the screen between the start of the view and
+// its first line (a report date, a choice) is not left showing under a
+// page shorter than the screen; the page after it starts clean too.
+TEST_F(ReportTest, AShortScreenPageShowsOnlyTheReportsLines) {
+  Settings("", "");
+  Start("S{Enter}{Enter}{Enter}");
+  ReportStart(rt, 3, "1");
+  ReportScreenView(rt);
+  console::put_text(6, 0, "REPORT DATE: 03/15/26", console::kAttrNormal);
+  console::put_text(15, 0, "SET PAPER AT TOP OF FORM - PRESS 'ENTER'", console::kAttrNormal);
+  ReportPrintLine(rt, "Line 1");
+  ReportPrintLine(rt, "Line 2");
+  EXPECT_EQ(Row(1), "Line 1");
+  EXPECT_EQ(Row(2), "Line 2");
+  for (int row = 3; row <= kScreenPageLength; ++row) EXPECT_EQ(Row(row), "") << "row " << row;
+  PageEject(rt);
+  ReportPrintLine(rt, "Page 2");
+  EXPECT_EQ(Row(1), "Page 2");
+  EXPECT_EQ(Row(2), "");
+  ReportTrailer(rt, 25);
+  console::shutdown();
+}
+
 TEST_F(ReportTest, HeadingWithASecondTitleOnAWideDiskReport) {
   Settings("", "");
   rt.report.module_code = "PR";
