@@ -55,12 +55,7 @@ std::string ReadFile(const fs::path& p) { return suite_test::ReadWholeFile(p); }
 
 class FAReportsE2E : public suite_test::APDemoTest {
  protected:
-  void SetUp() override {
-    APDemoTest::SetUp();
-    if (HasFatalFailure()) return;
-    fs::remove(dir_ / "bin/FASUMS1.RTM");
-    fs::create_symlink(fs::path(SUITE_BIN_DIR) / "FASUMS1.RTM", dir_ / "bin/FASUMS1.RTM");
-  }
+  std::vector<std::string> AlsoReal() const override { return {"FASUMS1.RTM"}; }
 
   std::string First() const { return FirstWait("FASUMS1.RTM"); }
   fs::path FAData() const { return dir_ / "CO01/FA"; }

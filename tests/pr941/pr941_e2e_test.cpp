@@ -66,20 +66,6 @@ std::vector<std::int64_t> AmountsOf(const std::string& line) {
   return out;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else if (c != '\r' && c != '\f') {
-      line += c;
-    }
-  }
-  if (!line.empty()) out.push_back(line);
-  return out;
-}
 
 // A line that holds an employee's social security number at its start.
 bool IsSSNLine(const std::string& l) {
@@ -88,12 +74,7 @@ bool IsSSNLine(const std::string& l) {
 
 class PR941E2E : public suite_test::APDemoTest {
  protected:
-  void SetUp() override {
-    APDemoTest::SetUp();
-    if (HasFatalFailure()) return;
-    fs::remove(dir_ / "bin/PRSUMS1.RTM");
-    fs::create_symlink(fs::path(SUITE_BIN_DIR) / "PRSUMS1.RTM", dir_ / "bin/PRSUMS1.RTM");
-  }
+  std::vector<std::string> AlsoReal() const override { return {"PRSUMS1.RTM"}; }
   fs::path PRData() const { return dir_ / "CO01/PR"; }
 
   // Runs one report to disk file `name` and returns the file's text. The
@@ -171,7 +152,7 @@ TEST_F(PR941E2E, StateWageReportTotalsEachStatesLines) {
   AddEmployeeLike("100020", "100920");
   if (HasFatalFailure()) return;
   const std::string report = Report("A941", "1" + QuarterPrompts("Q") + "Y{Enter}");
-  const std::vector<std::string> lines = Lines(report);
+  const std::vector<std::string> lines = suite_test::ReportLines(report);
   int states = 0;
   std::size_t employees = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -224,7 +205,7 @@ TEST_F(PR941E2E, WorksheetLinesFollowFromTheEmployeesAndTheDepositsFromThePays) 
   std::map<std::string, std::int64_t> line_amounts;
   std::int64_t deposited = 0;
   bool three_day_mark = false;
-  for (const std::string& l : Lines(report)) {
+  for (const std::string& l : suite_test::ReportLines(report)) {
     const std::vector<std::int64_t> a = AmountsOf(l);
     if (l.size() > 3 && std::isdigit(static_cast<unsigned char>(l[0])) && !a.empty()) line_amounts[l.substr(0, 5)] = a.back();
     if (l.starts_with(" IV. TOTAL FOR QUARTER")) {
@@ -249,7 +230,7 @@ TEST_F(PR941E2E, FICAAuditTotalsItsLinesAndMarksTheDifferences) {
   for (const payroll::PayrollEmployee& e : Employees()) by_id[e.master.Id()] = e;
   std::int64_t sums[4] = {};
   std::size_t seen = 0;
-  for (const std::string& l : Lines(report)) {
+  for (const std::string& l : suite_test::ReportLines(report)) {
     if (l.starts_with("Total")) {
       const std::vector<std::int64_t> t = AmountsOf(l);
       ASSERT_EQ(t.size(), 4u) << l;
@@ -278,7 +259,7 @@ TEST_F(PR941E2E, FICAAuditTotalsItsLinesAndMarksTheDifferences) {
 // employee lines above them; Frost, paid past the limit before the quarter,
 // has no federal unemployment wages.
 void CheckFUTATotals(const std::string& report) {
-  const std::vector<std::string> lines = Lines(report);
+  const std::vector<std::string> lines = suite_test::ReportLines(report);
   std::int64_t state[5] = {}, grand[5] = {};
   bool in_grand = false;
   int states = 0;

@@ -30,12 +30,7 @@ std::string ToPayroll(const std::string& letter) {
 // The demo installation of the AP tests with PRSUMS1.RTM as built.
 class PRFrameE2E : public suite_test::APDemoTest {
  protected:
-  void SetUp() override {
-    APDemoTest::SetUp();
-    if (HasFatalFailure()) return;
-    fs::remove(dir_ / "bin/PRSUMS1.RTM");
-    fs::create_symlink(fs::path(SUITE_BIN_DIR) / "PRSUMS1.RTM", dir_ / "bin/PRSUMS1.RTM");
-  }
+  std::vector<std::string> AlsoReal() const override { return {"PRSUMS1.RTM"}; }
   void CompareGolden(const std::string& name) {
     suite_test::ExpectMatchesGolden(fs::path("prframe") / name, snapshots_);
   }

@@ -60,25 +60,9 @@ std::int64_t Hundredths(std::string text) {
   return negative ? -v : v;
 }
 
-// The report's lines without line ends and form feeds.
-std::vector<std::string> ReportLines(const std::string& bytes) {
-  std::vector<std::string> out;
-  std::string line;
-  for (char c : bytes) {
-    if (c == '\n') {
-      out.push_back(line);
-      line.clear();
-    } else if (c != '\r' && c != '\f') {
-      line += c;
-    }
-  }
-  if (!line.empty()) out.push_back(line);
-  return out;
-}
-
 std::vector<Block> Blocks(const std::string& bytes) {
   std::vector<Block> blocks;
-  for (const std::string& line : ReportLines(bytes)) {
+  for (const std::string& line : suite_test::ReportLines(bytes)) {
     const bool employee = line.size() > 6 && std::isdigit(static_cast<unsigned char>(line[0])) && line[6] == ' ';
     if (employee || line.starts_with("DEPARTMENT ") || line.starts_with("GRAND TOTALS")) {
       blocks.push_back({line, {}});

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace suite_test {
 
@@ -24,6 +25,22 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// A printed report's lines, without their line ends and form feeds.
+inline std::vector<std::string> ReportLines(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::string line;
+  for (char c : bytes) {
+    if (c == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else if (c != '\r' && c != '\f') {
+      line += c;
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
 }
 
 inline bool UpdatingGoldens() {
