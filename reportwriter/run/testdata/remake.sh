@@ -15,6 +15,7 @@ python3 ieee.py python-ieee.bin
 ssconvert serials.csv.in gnumeric-serials.csv 2> /dev/null
 cd "$here/worksheets"
 python3 worksheets.py
+(cd "$here/transactions" && python3 transactions.py)
 for f in rowmajor colmajor markers; do
   ssconvert -I Gnumeric_lotus:lotus "$f.wk1" "gnumeric-$f.csv" 2> /dev/null
 done
