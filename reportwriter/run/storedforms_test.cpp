@@ -200,6 +200,13 @@ TEST(IntegerForms, WidthsByteOrdersAndBias) {
       {15, 3, 0, 17, "12!", -121},
       {15, 3, 0, 47, "0123", -123},
       {15, 3, 0, 25, "   ", 0},
+      // A worksheet label in a number column reads as digit text.
+      {0, 6, 2, 4, std::string("12.50\0", 6), 1250},
+      {0, 4, 2, 4, std::string("n/a\0", 4), 0},
+      // Types without a conversion give 0.
+      {45, 4, 0, 25, "1234", 0},
+      {50, 4, 0, 25, "1234", 0},
+      {0, 4, 0, 25, "1234", 0},
       // Digit text with the configured point, scaled.
       {1, 6, 2, 25, " 12.5 ", 1250},
       {1, 6, 2, 25, "      ", 0},
@@ -208,6 +215,14 @@ TEST(IntegerForms, WidthsByteOrdersAndBias) {
     EXPECT_EQ(Extract(c.type, c.length, c.places, c.raw, c.kind), c.expected)
         << "type " << c.type << " kind " << c.kind;
   }
+}
+
+TEST(IntegerForms, ARunningBalanceKeepsItsAmount) {
+  field_node f;
+  f.data_type = 11;
+  f.value = make_amount(false, 42);
+  extract_field_value(f, Bytes("12345678"), 8, 25);
+  EXPECT_EQ(Value(f.value), 42);
 }
 
 TEST(DecimalReals, ThePointSitsWhereTheExponentSays) {
