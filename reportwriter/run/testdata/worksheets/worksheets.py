@@ -4,8 +4,9 @@ u16 data length, data; cells start with a format byte, u16 column, u16 row.
 
 rowmajor.wk1  headings in row 0, three data rows, cells written row by row
 colmajor.wk1  the same cells written column by column
-markers.wk1   cells whose bytes hold three 0xFE bytes in a row, and a last
-              row written after them
+markers.wk1   cells whose bytes hold three 0xFE bytes in a row, a record of
+              an unknown type whose header starts with them, and a last row
+              written after them
 """
 import struct
 import sys
@@ -42,6 +43,10 @@ CELLS = [
     (0, 3, label, b"Washers"), (2, 3, label, b"n/a"), (3, 3, formula, 0.0),
 ]
 
+def unknown(col, row, value):
+    # A record of a type no reader knows, whose header starts FE FE FE.
+    return rec(0xFEFE, b"\xfe" * 0xFE)
+
 def write(name, cells):
     with open(name, "wb") as out:
         out.write(bof())
@@ -57,6 +62,7 @@ def main():
     fe_double = struct.unpack("<d", b"\xfe\xfe\xfe\x00\x00\x00\xf0\x3f")[0]
     write("markers.wk1", [
         (0, 0, label, b"\xfe\xfe\xfe"), (1, 0, number, fe_double),
+        (0, 0, unknown, None),
         (0, 1, label, b"after"), (1, 1, integer, 5),
     ])
 
