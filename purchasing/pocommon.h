@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "purchasing/po_records.h"
 #include "shared/initerr.h"
 #include "shared/suite_conventions.h"
 
@@ -53,7 +54,6 @@ std::int16_t InvalidCharacters(std::string_view text, std::string_view valid, st
 // ---- Program-wide values -------------------------------------------------------
 
 inline constexpr std::size_t kPOOptionsLength = 252;
-inline constexpr std::size_t kPOLineLength = 160;
 
 // The values of the hand-over block, the company record and the options
 // records that the opener fills and every task reads.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <sstream>
+#include <utility>
 
 #include "platform/keyfile/header.h"
 #include "platform/keyfile/keyfile.h"
@@ -23,7 +24,30 @@ bool ParseSegments(const std::string& text, std::vector<KeySegment>* out) {
   std::stringstream in(text);
   std::string part;
   while (std::getline(in, part, '+')) {
+    if (part == "first") {
+      // One entry per key value: the first record of each value keeps it.
+      out->push_back({1, 1, SegmentForm::kFirstOnly});
+      continue;
+    }
     const size_t equals = part.find('=');
+    const size_t list_dot = part.find('.');
+    if (equals != std::string::npos && list_dot < equals) {
+      // start.n=A,B,...: only records whose n bytes at start are one of the
+      // values (each n characters) get the key.
+      unsigned long at = 0, width = 0;
+      if (!ToNumber(part.substr(0, list_dot), 65535, &at) ||
+          !ToNumber(part.substr(list_dot + 1, equals - list_dot - 1), 255, &width) || width == 0)
+        return false;
+      KeySegment seg{static_cast<uint16_t>(at), static_cast<uint16_t>(width), SegmentForm::kOneOf};
+      std::stringstream values(part.substr(equals + 1));
+      for (std::string v; std::getline(values, v, ',');) {
+        if (v.size() != width) return false;
+        seg.values += v;
+      }
+      if (seg.values.empty()) return false;
+      out->push_back(std::move(seg));
+      continue;
+    }
     if (equals != std::string::npos) {
       // start=c: only records holding the character c at start get the key.
       unsigned long at = 0;

@@ -6,7 +6,8 @@
 // condition ("34=4") limits a key to the records the programs give it to
 // (the check key of the invoice detail: payments only), "167.2!" to the
 // records whose bytes there are set (the selection key: selected invoices,
-// whose selection date is not 0).
+// whose selection date is not 0), "191.2=SA,SS" to the records holding one
+// of the listed values there, and "first" to one entry per key value.
 // Names are whole data-file names: "?" stands for one letter or digit of a
 // generation code, period or company, so a work file ("IN$$TRAN.D01") or a
 // system file ("COMP.D@@") never takes the definition of a company file.
@@ -51,13 +52,16 @@ POSERIAL.D??    58    0         25 Y 45.6+1.19 | 25 N 20.25
 
 # Inventory
 # The options record (key "IN") and the specific units sold, which the
-# purchase-order programs search by serial number (key 2).
+# purchase-order programs search by serial number (key 2). Key 3 of the item
+# master (type + department) and of the transaction register (the
+# generation) is held once per value: the programs add it for the first
+# item of a department and the first transaction of a generation only.
 INCOMP.D??     128    0          2 N 1.2
 IN??TRK.D??     64    0         19 Y 1.19 | 25 Y 20.25
-IN??MST.D??    296    0         19 N 1.19 | 6 Y 62.6 | 4 Y 1.4
+IN??MST.D??    296    0         19 N 1.19 | 6 Y 62.6 | 4 Y 1.4+first
 IN??COST.D??   199    0         19 N 1.19
 IN??SERL.D??    53    0         19 Y 1.19 | 25 N 20.25
-IN??TRAN.D??    46    0          6 Y 1.4+20.2 | 6 Y 20.2+1.4 | 2 Y 20.2
+IN??TRAN.D??    46    0          6 Y 1.4+20.2 | 6 Y 20.2+1.4 | 2 Y 20.2+first
 IN??EXD.D??    179    0         19 N 1.19
 IN??SUP.D??    200    0         19 N 1.19 | 20 Y 20.20 | 15 Y 5.15
 

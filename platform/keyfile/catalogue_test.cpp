@@ -22,13 +22,7 @@ TEST(CatalogueTest, TheSuiteTableParsesAndEveryEntryFitsAHeader) {
       // The key characters the segments make: a date gives six digits, a
       // condition none.
       unsigned total = 0;
-      for (const KeySegment& s : k.segments) {
-        if (s.form == SegmentForm::kDateKey) {
-          total += 6;
-        } else if (s.form != SegmentForm::kOnlyIf && s.form != SegmentForm::kOnlyIfSet) {
-          total += s.length;
-        }
-      }
+      for (const KeySegment& s : k.segments) total += KeyWidth(s);
       EXPECT_LE(total, k.length) << e.pattern;
     }
   }
@@ -186,6 +180,44 @@ TEST(CatalogueTest, DateAndConditionSegmentsSurviveTheHeader) {
   EXPECT_EQ(KeyFromRecord(back.keys[0], record), "      AbCD");
 }
 
+TEST(CatalogueTest, AListOfValuesAndOneEntryPerValueSurviveTheHeader) {
+  std::vector<CatalogueEntry> out;
+  std::string why;
+  ASSERT_TRUE(ParseCatalogue("X 12 0 4 Y 1.4+5.2=SA,SS,RE+first | 4 Y 1.4", &out, &why)) << why;
+  FileDefinition back;
+  ASSERT_TRUE(DecodeHeader(EncodeHeader(out[0].definition), &back, &why)) << why;
+  ASSERT_EQ(back.keys.size(), 2u) << "the key after the list is read where it starts";
+  const KeyDefinition& key = back.keys[0];
+  ASSERT_EQ(key.segments.size(), 3u);
+  EXPECT_EQ(key.segments[1].form, SegmentForm::kOneOf);
+  EXPECT_EQ(key.segments[1].values, "SASSRE");
+  EXPECT_TRUE(FirstOnly(key));
+  EXPECT_FALSE(FirstOnly(back.keys[1]));
+  EXPECT_EQ(back.keys[1].segments[0].length, 4);
+  const struct {
+    const char* type;
+    bool applies;
+  } types[] = {{"SA", true}, {"SS", true}, {"RE", true}, {"RS", false}, {"S ", false}, {"AS", false}};
+  for (const auto& t : types) {
+    const std::string record = std::string("ABCD") + t.type + "xxxxxx";
+    EXPECT_EQ(KeyApplies(key, record), t.applies) << t.type;
+    EXPECT_TRUE(KeyApplies(back.keys[1], record)) << "the plain key takes every record";
+  }
+  EXPECT_EQ(KeyFromRecord(key, "ABCDSAxxxxxx"), "ABCD") << "neither adds key characters";
+  // A header whose count of values runs past its end is refused, not read.
+  std::string damaged = EncodeHeader(out[0].definition);
+  const size_t list = damaged.find("SASSRE");
+  ASSERT_NE(list, std::string::npos);
+  damaged[list - 2] = damaged[list - 1] = '\xff';
+  EXPECT_FALSE(DecodeHeader(damaged, &back, &why));
+  EXPECT_NE(why.find("cut short"), std::string::npos) << why;
+  for (const auto& e : Catalogue()) {
+    if (e.pattern != "IN??MST.D??" && e.pattern != "IN??TRAN.D??") continue;
+    EXPECT_TRUE(FirstOnly(e.definition.keys[2])) << e.pattern << ": key 3 once per value";
+    EXPECT_FALSE(FirstOnly(e.definition.keys[0])) << e.pattern;
+  }
+}
+
 TEST(CatalogueTest, MalformedLinesAreReportedWithTheirNumber) {
   const struct {
     const char* text;
@@ -200,6 +232,10 @@ TEST(CatalogueTest, MalformedLinesAreReportedWithTheirNumber) {
       {"X 20 0 4 N 1,4", "segments"},
       {"X 20 0 4 N 1.D", "longer than the key"},
       {"X 20 0 8 N 20.D", "outside the record"},
+      {"X 20 0 4 N 1.4+5.2=SA,SSS", "segments"},
+      {"X 20 0 4 N 1.4+5.2=", "segments"},
+      {"X 20 0 4 N 1.4+5.0=A", "segments"},
+      {"X 20 0 4 N 1.4+20.2=SA", "outside the record"},
   };
   for (const auto& c : cases) {
     std::vector<CatalogueEntry> out;

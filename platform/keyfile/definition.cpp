@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 namespace keyfile {
 
@@ -23,7 +24,10 @@ std::string CheckDefinition(const FileDefinition& def) {
         return which + " has a date segment that is not 2 bytes";
       if (seg.form == SegmentForm::kOnlyIf && seg.length != 1)
         return which + " has a condition on more than one byte";
-      if (seg.form > SegmentForm::kOnlyIfSet) return which + " has a segment of unknown form";
+      if (seg.form == SegmentForm::kOneOf && (seg.values.empty() || seg.values.size() % seg.length != 0 ||
+                                              seg.values.size() / seg.length > 255))
+        return which + " has a list of values that does not fit its length";
+      if (seg.form > SegmentForm::kFirstOnly) return which + " has a segment of unknown form";
       total += KeyWidth(seg);
     }
     if (total > key.length) return which + " has segments longer than the key";
@@ -65,8 +69,21 @@ bool KeyApplies(const KeyDefinition& key, const std::string& record) {
     if (seg.form == SegmentForm::kOnlyIfSet &&
         record.find_first_not_of('\0', seg.start - 1) >= static_cast<size_t>(seg.start - 1 + seg.length))
       return false;
+    if (seg.form == SegmentForm::kOneOf) {
+      const std::string_view held(record.data() + seg.start - 1, seg.length);
+      bool listed = false;
+      for (size_t at = 0; at < seg.values.size() && !listed; at += seg.length)
+        listed = std::string_view(seg.values).substr(at, seg.length) == held;
+      if (!listed) return false;
+    }
   }
   return true;
+}
+
+bool FirstOnly(const KeyDefinition& key) {
+  for (const KeySegment& seg : key.segments)
+    if (seg.form == SegmentForm::kFirstOnly) return true;
+  return false;
 }
 
 }  // namespace keyfile

@@ -27,6 +27,10 @@ enum class SegmentForm : uint8_t {
                  // key only when its byte at `start` is `value`
   kOnlyIfSet = 3,  // no key characters: only when its `length` bytes at
                    // `start` are not all zero (a date or amount that is set)
+  kOneOf = 4,      // no key characters: only when its `length` bytes at
+                   // `start` are one of `values` (each `length` long)
+  kFirstOnly = 5,  // no key characters, no record bytes: the key holds one
+                   // entry per key value, that of the record that came first
 };
 
 struct KeySegment {
@@ -34,6 +38,7 @@ struct KeySegment {
   uint16_t length = 0;  // record bytes taken (2 for a date key)
   SegmentForm form = SegmentForm::kBytes;
   uint8_t value = 0;    // kOnlyIf: the byte the record must hold
+  std::string values;   // kOneOf: the values the record may hold, one after another
 };
 
 // The characters a segment gives the key: its length, or 6 for a date key.
@@ -41,7 +46,9 @@ inline unsigned KeyWidth(const KeySegment& seg) {
   switch (seg.form) {
     case SegmentForm::kDateKey: return 6;
     case SegmentForm::kOnlyIf:
-    case SegmentForm::kOnlyIfSet: return 0;
+    case SegmentForm::kOnlyIfSet:
+    case SegmentForm::kOneOf:
+    case SegmentForm::kFirstOnly: return 0;
     default: return seg.length;
   }
 }
@@ -81,7 +88,11 @@ std::string CheckDefinition(const FileDefinition& def);
 std::string KeyFromRecord(const KeyDefinition& key, const std::string& record);
 
 // Whether the record gets an entry under the key: the key has segments and
-// the record meets every kOnlyIf condition.
+// the record meets every condition (kOnlyIf, kOnlyIfSet, kOneOf).
 bool KeyApplies(const KeyDefinition& key, const std::string& record);
+
+// Whether the key holds one entry per key value (a kFirstOnly segment): of
+// several records with one value, only one is indexed under it.
+bool FirstOnly(const KeyDefinition& key);
 
 }  // namespace keyfile

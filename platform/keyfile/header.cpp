@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace keyfile {
 namespace {
@@ -61,12 +62,20 @@ std::string EncodeHeader(const FileDefinition& def) {
     for (const KeySegment& seg : key.segments) {
       // The form rides in the top bits of the length, which stays below 256:
       // 0x8000 a date key, 0x4000 a condition with its byte in the low bits,
-      // 0x2000 a "bytes set" condition with its length in the low bits.
+      // 0x2000 a "bytes set" condition with its length in the low bits,
+      // 0x1000 a list of values with its length in the low bits (the count
+      // of values and the values follow), 0x0800 one entry per key value.
       Put16(h, seg.start);
       switch (seg.form) {
         case SegmentForm::kDateKey: Put16(h, static_cast<uint16_t>(0x8000 | seg.length)); break;
         case SegmentForm::kOnlyIf: Put16(h, static_cast<uint16_t>(0x4000 | seg.value)); break;
         case SegmentForm::kOnlyIfSet: Put16(h, static_cast<uint16_t>(0x2000 | seg.length)); break;
+        case SegmentForm::kOneOf:
+          Put16(h, static_cast<uint16_t>(0x1000 | seg.length));
+          Put16(h, static_cast<uint32_t>(seg.values.size() / seg.length));
+          h += seg.values;
+          break;
+        case SegmentForm::kFirstOnly: Put16(h, 0x0800); break;
         default: Put16(h, seg.length); break;
       }
     }
@@ -104,10 +113,26 @@ bool DecodeHeader(const std::string& bytes, FileDefinition* def, std::string* wh
     key.type = static_cast<uint8_t>(bytes[at + 2]);
     const size_t segs = static_cast<uint8_t>(bytes[at + 3]);
     at += 4;
-    if (at + 4 * segs > bytes.size()) return fail("header cut short");
     for (size_t s = 0; s < segs; ++s) {
+      if (at + 4 > bytes.size()) return fail("header cut short");
       const auto start = static_cast<uint16_t>(Get16(bytes, at));
       const auto length = static_cast<uint16_t>(Get16(bytes, at + 2));
+      if ((length & 0xF000) == 0x1000) {
+        const size_t width = length & 0xFF;
+        if (at + 6 > bytes.size()) return fail("header cut short");
+        const size_t count = Get16(bytes, at + 4);
+        if (at + 6 + count * width > bytes.size()) return fail("header cut short");
+        KeySegment seg{start, static_cast<uint16_t>(width), SegmentForm::kOneOf};
+        seg.values = bytes.substr(at + 6, count * width);
+        key.segments.push_back(std::move(seg));
+        at += 6 + count * width;
+        continue;
+      }
+      if (length == 0x0800) {
+        key.segments.push_back({start, 1, SegmentForm::kFirstOnly});
+        at += 4;
+        continue;
+      }
       if ((length & 0x8000) != 0) {
         key.segments.push_back({start, static_cast<uint16_t>(length & 0x3FFF), SegmentForm::kDateKey});
       } else if ((length & 0x4000) != 0) {

@@ -320,7 +320,11 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
       });
       for (size_t i = 0; i < by.size(); ++i) kr.order[i] = by[i].row;
     }
-    if (!def.keys[k].duplicates) {
+    // A key held once per value (the programs add it only for a value not
+    // yet there) keeps one entry per value like a unique key; the others
+    // are no damage, so they are not counted.
+    const bool first_only = FirstOnly(def.keys[k]);
+    if (!def.keys[k].duplicates || first_only) {
       // Of several records with one value, the one the old index names
       // keeps the key (an add that returned); else the lowest position.
       const size_t klen = w - 4;
@@ -334,7 +338,7 @@ Status RebuildIndex(const std::string& data_path, RebuildReport* report) {
             keep = c;
             break;
           }
-        report->duplicates_dropped += j - i - 1;
+        if (!first_only) report->duplicates_dropped += j - i - 1;
         kr.order[out++] = kr.order[keep];
         i = j;
       }

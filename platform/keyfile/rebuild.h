@@ -1,9 +1,10 @@
 // Rebuilding an index from its data file.
 //
 // Every live record (first byte not 255), the control record included, gets
-// an entry under every key that has record segments, built from the header's
-// definitions (a control slot never written, all zeros, holds no record);
-// every deleted slot other than the control slot becomes a
+// an entry under every key that has record segments and whose conditions it
+// meets, built from the header's definitions (a control slot never written,
+// all zeros, holds no record); a key held once per value gets one entry per
+// value; every deleted slot other than the control slot becomes a
 // free slot. When the old index is sound, it says which records were
 // written by calls killed before their commit (they are marked deleted and
 // freed, never indexed) and which of several records with one unique key

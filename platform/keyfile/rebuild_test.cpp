@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/keyfile/keyfile.h"
+#include "platform/keyfile/names.h"
 #include "platform/keyfile/test_support.h"
 
 namespace keyfile {
@@ -95,6 +96,47 @@ TEST_F(RebuildTest, DuplicatesOfAUniqueKeyAndATornLastSlot) {
   ASSERT_EQ(AddRecord(f, SmallRecord("NEXT", "x03"), 1, "NEXT", &next), Status::kDone);
   EXPECT_EQ(next, second + 20) << "the part record was dropped";
   Close(f);
+}
+
+// Key 2 is held once per value, as the item master's department key: the
+// programs gave the entry of "x01" to the record they added it for.
+TEST_F(RebuildTest, AKeyHeldOncePerValueKeepsOneEntryForEachValue) {
+  const std::string path = dir_ + "/ONCE.D01";
+  FileDefinition d = SmallDefinition();
+  d.keys[1].segments.push_back({1, 1, SegmentForm::kFirstOnly});
+  ASSERT_EQ(Create(path, d), Status::kDone);
+  File* f = nullptr;
+  ASSERT_EQ(Open(path, {}, &f), Status::kDone);
+  uint32_t a = 0, b = 0, c = 0, e = 0;
+  ASSERT_EQ(AddRecord(f, SmallRecord("AAAA", "x01"), 1, "AAAA", &a), Status::kDone);
+  ASSERT_EQ(AddRecord(f, SmallRecord("BBBB", "x02"), 1, "BBBB", &b), Status::kDone);
+  ASSERT_EQ(AddRecord(f, SmallRecord("CCCC", "x01"), 1, "CCCC", &c), Status::kDone);
+  ASSERT_EQ(AddRecord(f, SmallRecord("EEEE", "x01"), 1, "EEEE", &e), Status::kDone);
+  ASSERT_EQ(AddKey(f, {2, "x01", c}), Status::kDone);
+  ASSERT_EQ(AddKey(f, {2, "x02", b}), Status::kDone);
+  Close(f);
+  auto key2 = [&] {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    File* g = nullptr;
+    EXPECT_EQ(Open(path, {}, &g), Status::kDone) << LastErrorDetail();
+    for (const Entry& entry : AllEntries(g, 2)) out.emplace_back(entry.key, entry.position);
+    Close(g);
+    return out;
+  };
+
+  RebuildReport report;
+  ASSERT_EQ(RebuildIndex(path, &report), Status::kDone) << LastErrorDetail();
+  EXPECT_TRUE(report.old_index_used);
+  EXPECT_EQ(key2(), (std::vector<std::pair<std::string, uint32_t>>{{"x01", c}, {"x02", b}}))
+      << "the record the programs' entry names keeps it";
+  EXPECT_EQ(report.duplicates_dropped, 0u) << "other records of a value are no damage";
+  EXPECT_EQ(report.entries, 6u);
+
+  std::filesystem::remove(IndexNameFor(path));
+  ASSERT_EQ(RebuildIndex(path, &report), Status::kDone) << LastErrorDetail();
+  EXPECT_FALSE(report.old_index_used);
+  EXPECT_EQ(key2(), (std::vector<std::pair<std::string, uint32_t>>{{"x01", a}, {"x02", b}}))
+      << "without an index to ask, the first record of the value";
 }
 
 TEST_F(RebuildTest, RefusesADamagedHeaderOrAFileInUseAndKeepsTheOldIndex) {

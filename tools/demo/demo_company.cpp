@@ -219,6 +219,34 @@ bool WriteDemoFile(runtime::RunTimeShareBlock& rt, const std::string& name, cons
   return true;
 }
 
+bool WriteDemoRecords(runtime::RunTimeShareBlock& rt, const std::string& name, const std::vector<DemoRecord>& records,
+                      std::string* what) {
+  if (!WriteDemoFile(rt, name, {}, {}, 0, what)) return false;
+  rt.Files.slots[1].SlotFileName = name;
+  rt.Files.slots[1].SlotOpenMode = runtime::open_mode::kExclusive;
+  if (runtime::OpenNamedFile(rt).status != 0) {
+    *what = "opening " + name;
+    return false;
+  }
+  rt.Files.FileSlot = 1;
+  runtime::FileSlotEntry& slot = rt.Files.slots[1];
+  for (const DemoRecord& r : records) {
+    slot.SlotKeyNumber = 1;
+    slot.SlotKey = r.keys.at(0);
+    slot.SlotRecord = r.record;
+    runtime::RecordAdd(rt);
+    for (std::size_t k = 1; k < r.keys.size() && rt.StatusWord == 0; ++k) {
+      if (!r.keys[k].empty()) runtime::KeyEntryInsert(rt, static_cast<std::int16_t>(k + 1), r.keys[k], slot.SlotRecordPos);
+    }
+    if (rt.StatusWord != 0) {
+      *what = "adding a record to " + name;
+      return false;
+    }
+  }
+  runtime::CloseFiles(rt);
+  return true;
+}
+
 bool BuildDemo(const runtime::Installation& installation, std::string* error) {
   Context ctx;
   ctx.rt.installation = installation;

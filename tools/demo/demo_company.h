@@ -48,6 +48,19 @@ bool BuildDemo(const runtime::Installation& installation, std::string* error);
 bool WriteDemoFile(runtime::RunTimeShareBlock& rt, const std::string& name, const keyfile::FileDefinition& definition,
                    const std::vector<std::string>& records, std::size_t key_length, std::string* what);
 
+// A record and its key entries, key 1 first; an empty key gives the record
+// no entry under that key (a key the programs add for some records only).
+struct DemoRecord {
+  std::string record;
+  std::vector<std::string> keys;
+};
+
+// Creates the keyed file `name` afresh from the catalogue and adds the
+// records with their entries, in order. False with *what naming the
+// failing step.
+bool WriteDemoRecords(runtime::RunTimeShareBlock& rt, const std::string& name, const std::vector<DemoRecord>& records,
+                      std::string* what);
+
 // True when the installation's system directory holds a company file.
 bool HasCompanyFile(const runtime::Installation& installation);
 
