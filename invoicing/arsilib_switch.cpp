@@ -256,7 +256,9 @@ namespace {
 void ShowAndSelect(SIState& si, ARModule module, std::int16_t entry_status) {
   runtime::RunTimeShareBlock& rt = si.rt;
   const std::string& co = si.CompanyCode;
-  const std::string& path = module == ARModule::kReceivables ? si.ARPath() : si.PathOf(shared::module::kSI);
+  // Invoicing keeps its options with the A/R files.
+  const std::string& path = si.ARPath();
+  runtime::CloseFiles(rt);
   shared::ClearFileSlots(rt);
   rt.Files.slots[1] = {std::string(shared::kCompanyFile), "H.T.A. Company File", 14};
   rt.Files.slots[2] = {shared::DataFileName(path, "", "", "ARCOMP.D", co),
@@ -311,6 +313,8 @@ void ShowAndSelect(SIState& si, ARModule module, std::int16_t entry_status) {
     std::int16_t closed = 0;
     runtime::MenuClose(rt, closed);
     HandOverPut(rt.HandOver, handover::kGroupAndTask, TwoDigits(choice.group) + TwoDigits(choice.task));
+    // The next program shows the task it runs under its own title.
+    HandOverPut(rt.HandOver, handover::kEntryTitle, runtime::CentreText(title, 36));
     runtime::WriteHandOverBlock(rt);
     const std::string program = choice.program;
     runtime::ShowScript(rt, "[W06M0101]" + program.substr(0, program.find('.')) + std::string(10, ' ') + "[M0122]" +

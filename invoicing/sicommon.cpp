@@ -169,6 +169,7 @@ std::optional<SIOpenFailure> OpenInvoicingFileSet(SIState& si) {
   const std::string& co = si.CompanyCode;
 
   // The company record.
+  runtime::CloseFiles(rt);
   shared::ClearFileSlots(rt);
   Put(si, 1, std::string(shared::kCompanyFile), "Company File Record for Company " + co, 6);
   if (OpenTable(si)) {
@@ -182,6 +183,7 @@ std::optional<SIOpenFailure> OpenInvoicingFileSet(SIState& si) {
 
   // The A/R options and the printer assignments (and the options records of
   // inventory and payables when they are installed).
+  runtime::CloseFiles(rt);
   shared::ClearFileSlots(rt);
   const std::string& ar = si.ARPath();
   Put(si, 1, shared::DataFileName(ar, "", "", "ARCOMP.D", co), "S/I OPTIONS FOR " + co,
@@ -231,6 +233,7 @@ std::optional<SIOpenFailure> OpenInvoicingFileSet(SIState& si) {
     si.OptionsOpenMode = si.InventoryOpenMode = si.InvoiceKind == invoice_kind::kProcessRepeating ? 15 : 14;
     si.InvoiceKind = invoice_kind::kProcessRepeating;
   }
+  runtime::CloseFiles(rt);
   shared::ClearFileSlots(rt);
   si.slot = SIState::Slots{};
   int number = 1;

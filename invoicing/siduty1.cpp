@@ -167,6 +167,7 @@ class Driver {
       rt_.YesNoAnswer = 0;
       runtime::InputYesNoField(rt_);
       if (Leaving(rt_.InputKeyCode)) {
+        runtime::CloseFiles(rt_);
         shared::ClearFileSlots(rt_);
         rt_.Files.slots[1] = {OptionsFileName(si_), "Accounts Receivable Options File for " + si_.CompanyCode, 6};
         ProgramSwitchAR(si_);

@@ -18,6 +18,7 @@
 #include "tools/demo/demo_purchasing.h"
 #include "tools/demo/demo_assets.h"
 #include "tools/demo/demo_payroll.h"
+#include "tools/demo/demo_invoicing.h"
 
 namespace demo {
 
@@ -169,6 +170,9 @@ bool AssetsFiles(Context& ctx) { return EveryCompany(ctx, BuildAssetsDemo); }
 
 bool PayrollFiles(Context& ctx) { return EveryCompany(ctx, BuildPayrollDemo); }
 
+// After the purchase-order files, whose A/R options it replaces.
+bool InvoicingFiles(Context& ctx) { return EveryCompany(ctx, BuildInvoicingDemo); }
+
 // The steps, in order. A module that brings its own demo files adds its
 // step here.
 struct Step {
@@ -184,6 +188,7 @@ constexpr Step kSteps[] = {
     {"purchase-order files", PurchasingFiles},
     {"fixed assets files", AssetsFiles},
     {"payroll files", PayrollFiles},
+    {"accounts receivable and invoicing files", InvoicingFiles},
 };
 
 }  // namespace
