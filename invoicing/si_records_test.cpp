@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/keyfile/catalogue.h"
+#include "platform/keyfile/definition.h"
 #include "runtime/random_record_test_util.h"
 #include "runtime/value_codec.h"
 
@@ -111,6 +113,56 @@ TEST(SIRecords, OnlySaleAndReturnLinesCarryTheItemKey) {
     InvoiceDetail d;
     d.LineType = c.type;
     EXPECT_EQ(d.HasItemKey(), c.keyed) << c.type;
+  }
+}
+
+// A rebuilt index holds the entries the programs make: the catalogue's keys
+// agree with the keys the records give, and the item key of the invoice
+// lines is held for sale and return lines only.
+TEST(SIRecords, TheCatalogueKeysAreTheRecordsKeys) {
+  const keyfile::CatalogueEntry* details = keyfile::FindInCatalogue("SIDET.D01");
+  ASSERT_NE(details, nullptr);
+  ASSERT_EQ(details->definition.keys.size(), 2u);
+  for (const char* type : {"SA", "SS", "RE", "RS", "SN", "RN", "PA", "CR", "FR", "AD", "MD", "MC", "SC", "TX"}) {
+    InvoiceDetail d;
+    d.Number = "001040";
+    d.LineType = type;
+    d.Item = "PHDW HAMMER-16OZ";
+    d.ProductCode = '1';
+    const std::string r = EncodeInvoiceDetail(d);
+    EXPECT_EQ(keyfile::KeyFromRecord(details->definition.keys[0], r), d.Key1()) << type;
+    EXPECT_EQ(keyfile::KeyApplies(details->definition.keys[1], r), d.HasItemKey()) << type;
+    if (d.HasItemKey()) {
+      EXPECT_EQ(keyfile::KeyFromRecord(details->definition.keys[1], r), d.Key2()) << type;
+    }
+  }
+
+  InvoiceHeader h;
+  h.Number = "001040";
+  h.CustomerId = "ACME";
+  const std::string hr = EncodeInvoiceHeader(h);
+  const keyfile::CatalogueEntry* headers = keyfile::FindInCatalogue("SIINV.D01");
+  ASSERT_NE(headers, nullptr);
+  EXPECT_EQ(keyfile::KeyFromRecord(headers->definition.keys[0], hr), h.Key1());
+  EXPECT_EQ(keyfile::KeyFromRecord(headers->definition.keys[1], hr), h.Key2());
+  EXPECT_EQ(keyfile::KeyFromRecord(keyfile::FindInCatalogue("SIRINV.D01")->definition.keys[0], hr), h.RepeatingKey1());
+
+  ARTransaction t;
+  t.CustomerId = "ACME";
+  t.InvoiceNumber = "001040";
+  t.KeyRest = "01";
+  t.Number = "0001";
+  const std::string tr = EncodeARTransaction(t);
+  const keyfile::CatalogueEntry* transactions = keyfile::FindInCatalogue("AR01TRAN.D01");
+  ASSERT_NE(transactions, nullptr);
+  EXPECT_EQ(transactions->definition.record_length, kARTransactionLength);
+  EXPECT_EQ(keyfile::KeyFromRecord(transactions->definition.keys[0], tr), "ACME  00104001" "0001");
+  EXPECT_EQ(keyfile::KeyFromRecord(transactions->definition.keys[1], tr), "0001" "ACME  00104001");
+  for (const auto& [name, length] : {std::pair{"AR01TAX.D01", kTaxCodeLength},
+                                     std::pair{"AR01SUP.D01", kSupplementalCustomerLength},
+                                     std::pair{"AR01CUST.D01", kCustomerLength}}) {
+    ASSERT_NE(keyfile::FindInCatalogue(name), nullptr) << name;
+    EXPECT_EQ(keyfile::FindInCatalogue(name)->definition.record_length, length) << name;
   }
 }
 
