@@ -13,6 +13,7 @@
 #define HTA_INVOICING_ARSILIB_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,29 @@ semaphore::Handle KeptHandle(SIState& si, semaphore::Handle value);
 // and the point-of-sale entry (6 or -1); with point of sale the sixth entry
 // is 7.
 std::vector<std::int16_t> BuildTaskTable(bool point_of_sale, bool import);
+
+// ---- Entry fields ---------------------------------------------------------------------------
+// The caller has put the field's script (one field) into ScreenScriptVar
+// from ScreenOption on, and its default into FieldText. F10 or Shift-F10
+// (the product code: F10 alone) leave with InputKeyCode 3 and nothing
+// stored. F2, or an empty entry ended normally, opens the file's list; a
+// choice gives the field its key, a list left without one asks again with
+// the field emptied (the product code: its previous value).
+// The customer ID (6) with the customer list: CurrentCustomerId := it.
+void EnterCustomerId(SIState& si);
+// The ship-to ID (6) with the customer's ship-to list: CurrentShipToId := it.
+// The customer's own ID is refused unless `allow_customer_id`.
+void EnterShipToId(SIState& si, bool allow_customer_id);
+// The product code (1): one of the digits, capitals and blank, with the list
+// of the distribution codes of CurrentTransactionType.
+void EnterProductCode(SIState& si);
+// The rows of the file lists: PickListRows, 12 when outside 1-12.
+int ListRows(const SIState& si);
+// The pick list `spec` of `slot` (key 1) over the keys beginning with
+// `prefix`, ListRows lines a page: the chosen key's part at key_start, or
+// nothing when the list was left (or there is no file).
+std::optional<std::string> PickKeyFromFile(SIState& si, int slot, std::string spec, const std::string& prefix,
+                                           int key_start, int key_length, int text_start, int text_length);
 
 }  // namespace invoicing
 

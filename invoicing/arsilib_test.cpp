@@ -236,11 +236,14 @@ class ARFilesTest : public runtime::testing::ScreenTest {
     rt.installation = inst.installation;
     ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "AR/AR01DIST.D01"), keyfile::Status::kDone);
     ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "AR/AR01TRAN.D01"), keyfile::Status::kDone);
+    ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "AR/AR01SHIP.D01"), keyfile::Status::kDone);
     rt.Files.slots[1] = {"C:\\AR\\AR01DIST.D01", "Distribution", 6};
     rt.Files.slots[2] = {"C:\\AR\\AR01TRAN.D01", "Transactions", 6};
+    rt.Files.slots[3] = {"C:\\AR\\AR01SHIP.D01", "Ship-to addresses", 6};
     ASSERT_EQ(runtime::OpenNamedFile(rt).status, 0) << runtime::LastFileProblem(rt);
     si.slot.Distribution = 1;
     si.slot.Transactions = 2;
+    si.slot.ShipTo = 3;
   }
   void TearDown() override {
     runtime::CloseFiles(rt);
@@ -344,6 +347,75 @@ TEST_F(ARFilesTest, InvoiceHistoryCountsTheTransactionsOfOneInvoice) {
   EXPECT_DOUBLE_EQ(InvoiceHistory(si, h), 0.0);
   EXPECT_EQ(si.RecordFoundFlag, 0);
   EXPECT_EQ(h.c_count + h.other_count, 0);
+}
+
+TEST_F(ARFilesTest, ProductCodeFromTheKeyboardOrTheDistributionList) {
+  AddDistribution("SA1", "120000", "400100");
+  AddDistribution("SA2", "120000", "400200");
+  AddDistribution("SS1", "120000", "400400");
+  si.CurrentTransactionType = "SA";
+  const struct {
+    const char* keys;
+    std::int16_t key_code;
+    const char* code;
+  } cases[] = {
+      {"a{Enter}1{Enter}", 0, "1"},          // a lower-case letter is refused, the field asked again
+      {"{F2}{Down}{Enter}", 0, "2"},  // the second code of the sales lines
+      {"{F2}{Esc}{Enter}", 0, "9"},          // a list left: the previous value back
+      {"{F10}", 3, "9"},                     // leaving stores nothing
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    if (run++ > 0) console::shutdown();
+    Start(c.keys);
+    rt.ScreenScriptVar.fill("");
+    rt.ScreenScriptVar[0] = "[M0101]PRODUCT CODE:[H]<A{20}011501>";
+    rt.ScreenOption = 0;
+    rt.FieldText = "9";
+    si.CurrentProductCode = "9";
+    EnterProductCode(si);
+    EXPECT_EQ(rt.InputKeyCode, c.key_code) << c.keys;
+    EXPECT_EQ(si.CurrentProductCode, c.code) << c.keys;
+  }
+}
+
+TEST_F(ARFilesTest, ShipToIdFromTheKeyboardOrTheCustomersList) {
+  for (const char* id : {"ACME", "WEST"}) {
+    ShipTo s;
+    s.CustomerId = "ACME";
+    s.ShipToId = id;
+    s.Name = std::string("ACME ") + id;
+    Add(3, s.Key(), EncodeShipTo(s));
+  }
+  si.CurrentCustomerId = "ACME";
+  const struct {
+    const char* keys;
+    bool allow_own;
+    const char* id;
+    const char* message;
+  } cases[] = {
+      {"WEST{Enter}", false, "WEST  ", ""},
+      // The customer's own ID refused where it may not be the ship-to ID.
+      {"ACME{Enter}{Enter}WEST{Enter}", false, "WEST  ", "The Shipping ID cannot be the same as the Customer ID."},
+      {"ACME{Enter}", true, "ACME  ", ""},
+      {"{F2}{Down}{Enter}", false, "WEST  ", ""},  // the second of ACME's list
+      {"{Enter}{Esc}WEST{Enter}", false, "WEST  ", ""},  // empty: the list; left: asked again
+  };
+  int run = 0;
+  for (const auto& c : cases) {
+    if (run++ > 0) console::shutdown();
+    Start(c.keys);
+    rt.ScreenScriptVar.fill("");
+    rt.ScreenScriptVar[0] = "[M0101]SHIP-TO ID:[H]<A{20}011306>";
+    rt.ScreenOption = 0;
+    rt.FieldText.clear();
+    rt.MessageText.clear();
+    si.CurrentShipToId.clear();
+    EnterShipToId(si, c.allow_own);
+    EXPECT_EQ(rt.InputKeyCode, 0) << c.keys;
+    EXPECT_EQ(si.CurrentShipToId, c.id) << c.keys;
+    EXPECT_EQ(rt.MessageText, c.message) << c.keys;
+  }
 }
 
 }  // namespace

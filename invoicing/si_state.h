@@ -92,6 +92,7 @@ struct SIState {
   std::string CurrentTransactionType;
   std::string CurrentProductCode = " ";
   std::string CurrentItemId;
+  char CurrentItemClass = 'P';  // "P" stocked, "S" service, blank non-stocked
   std::int16_t RecordFoundFlag = 0;
   std::int16_t PickListRows = 12;
   // First and second G/L account of the "ST ", "CO " and "CI " records.

@@ -2,13 +2,19 @@
 
 #include <cmath>
 
+#include "invoicing/arsilib.h"
 #include "invoicing/arsilib_switch.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/hand_over.h"
 #include "runtime/message_box.h"
+#include "runtime/menu.h"
 #include "runtime/numbers.h"
+#include "runtime/pick_list.h"
+#include "platform/console/keys.h"
+#include "runtime/field_input.h"
+#include "shared/in_records.h"
 #include "runtime/record_bytes.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
@@ -277,6 +283,76 @@ bool OpenFileTable(SIState& si) {
   ProgramSwitchAR(si);
   si.rt.StatusWord = -1;
   return false;
+}
+
+void EnterItemId(SIState& si) {
+  runtime::RunTimeShareBlock& rt = si.rt;
+  const auto script = rt.ScreenScriptVar;
+  const auto option = rt.ScreenOption;
+  for (;;) {
+    rt.FieldChoiceCheck = 0;
+    runtime::InputTextField(rt);
+    if (rt.InputKeyCode == console::key::kF10) {
+      rt.InputKeyCode = 3;
+      return;
+    }
+    const bool list = rt.InputKeyCode == console::key::function_key(2) ||
+                      (rt.InputKeyCode == 0 && runtime::TrimBlanks(rt.FieldText).empty());
+    if (list) {
+      const std::optional<std::string> chosen =
+          PickKeyFromFile(si, si.slot.Items, "01Y000210022476101@@< SELECT ITEM >",
+                          std::string(1, si.CurrentItemClass) + runtime::TrimRight(rt.FieldText), 2, 18, 29, 20);
+      if (!chosen) {
+        rt.ScreenScriptVar = script;
+        rt.ScreenOption = option;
+        continue;
+      }
+      rt.FieldText = *chosen;
+      rt.InputKeyCode = 0;  // a choice ends the field as Enter does
+    }
+    si.CurrentItemId = runtime::PaddedText(rt.FieldText, 18);
+    return;
+  }
+}
+
+std::string PriceBreakLine(int n, double price) {
+  // The price as it is kept, rounded to four decimals, its decimals with
+  // their leading zeros.
+  const double p = ROUND(price, 4);
+  const double whole = std::floor(std::fabs(p));
+  const long long decimals = std::llround((std::fabs(p) - whole) * 10000.0);
+  std::string w = (p < 0 ? "-" : "") + std::to_string(static_cast<long long>(whole));
+  if (w.size() < 8) w.insert(0, 8 - w.size(), ' ');
+  std::string d = std::to_string(decimals);
+  d.insert(0, 4 - std::min<std::size_t>(4, d.size()), '0');
+  return " " + std::to_string(n) + " - " + w + "." + d;
+}
+
+std::int16_t ChoosePriceBreak(SIState& si, int slot, char item_class, std::string_view department,
+                              std::string_view item_number, double& price, std::int16_t code) {
+  runtime::RunTimeShareBlock& rt = si.rt;
+  const std::string key =
+      std::string(1, item_class) + runtime::PaddedText(department, 3) + runtime::PaddedText(item_number, 15);
+  std::string record;
+  if (slot == 0 || shared::ReadRecordByKey(rt, slot, key, record) != 0) return 0;
+  const shared::SupplementalItem item = shared::DecodeSupplementalItem(record);
+  std::array<double, shared::kPriceBreaks> prices{};
+  for (std::size_t i = 0; i < prices.size(); ++i) prices[i] = ROUND(item.Breaks[i].Price, 4);
+  if (code >= 1 && code <= shared::kPriceBreaks) {
+    price = prices[static_cast<std::size_t>(code - 1)];
+    return code;
+  }
+  rt.MenuLines.fill("");
+  rt.MenuLines[0] = "01Y0102107571379010512345<< SELECT PRICE CODE>";
+  for (int i = 0; i < shared::kPriceBreaks; ++i) {
+    rt.MenuLines[static_cast<std::size_t>(i + 1)] = PriceBreakLine(i + 1, prices[static_cast<std::size_t>(i)]);
+  }
+  const std::int16_t chosen = runtime::MenuShow(rt);
+  std::int16_t closed = 0;
+  runtime::MenuClose(rt, closed);
+  if (chosen < 1 || chosen > shared::kPriceBreaks) return 0;
+  price = prices[static_cast<std::size_t>(chosen - 1)];
+  return chosen;
 }
 
 void ReadItem(SIState& si, char item_class) {

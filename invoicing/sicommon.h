@@ -59,6 +59,21 @@ void OpenInvoicingFiles(SIState& si);
 // ", each followed by ProgramSwitchAR. True when every file opened.
 bool OpenFileTable(SIState& si);
 
+// The item ID (18) in the field the caller prepared (its script in
+// ScreenScriptVar, its default in FieldText). F10: InputKeyCode 3. F2, or an
+// empty entry ended normally: the list of the items of CurrentItemClass from
+// the typed text; a list left asks again. CurrentItemId := the ID.
+void EnterItemId(SIState& si);
+
+// The point-of-sale price of an item (its record in `slot`, key class +
+// department + item number): a `code` of 1-5 takes that break's price,
+// anything else asks with the list of the five breaks. The chosen code (its
+// price in `price`), or 0 when there is no record or the list was left.
+std::int16_t ChoosePriceBreak(SIState& si, int slot, char item_class, std::string_view department,
+                              std::string_view item_number, double& price, std::int16_t code);
+// A line of that list: " n - " + the whole part in 8 + "." + four decimals.
+std::string PriceBreakLine(int n, double price);
+
 // The inventory item CurrentItemId of `item_class` ("P", "S" or blank):
 // RecordFoundFlag and the slot's record.
 void ReadItem(SIState& si, char item_class);

@@ -89,6 +89,21 @@ TEST(SIFileSet, EachKindOfInvoiceOpensItsSet) {
   }
 }
 
+TEST(SIPriceBreaks, EachBreakShowsItsPriceToFourDecimals) {
+  const struct {
+    int n;
+    double price;
+    const char* line;
+  } cases[] = {
+      {1, 12.5, " 1 -       12.5000"},
+      {2, 3.05, " 2 -        3.0500"},     // the decimals keep their leading zero
+      {3, 0.99996, " 3 -        1.0000"},  // rounded to four places first
+      {4, 1234567.12345, " 4 -  1234567.1235"},
+      {5, 0, " 5 -        0.0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PriceBreakLine(c.n, c.price), c.line) << c.price;
+}
+
 // The opener on the files of a small company: what it opens, and what it
 // refuses before opening anything of the set.
 class SIOpenTest : public runtime::testing::ScreenTest {
