@@ -43,7 +43,7 @@ constexpr const char* kSIGroup3[] = {" P - Print Invoices", " R - Invoice Regist
 constexpr std::string_view kHelp = " <100>";
 constexpr std::string_view kPointOfSaleItem = " 3 - File Setup for Point of Sale <100>";
 constexpr std::string_view kQryxItem = " 1 - Run QRYX Stored Procedures <100>";
-constexpr std::string_view kImportItem = " 2 - Import From Additional Modules <100>";
+constexpr std::string_view kImportText = " - Import From Additional Modules <100>";
 
 std::string TwoDigits(int n) { return runtime::ZeroPad(static_cast<std::int16_t>(n), 2); }
 
@@ -121,10 +121,7 @@ ARMenu BuildARMenu(ARModule module, const ARMenuOptions& options) {
     m.group2 = 7;
     AddItems(m.items, kARGroup3);
     m.group3 = 7;
-    if (options.import) {
-      m.items.insert(m.items.begin() + m.group1 + m.group2, std::string(kImportItem));
-      ++m.group2;
-    }
+    if (options.import) AddImportItem(m, '2');
   } else {
     m.title = "<< Invoicing Program Selections >";
     AddItems(m.items, kSIGroup1);
@@ -139,6 +136,11 @@ ARMenu BuildARMenu(ARModule module, const ARMenuOptions& options) {
     ++m.group3;
   }
   return m;
+}
+
+void AddImportItem(ARMenu& menu, char hot) {
+  menu.items.insert(menu.items.begin() + menu.group1 + menu.group2, std::string(" ") + hot + std::string(kImportText));
+  ++menu.group2;
 }
 
 std::string ARMenuSpec(std::string prepared, const ARMenu& menu) {

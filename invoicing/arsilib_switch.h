@@ -40,6 +40,10 @@ struct ARMenuOptions {
 };
 ARMenu BuildARMenu(ARModule module, const ARMenuOptions& options);
 
+// Puts the import item (hot key `hot`) behind the last item of group 2;
+// group 2 grows by one and the items behind it move down.
+void AddImportItem(ARMenu& menu, char hot);
+
 // The menu's specification: `prepared` (the run-time's template with the
 // highlight) with the bottom row and the item count put in, the hot keys and
 // the title behind it.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,17 @@
 #include "runtime/file_table.h"
 #include "runtime/hand_over.h"
 #include "runtime/installation.h"
+#include "runtime/other_program_test_util.h"
 #include "runtime/screen_test_util.h"
 #include "shared/suite_conventions.h"
 
 namespace invoicing {
 namespace {
+
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // The plan as "file/mode" words, the path left out.
 std::string Rendered(const std::vector<PlannedFile>& plan) {
@@ -222,6 +230,20 @@ TEST_F(SIOpenTest, MissingRecordsAreNamed) {
   failure = OpenInvoicingFileSet(si);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->text, "A/R Transaction File For 01 not found. ");
+}
+
+TEST_F(SIOpenTest, OptionsFileInUseIsSaidSoAndNothingIsWritten) {
+  si.TerminalId = "07";
+  const std::string before = FileBytes(dir_ / "CO01/AR/ARCOMP.D01");
+  runtime::testing::OtherProgram holder(rt.installation, [](runtime::RunTimeShareBlock& other) {
+    other.Files.slots[1] = {"C:\\CO01\\AR\\ARCOMP.D01", "options", 15};
+    return runtime::OpenNamedFile(other).status == 0;
+  });
+  const std::optional<SIOpenFailure> failure = OpenInvoicingFileSet(si);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->code, "001");
+  holder.Release();
+  EXPECT_EQ(FileBytes(dir_ / "CO01/AR/ARCOMP.D01"), before);
 }
 
 }  // namespace
