@@ -10,6 +10,7 @@
 #include "runtime/message_box.h"
 #include "runtime/numbers.h"
 #include "runtime/record_bytes.h"
+#include "runtime/report_output.h"
 #include "runtime/screen_window.h"
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
@@ -205,6 +206,15 @@ bool MandatoryFilesCheck(SIState& si, std::array<bool, 10>& must_hold) {
   }
   must_hold.fill(false);
   return ok;
+}
+
+bool PageFullCheck(SIState& si, std::int16_t& line, int limit) {
+  runtime::RunTimeShareBlock& rt = si.rt;
+  const int length = runtime::ReportPageLength(rt);
+  const int full = rt.PrintDestination == "S" ? length : length - limit;
+  if (line < full) return false;
+  runtime::PageEject(rt, line);
+  return true;
 }
 
 // ---- Numbers and dates ----------------------------------------------------------------------

@@ -67,6 +67,11 @@ bool CodeInList(std::string_view code, std::size_t width, std::string_view list)
 // when its file holds no record. The flags are cleared.
 bool MandatoryFilesCheck(SIState& si, std::array<bool, 10>& must_hold);
 
+// The page of the open report is full at `line`: the screen's page length,
+// or the printer's or disk's less `limit`. Full: the page is ejected, `line`
+// starts again at 1, and true.
+bool PageFullCheck(SIState& si, std::int16_t& line, int limit);
+
 // ---- Numbers and dates ----------------------------------------------------------------------
 
 // x rounded to n places, halves away from zero: sign(x) * floor(|x| * P +

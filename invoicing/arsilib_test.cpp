@@ -15,6 +15,7 @@
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/installation.h"
+#include "runtime/report_test_util.h"
 #include "runtime/screen_test_util.h"
 
 namespace invoicing {
@@ -416,6 +417,34 @@ TEST_F(ARFilesTest, ShipToIdFromTheKeyboardOrTheCustomersList) {
     EXPECT_EQ(si.CurrentShipToId, c.id) << c.keys;
     EXPECT_EQ(rt.MessageText, c.message) << c.keys;
   }
+}
+
+}  // namespace
+}  // namespace invoicing
+
+namespace invoicing {
+namespace {
+
+class ARReportTest : public runtime::testing::ReportTest {};
+
+TEST_F(ARReportTest, APrinterPageIsFullItsLimitBeforeItsLength) {
+  Settings("", runtime::testing::kTwentyLinePrinterTable);
+  Start("1{Enter}");
+  runtime::ReportStart(rt, 3, "1");
+  ASSERT_EQ(rt.InputKeyCode, 0);
+  SIState si(rt);
+  const struct {
+    std::int16_t line;
+    int limit;
+    bool full;
+  } cases[] = {{14, 6, true}, {13, 6, false}, {19, 0, false}, {20, 0, true}};
+  for (const auto& c : cases) {
+    std::int16_t line = c.line;
+    EXPECT_EQ(PageFullCheck(si, line, c.limit), c.full) << c.line << " less " << c.limit;
+    EXPECT_EQ(line, c.full ? 1 : c.line) << "a new page starts at its first line";
+  }
+  runtime::ReportPrintLine(rt, "end");
+  runtime::ReportTrailer(rt, 0);
 }
 
 }  // namespace
