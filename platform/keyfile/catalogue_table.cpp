@@ -73,9 +73,16 @@ AR??DIST.D??    38    0          3 N 1.3
 SIINV.D??      355    0   12     7 N 1.7 | 7 Y 1.1+12.6
 SITINV.D??     355  159   12     7 N 1.7 | 7 Y 1.1+12.6
 SIRINV.D??     355    0   12    13 N 1.1+12.6+2.6
-SIDET.D??      288    0   12     7 Y 1.7 | 26 Y 12.19+191.1+2.6
+SIDET.D??      288    0   12     7 Y 1.7 | 26 Y 12.19+191.1+2.6+10.2=SA,SS,RE,RS,SN,RN
 SITDET.D??     288  160   12     7 Y 1.7 | 26 Y 12.19+191.1+2.6
 SIRDET.D??     288    0   12    13 Y 1.1+283.6+2.6
+# The sales-tax codes, the A/R transactions (key 2: the generation number
+# at 15-18, then customer, invoice and the rest of key 1) and the
+# supplemental customer file of point of sale. Key 2 of the invoice detail
+# is held for sale and return lines only, as invoice entry adds it.
+AR??TAX.D??    243    0          3 N 1.3
+AR??TRAN.D??    56  156   12    18 Y 1.18 | 18 Y 15.4+1.14
+AR??SUP.D??    140    0          6 N 1.6
 
 # Fixed assets: the options record (key "FA"; positions 1-79 hold every
 # field the programs read) and the asset file: key 1 asset + class, key 2

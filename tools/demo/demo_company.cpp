@@ -19,6 +19,7 @@
 #include "tools/demo/demo_assets.h"
 #include "tools/demo/demo_payroll.h"
 #include "tools/demo/demo_reportwriter.h"
+#include "tools/demo/demo_invoicing.h"
 
 namespace demo {
 
@@ -179,6 +180,8 @@ bool ReportWriterFiles(Context& ctx) {
   }
   return BuildReportWriterFiles(ctx.rt.installation, terminals, &ctx.error);
 }
+// After the purchase-order files, whose A/R options it replaces.
+bool InvoicingFiles(Context& ctx) { return EveryCompany(ctx, BuildInvoicingDemo); }
 
 // The steps, in order. A module that brings its own demo files adds its
 // step here.
@@ -196,6 +199,7 @@ constexpr Step kSteps[] = {
     {"fixed assets files", AssetsFiles},
     {"payroll files", PayrollFiles},
     {"report writer files", ReportWriterFiles},
+    {"accounts receivable and invoicing files", InvoicingFiles},
 };
 
 }  // namespace
