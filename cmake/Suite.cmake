@@ -72,6 +72,10 @@ function(suite_program name)
   if(ARG_OUTPUT)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT} SUFFIX "")
   endif()
+  # A program that lands in place of its stand-in finds the stand-in's link
+  # under its name in a build made before: the link goes first, else the
+  # linker would write the program through it over the stand-in itself.
+  add_custom_command(TARGET ${name} PRE_LINK COMMAND ${CMAKE_COMMAND} -E rm -f $<TARGET_FILE:${name}>)
 endfunction()
 
 # suite_e2e_test(NAME SOURCES file... [LIBS target...] [NEEDS target...] [DEFINES def...])
