@@ -1,0 +1,214 @@
+// The federal writer run on the demo company in this process: the W-2
+// check, the prompts taken as offered, the file read back by the tests'
+// reader, a diskette that fills at an employee's first record, and a run
+// left at the prompts.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "payroll/prfedmm.h"
+#include "payroll/prcommon.h"
+#include "payroll/prlib.h"
+#include "payroll/w2_file_check_test_util.h"
+#include "platform/keyfile/keyfile.h"
+#include "runtime/chaining.h"
+#include "runtime/file_table.h"
+#include "runtime/hand_over.h"
+#include "runtime/installation.h"
+#include "runtime/message_box.h"
+#include "runtime/screen_script.h"
+#include "runtime/screen_test_util.h"
+#include "runtime/share_block.h"
+#include "tools/demo/demo_company.h"
+
+namespace payroll {
+namespace {
+
+namespace fs = std::filesystem;
+namespace handover = runtime::handover;
+
+// The prompts of both pages taken as offered: page 1 (16 fields, ACCEPT),
+// page 2 (8 fields, ACCEPT).
+std::string AllPromptsAsOffered() {
+  std::string keys;
+  for (int i = 0; i < 17 + 9; ++i) keys += "{Enter}";
+  return keys;
+}
+
+class FederalRunTest : public runtime::testing::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    fs::create_directories(dir_ / "sys");
+    fs::create_directories(dir_ / "diskA");
+    runtime::InstallationResult inst = runtime::ParseInstallation(
+        "system_dir = sys\ndrive.C = .\ndrive.A = diskA\nterminal = 07\n", dir_.path());
+    ASSERT_TRUE(inst.ok) << inst.error;
+    rt.installation = inst.installation;
+    std::string why;
+    ASSERT_TRUE(demo::BuildDemo(rt.installation, &why)) << why;
+    WriteResource("PRERROR.txt", "@022\nW-2 forms have not been printed for all employees.\n");
+    runtime::CommonStrings(rt);
+    runtime::SetHelpFiles(rt, "PRHELP2", "PRERROR");
+    runtime::HandOverPut(rt.HandOver, handover::kRunDate, "03/15/26");
+    runtime::HandOverPut(rt.HandOver, handover::kCompanyCode, "01");
+    runtime::HandOverPut(rt.HandOver, handover::kModulePrefix, "PR");
+    runtime::HandOverPut(rt.HandOver, handover::kGroupAndTask, "0303");
+    runtime::HandOverPut(rt.HandOver, handover::kTerminalId, "07");
+    TakeHandOverValues(pr);
+  }
+  void TearDown() override {
+    runtime::CloseFiles(rt);
+    ScreenTest::TearDown();
+  }
+
+  fs::path EmployeeFile() const { return dir_ / "CO01/PR/PR01EMP.D01"; }
+  fs::path Output() const { return dir_ / "diskA/W2REPORT"; }
+
+  // Marks every employee's W-2 printed: position 194 and key 2.
+  void MarkEveryEmployee() {
+    keyfile::File* f = nullptr;
+    ASSERT_EQ(keyfile::Open(EmployeeFile().string(), {}, &f), keyfile::Status::kDone);
+    keyfile::Entry e{1, "", 0};
+    std::vector<std::uint32_t> masters;
+    for (keyfile::Status s = keyfile::First(f, &e); s == keyfile::Status::kDone || s == keyfile::Status::kKeyChanged;
+         s = keyfile::Next(f, &e)) {
+      if (e.key.size() >= 7 && e.key[6] == kMasterRecord) masters.push_back(e.position);
+    }
+    for (const std::uint32_t pos : masters) {
+      std::string record;
+      ASSERT_EQ(keyfile::ReadRecord(f, pos, &record), keyfile::Status::kDone);
+      EmployeeMaster m{record};
+      ASSERT_EQ(keyfile::RemoveKey(f, {2, m.SecondKey(), pos}), keyfile::Status::kDone);
+      m.SetW2Printed();
+      ASSERT_EQ(keyfile::WriteRecord(f, pos, m.record), keyfile::Status::kDone);
+      ASSERT_EQ(keyfile::AddKey(f, {2, m.SecondKey(), pos}), keyfile::Status::kDone);
+    }
+    keyfile::Close(f);
+  }
+
+  // The demo's employees in the order of key 2, with the amounts the writer
+  // must give them; the amounts themselves are checked in the amount tests
+  // and end to end, here the file's structure and sums.
+  std::vector<testing::ExpectedW2> Expected(const W2TaxSetup& tax, const W2Settings& settings) {
+    keyfile::File* f = nullptr;
+    EXPECT_EQ(keyfile::Open(EmployeeFile().string(), {}, &f), keyfile::Status::kDone);
+    std::vector<testing::ExpectedW2> out;
+    keyfile::Entry e{2, "", 0};
+    for (keyfile::Status s = keyfile::First(f, &e); s == keyfile::Status::kDone || s == keyfile::Status::kKeyChanged;
+         s = keyfile::Next(f, &e)) {
+      std::string master, amounts;
+      keyfile::ReadRecord(f, e.position, &master);
+      keyfile::Entry a{1, e.key.substr(0, 6) + kAmountsRecord, 0};
+      keyfile::FindEqual(f, &a);
+      keyfile::ReadRecord(f, a.position, &amounts);
+      const EmployeeMaster m{master};
+      testing::ExpectedW2 x;
+      x.ssn_digits = DigitsOnly(m.SocialSecurityNumber());
+      x.name = m.Name();
+      x.deceased = m.Deceased();
+      x.statutory = m.Statutory();
+      x.cents = ComputeW2Amounts(m, EmployeeAmounts{amounts}, settings, tax).cents;
+      out.push_back(x);
+    }
+    keyfile::Close(f);
+    return out;
+  }
+
+  void Open() {
+    const std::optional<std::string> failed = OpenPRFileSet(pr);
+    ASSERT_FALSE(failed.has_value()) << *failed;
+  }
+
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  PRState pr{rt};
+};
+
+TEST_F(FederalRunTest, RefusedWhileAnEmployeesW2IsNotPrinted) {
+  Start("A{Enter}{Enter}");
+  Open();
+  MediaRun run;
+  RunFederalWriter(pr, run);
+  const std::string shots = Snapshots();
+  EXPECT_NE(shots.find("W-2 forms have not been printed"), std::string::npos) << shots;
+  EXPECT_FALSE(fs::exists(Output())) << "the file made for the run is gone";
+}
+
+TEST_F(FederalRunTest, EveryEmployeeMarkedWritesTheWholeFile) {
+  MarkEveryEmployee();
+  Start("A{Enter}{Enter}" + AllPromptsAsOffered());
+  Open();
+  MediaRun run;
+  RunFederalWriter(pr, run);
+  EXPECT_EQ(run.tax_year, 2026);
+  const std::vector<std::string> records = testing::MediaRecords(Read(Output()));
+  const testing::W2FileCheck check = testing::CheckFederalW2File(records, Expected(run.tax, run.settings), "2026");
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << Snapshots();
+  ASSERT_GE(records.size(), 6u);
+  EXPECT_EQ(records[0].substr(6, 9), "371234567");
+  EXPECT_EQ(records[2].substr(15, 8), "IBM COMP");
+}
+
+// A file-size limit of nine records stands in for the diskette: the six
+// header records and the first employee's three fill it, so the second
+// employee's first record is the first of the next diskette.
+TEST_F(FederalRunTest, AFullDisketteGoesOnOnTheNextOneWithTheKeptRecord) {
+  MarkEveryEmployee();
+  // Each full diskette: the message, Enter.
+  std::string keys = "A{Enter}{Enter}" + AllPromptsAsOffered();
+  for (int i = 0; i < 8; ++i) keys += "{Enter}";
+  Start(keys);
+  Open();
+  std::vector<std::string> diskettes;
+  MediaRun run;
+  run.diskette_changed = [&](int) {
+    diskettes.push_back(Read(Output()));
+    fs::remove(Output());
+  };
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit lim{9 * 128, saved.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+  RunFederalWriter(pr, run);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  diskettes.push_back(Read(Output()));
+
+  ASSERT_GE(diskettes.size(), 2u) << Snapshots();
+  std::string all;
+  for (const std::string& d : diskettes) {
+    EXPECT_EQ(d.size() % 128, 0u);
+    all += d;
+  }
+  EXPECT_EQ(diskettes[0].size(), 9u * 128);
+  EXPECT_EQ(diskettes[1].substr(0, 2), "1W") << "the kept record begins the next diskette";
+  const testing::W2FileCheck check = testing::CheckFederalW2File(testing::MediaRecords(all), Expected(run.tax, run.settings), "2026");
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+}
+
+// A run left at the prompts leaves no part of a file behind.
+TEST_F(FederalRunTest, ARunLeftAtThePromptsDeletesItsFile) {
+  MarkEveryEmployee();
+  Start("A{Enter}{Enter}{Esc}");  // the box that says so waits
+  Open();
+  MediaRun run;
+  RunFederalWriter(pr, run);
+  EXPECT_FALSE(fs::exists(Output()));
+  EXPECT_NE(Snapshots().find("has been deleted"), std::string::npos) << Snapshots();
+}
+
+}  // namespace
+}  // namespace payroll
