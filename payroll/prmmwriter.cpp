@@ -303,41 +303,6 @@ Step CreateOutput(PRState& pr, const MediaWriterPlan& plan, const MediaRun& run)
   return Step::kDone;
 }
 
-// The employee file's records of one employee by key 1; a failed read is a
-// file error.
-std::string ReadEmployeeRecord(PRState& pr, const std::string& id, char digit) {
-  runtime::RunTimeShareBlock& rt = pr.rt;
-  runtime::FileSlotEntry& s = rt.Files.slots[slot::kEmployees];
-  rt.Files.FileSlot = slot::kEmployees;
-  s.SlotKeyNumber = 1;
-  s.SlotKey = EmployeeKey(id, digit);
-  rt.Files.IsamOpCode = 1;
-  runtime::IsamOperation(rt);
-  if (rt.StatusWord == 0 && s.SlotKey != EmployeeKey(id, digit)) rt.StatusWord = runtime::kNotExact;
-  if (rt.StatusWord == 0) runtime::RecordRead(rt);
-  PrFileErrorReport(pr);
-  return s.SlotRecord;
-}
-
-// The entries of key 2 in order.
-std::vector<std::string> SecondKeys(PRState& pr) {
-  runtime::RunTimeShareBlock& rt = pr.rt;
-  runtime::FileSlotEntry& s = rt.Files.slots[slot::kEmployees];
-  std::vector<std::string> keys;
-  rt.Files.FileSlot = slot::kEmployees;
-  s.SlotKeyNumber = 2;
-  rt.Files.IsamOpCode = 0;
-  runtime::IsamOperation(rt);
-  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) {
-    keys.push_back(s.SlotKey);
-    rt.Files.IsamOpCode = 2;
-    runtime::IsamOperation(rt);
-  }
-  rt.StatusWord = 0;
-  s.SlotKeyNumber = 1;
-  return keys;
-}
-
 // Writes the records from record 1, continuing on a new diskette when one
 // is full. False when the run could not go on (the file is then removed).
 bool WriteRecords(PRState& pr, const MediaWriterPlan& plan, MediaRun& run, const std::vector<std::string>& records) {
@@ -369,6 +334,41 @@ bool WriteRecords(PRState& pr, const MediaWriterPlan& plan, MediaRun& run, const
 }
 
 }  // namespace
+
+// The employee file's records of one employee by key 1; a failed read is a
+// file error.
+std::string ReadEmployeeRecord(PRState& pr, const std::string& id, char digit) {
+  runtime::RunTimeShareBlock& rt = pr.rt;
+  runtime::FileSlotEntry& s = rt.Files.slots[slot::kEmployees];
+  rt.Files.FileSlot = slot::kEmployees;
+  s.SlotKeyNumber = 1;
+  s.SlotKey = EmployeeKey(id, digit);
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  if (rt.StatusWord == 0 && s.SlotKey != EmployeeKey(id, digit)) rt.StatusWord = runtime::kNotExact;
+  if (rt.StatusWord == 0) runtime::RecordRead(rt);
+  PrFileErrorReport(pr);
+  return s.SlotRecord;
+}
+
+// The entries of key 2 in order.
+std::vector<std::string> EmployeeSecondKeys(PRState& pr) {
+  runtime::RunTimeShareBlock& rt = pr.rt;
+  runtime::FileSlotEntry& s = rt.Files.slots[slot::kEmployees];
+  std::vector<std::string> keys;
+  rt.Files.FileSlot = slot::kEmployees;
+  s.SlotKeyNumber = 2;
+  rt.Files.IsamOpCode = 0;
+  runtime::IsamOperation(rt);
+  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kKeyChanged) {
+    keys.push_back(s.SlotKey);
+    rt.Files.IsamOpCode = 2;
+    runtime::IsamOperation(rt);
+  }
+  rt.StatusWord = 0;
+  s.SlotKeyNumber = 1;
+  return keys;
+}
 
 void RunMediaWriter(PRState& pr, MediaWriterPlan& plan, MediaRun& run) {
   runtime::RunTimeShareBlock& rt = pr.rt;
@@ -414,7 +414,7 @@ void RunMediaWriter(PRState& pr, MediaWriterPlan& plan, MediaRun& run) {
   run.defaults = MediaDefaultsOf(pr, run.tax.federal);
 
   // Every employee's W-2 must have been printed.
-  const std::vector<std::string> keys = SecondKeys(pr);
+  const std::vector<std::string> keys = EmployeeSecondKeys(pr);
   for (const std::string& k : keys) {
     if (k.size() < 9 || k[8] != kW2Printed) {
       ShowPRMessage(pr, "", "022");

@@ -155,6 +155,15 @@ struct MediaEmployee {
   EmployeeAmounts amounts;
 };
 
+// ---- The employee file (slot 2 of the report file set) ------------------------------
+
+// The entries of key 2 in order (ID, department, the W-2 mark at 9 ...).
+std::vector<std::string> EmployeeSecondKeys(PRState& pr);
+
+// Record `digit` of employee `id` read by key 1 (the slot's position and
+// record are left on it); a failed read goes through PrFileErrorReport.
+std::string ReadEmployeeRecord(PRState& pr, const std::string& id, char digit);
+
 // ---- The run of a writer ---------------------------------------------------------------
 
 // What a writer gives the shared run: its file name, the messages that
