@@ -19,6 +19,7 @@
 #include "payroll/pr_years.h"
 #include "payroll/prlib.h"
 #include "payroll/w2_file_check_test_util.h"
+#include "platform/keyfile/keyfile.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
@@ -176,6 +177,36 @@ TEST_F(PRMediaE2E, FederalFileRefusedThenW2sPrintedThenTheFileHoldsEveryEmployee
     if (r.substr(2, 9) == "404556666") {
       EXPECT_EQ(r.substr(33, 5), " DECD");
       EXPECT_EQ(r.substr(123, 1), "S");
+    }
+  }
+}
+
+// The state menu: a state file says it is not in this system yet, Escape
+// shows the menu again, and F10 leaves for the program selections.
+TEST_F(PRMediaE2E, TheStateMenuNamesItsFilesAndLeavesWithF10) {
+  Hta(kToPayroll + "G{Enter}S{Esc}W");
+  EXPECT_NE(ScreenWords(snapshots_).find("The Wisconsin W-2 file (PRSS2MM) is not yet in this system."),
+            std::string::npos)
+      << snapshots_;
+  Hta(kToPayroll + "G{Enter}S{Esc}{F10}");
+  const std::string first = suite_test::FirstWaitIn(snapshots_, "PRSUMS1.RTM");
+  EXPECT_NE(first.find("Program Selections"), std::string::npos) << snapshots_;
+}
+
+// While another terminal holds an employee's record, the W-2 task does not
+// write its mark over it: the run stops with the file error and the record
+// is as it was.
+TEST_F(PRMediaE2E, TheMarkWaitsForTheRecordLock) {
+  keyfile::File* f = nullptr;
+  ASSERT_EQ(keyfile::Open((PRData() / "PR01EMP.D01").string(), {}, &f), keyfile::Status::kDone);
+  keyfile::Entry e{1, payroll::EmployeeKey("100010", payroll::kMasterRecord), 0};
+  ASSERT_EQ(keyfile::FindEqual(f, &e), keyfile::Status::kDone);
+  ASSERT_EQ(keyfile::LockRecord(f, e.position, 1), keyfile::Status::kDone);
+  Hta(kToPayroll + "2D{Enter}W2F{Enter}" + W2PromptsAsOffered(Employees().size()));
+  keyfile::Close(f);
+  for (const auto& [master, amounts] : Employees()) {
+    if (master.substr(0, 6) == "100010") {
+      EXPECT_NE(master[193], '7');
     }
   }
 }
