@@ -17,6 +17,7 @@
 #include "payroll/prcommon.h"
 #include "payroll/prlib.h"
 #include "payroll/w2_file_check_test_util.h"
+#include "platform/console/console.h"
 #include "platform/keyfile/keyfile.h"
 #include "runtime/chaining.h"
 #include "runtime/file_table.h"
@@ -138,7 +139,8 @@ class FederalRunTest : public runtime::testing::ScreenTest {
 };
 
 TEST_F(FederalRunTest, RefusedWhileAnEmployeesW2IsNotPrinted) {
-  Start("A{Enter}{Enter}");
+  // Drive B stands for no directory: the drive is asked again.
+  Start("B{Enter}{Enter}A{Enter}{Enter}");
   Open();
   MediaRun run;
   RunFederalWriter(pr, run);
@@ -196,6 +198,53 @@ TEST_F(FederalRunTest, AFullDisketteGoesOnOnTheNextOneWithTheKeptRecord) {
   EXPECT_EQ(diskettes[0].size(), 9u * 128);
   EXPECT_EQ(diskettes[1].substr(0, 2), "1W") << "the kept record begins the next diskette";
   const testing::W2FileCheck check = testing::CheckFederalW2File(testing::MediaRecords(all), Expected(run.tax, run.settings), "2026");
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+}
+
+// A file from an earlier run is erased only after the caution: No leaves it
+// as it was, Yes writes the new file in its place.
+TEST_F(FederalRunTest, AnEarlierFileIsErasedAfterTheCaution) {
+  MarkEveryEmployee();
+  runtime::testing::WriteFile(Output(), "an earlier report");
+  Start("A{Enter}{Enter}N{Enter}");
+  Open();
+  MediaRun left;
+  RunFederalWriter(pr, left);
+  EXPECT_EQ(Read(Output()), "an earlier report");
+  console::shutdown();
+  runtime::CloseFiles(rt);
+
+  Start("A{Enter}{Enter}{Enter}" + AllPromptsAsOffered());
+  Open();
+  MediaRun run;
+  RunFederalWriter(pr, run);
+  const testing::W2FileCheck check =
+      testing::CheckFederalW2File(testing::MediaRecords(Read(Output())), Expected(run.tax, run.settings), "2026");
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << Snapshots();
+}
+
+// The state/local SSA number must begin with "69"; a key other than Enter
+// goes back a field, or from page 2 to page 1; ACCEPT "N" asks the page again.
+TEST_F(FederalRunTest, ThePromptPagesCheckTheSSANumberAndGoBack) {
+  MarkEveryEmployee();
+  std::string keys = "A{Enter}{Enter}123456789{Enter}{Enter}691234567{Enter}{Esc}{Enter}";
+  const auto enters = [&](int n) {
+    for (int i = 0; i < n; ++i) keys += "{Enter}";
+  };
+  enters(15);
+  keys += "N{Enter}";  // page 1 again
+  enters(16 + 1);
+  keys += "{Esc}";  // from page 2 back to page 1
+  enters(16 + 1);
+  enters(8 + 1);
+  Start(keys);
+  Open();
+  MediaRun run;
+  RunFederalWriter(pr, run);
+  const std::vector<std::string> records = testing::MediaRecords(Read(Output()));
+  ASSERT_GE(records.size(), 5u) << Snapshots();
+  EXPECT_EQ(records[4].substr(15, 9), "691234567");
+  const testing::W2FileCheck check = testing::CheckFederalW2File(records, Expected(run.tax, run.settings), "2026");
   EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
 }
 
