@@ -128,6 +128,20 @@ class FederalRunTest : public runtime::testing::ScreenTest {
     ASSERT_FALSE(failed.has_value()) << *failed;
   }
 
+  // The writer with no file growing past nine records. The limit holds for
+  // the screen's snapshot file too: a test that reads snapshots lifts it
+  // (LiftLimit) before the screen it looks for.
+  void RunOnDisketteOfNineRecords(MediaRun& run) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lim{9 * 128, saved_.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+    RunFederalWriter(pr, run);
+    LiftLimit();
+  }
+  void LiftLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+  rlimit saved_{};
+
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
@@ -180,13 +194,7 @@ TEST_F(FederalRunTest, AFullDisketteGoesOnOnTheNextOneWithTheKeptRecord) {
     diskettes.push_back(Read(Output()));
     fs::remove(Output());
   };
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit lim{9 * 128, saved.rlim_max};
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
-  RunFederalWriter(pr, run);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
+  RunOnDisketteOfNineRecords(run);
   diskettes.push_back(Read(Output()));
 
   ASSERT_GE(diskettes.size(), 2u) << Snapshots();
@@ -246,6 +254,25 @@ TEST_F(FederalRunTest, ThePromptPagesCheckTheSSANumberAndGoBack) {
   EXPECT_EQ(records[4].substr(15, 9), "691234567");
   const testing::W2FileCheck check = testing::CheckFederalW2File(records, Expected(run.tax, run.settings), "2026");
   EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+}
+
+// Left at the caution of the next diskette: the file found there is the
+// user's and stays, and the run says that it is not complete.
+TEST_F(FederalRunTest, LeftAtTheNextDisketteItsFileStays) {
+  MarkEveryEmployee();
+  Start("A{Enter}{Enter}" + AllPromptsAsOffered() + "{Enter}N{Enter}");
+  Open();
+  std::string first;
+  MediaRun run;
+  run.diskette_changed = [&](int) {
+    first = Read(Output());
+    runtime::testing::WriteFile(Output(), "another report");
+    LiftLimit();
+  };
+  RunOnDisketteOfNineRecords(run);
+  EXPECT_EQ(first.size(), 9u * 128);
+  EXPECT_EQ(Read(Output()), "another report");
+  EXPECT_NE(Snapshots().find("is not complete"), std::string::npos) << Snapshots();
 }
 
 // A run left at the prompts leaves no part of a file behind.

@@ -304,7 +304,7 @@ Step CreateOutput(PRState& pr, const MediaWriterPlan& plan, const MediaRun& run)
 }
 
 // Writes the records from record 1, continuing on a new diskette when one
-// is full. False when the run could not go on (the file is then removed).
+// is full. False when the user left at a new diskette.
 bool WriteRecords(PRState& pr, const MediaWriterPlan& plan, MediaRun& run, const std::vector<std::string>& records) {
   runtime::RunTimeShareBlock& rt = pr.rt;
   std::int32_t number = 1;
@@ -447,7 +447,14 @@ void RunMediaWriter(PRState& pr, MediaWriterPlan& plan, MediaRun& run) {
     finish(true);
     return;
   }
-  finish(!WriteRecords(pr, plan, run, records));
+  if (!WriteRecords(pr, plan, run, records)) {
+    // Left at a new diskette: what is there is not this run's file, and the
+    // diskettes written so far hold only a part of it.
+    finish(false);
+    ShowPRMessage(pr, "The W-2 report is not complete: the diskettes written so far do not hold the whole file.");
+    return;
+  }
+  finish(false);
 }
 
 }  // namespace payroll
