@@ -4,7 +4,9 @@
 
 #include "payroll/pr941.h"
 #include "payroll/prlib.h"
+#include "payroll/prmagmnu.h"
 #include "payroll/prsumm.h"
+#include "payroll/prw2.h"
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_services.h"
@@ -23,8 +25,8 @@ namespace {
 // has no module and says so.
 constexpr PRTaskEntry kTasks[] = {
     {1, "Payroll Summary", "PRSUMM", 3, 10, PayrollSummary},
-    {2, "Print W-2s", "PRW2", 1, 11, nullptr},
-    {3, "Magnetic Media", "PRMAGMNU", 0, 0, nullptr},
+    {2, "Print W-2s", "PRW2", 1, 11, PrintW2Forms},
+    {3, "Magnetic Media", "PRMAGMNU", 0, 0, MagneticMediaMenu},
     {4, "941 Report", "PR941", 3, 12, Run941Reports},
 };
 

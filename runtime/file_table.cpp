@@ -324,6 +324,7 @@ std::int16_t StatusCodeConvert(std::int16_t status) {
       {108, error::kPermissionDenied},      {110, 54 /* bad file mode */},
       {114, error::kDeviceIoError},         {121, error::kDiskFull},
       {122, error::kDeviceIoError},         {125, 58 /* file already exists */},
+      {126, error::kDiskFull},
   };
   if (status <= 100) return status;
   for (const Conversion& c : kTable) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos/safe_files.h"
@@ -20,15 +21,26 @@ std::int16_t FileSize(const PlainFile& file, off_t* size) {
   return kPlainDone;
 }
 
-bool FullWrite(int fd, const std::string& bytes, off_t at) {
+// kPlainDone, kPlainDiskFull when the device or the file-size limit has no
+// room (the part of the record written past the old end is cut off again,
+// so the file ends on its last whole record), else kPlainIoError.
+std::int16_t FullWrite(int fd, const std::string& bytes, off_t at) {
+  struct stat before {};
+  const bool sized = fstat(fd, &before) == 0;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      const bool no_room = n == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT;
+      if (no_room && sized && done > 0 && at + static_cast<off_t>(done) > before.st_size) {
+        if (ftruncate(fd, std::max(before.st_size, at)) != 0) return kPlainIoError;
+      }
+      return no_room ? kPlainDiskFull : kPlainIoError;
+    }
     done += static_cast<std::size_t>(n);
   }
-  return true;
+  return kPlainDone;
 }
 
 }  // namespace
@@ -92,7 +104,7 @@ std::int16_t WritePlainRecord(const PlainFile& file, std::int32_t number, const 
   if (const std::int16_t s = FileSize(file, &size); s != kPlainDone) return s;
   const off_t length = static_cast<off_t>(record.size());
   if (number - 1 > size / length) return kPlainBadArgument;  // would leave a gap
-  return FullWrite(file.fd, record, static_cast<off_t>(number - 1) * length) ? kPlainDone : kPlainIoError;
+  return FullWrite(file.fd, record, static_cast<off_t>(number - 1) * length);
 }
 
 std::int16_t AppendPlainRecord(const PlainFile& file, const std::string& record, std::int32_t* number) {
@@ -103,7 +115,7 @@ std::int16_t AppendPlainRecord(const PlainFile& file, const std::string& record,
   const off_t length = static_cast<off_t>(record.size());
   const off_t next = size / length + 1;
   if (next > INT32_MAX) return 121;
-  if (!FullWrite(file.fd, record, (next - 1) * length)) return kPlainIoError;
+  if (const std::int16_t s = FullWrite(file.fd, record, (next - 1) * length); s != kPlainDone) return s;
   *number = static_cast<std::int32_t>(next);
   return kPlainDone;
 }

@@ -34,6 +34,8 @@ inline constexpr std::int16_t kPlainInUse = 5;
 inline constexpr std::int16_t kPlainPastEnd = 103;
 inline constexpr std::int16_t kPlainBadArgument = 106;
 inline constexpr std::int16_t kPlainIoError = 122;
+// A write that found no room on the device (or under the file-size limit).
+inline constexpr std::int16_t kPlainDiskFull = 126;
 
 // Opens an existing file for reading and, where the file allows it, writing.
 std::int16_t OpenPlainFile(const std::string& path, PlainFile* file);

@@ -78,20 +78,10 @@ TEST_F(PRFrameE2E, ShiftF10AtTheOutputGoesHomeWithTheTaskCleared) {
   EXPECT_EQ(block.substr(127, 1), "0");
 }
 
-TEST_F(PRFrameE2E, ATaskNotYetBuiltSaysSoAfterItsOutputAndShowsTheSelections) {
-  // The W-2 forms: the output is asked for (Enter takes the assigned
-  // printer), then the box, then the selections.
-  Hta(ToPayroll("2") + "{Enter}");
-  EXPECT_NE(FirstWait("PRSUMS1.RTM").find("Print W-2s is not yet in this system."), std::string::npos)
-      << snapshots_;
-  ASSERT_EQ(Hta(ToPayroll("2") + "{Enter}{Enter}"), 0) << stderr_;
-  EXPECT_NE(FirstWait("PRSUMS1.RTM").find("Program Selections"), std::string::npos) << snapshots_;
-  CompareGolden("task_not_built.snap");
-}
-
 TEST_F(PRFrameE2E, MagneticMediaAsksForNoReportOutput) {
+  // The task opens with its reminder to post the whole year.
   Hta(ToPayroll("G"));
-  EXPECT_NE(FirstWait("PRSUMS1.RTM").find("Magnetic Media is not yet in this system."), std::string::npos)
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("PRSUMS1.RTM")).find("payroll for the whole year has been posted"), std::string::npos)
       << snapshots_;
   EXPECT_EQ(snapshots_.find("Report Output"), std::string::npos);
 }

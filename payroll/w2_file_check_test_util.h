@@ -1,0 +1,237 @@
+// A reader of the federal W-2 diskette file for the tests, written from the
+// published record layouts and apart from the writer: it takes a file back
+// field by field and names every departure it finds.
+//
+// The caller gives the employees it expects, in order, with the amounts it
+// computed itself; the checker compares each 2W/3W amount with them, and
+// every 1I, 2I, 1T, 2T and 1F with the sums of the employee records read
+// from the file.
+
+#ifndef HTA_PAYROLL_W2_FILE_CHECK_TEST_UTIL_H_
+#define HTA_PAYROLL_W2_FILE_CHECK_TEST_UTIL_H_
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace payroll::testing {
+
+// The amounts by the numbers of the W-2 amount table (0-16; 9 unused).
+using Cents17 = std::array<std::int64_t, 17>;
+
+struct ExpectedW2 {
+  std::string ssn_digits;  // nine digits
+  std::string name;        // as stored, 24 characters at most
+  bool deceased = false;
+  bool statutory = false;
+  std::string city, state, zip, zip_extension;  // empty: not checked
+  Cents17 cents{};
+};
+
+struct W2FileCheck {
+  std::vector<std::string> problems;
+  std::vector<std::string> codes;  // the record codes in file order
+};
+
+namespace check_detail {
+
+// position, length, amount number (-1: the employee count, -2: the control
+// number), all digits.
+struct NumberField {
+  std::size_t pos, len;
+  int amount;
+};
+// position, length: a text field (anything may stand there).
+struct TextField {
+  std::size_t pos, len;
+};
+
+inline const std::map<std::string, std::vector<NumberField>>& Numbers() {
+  static const std::map<std::string, std::vector<NumberField>> m = {
+      {"1A", {{3, 4, -3}}},
+      {"1B", {{3, 4, -3}}},
+      {"1E", {{3, 4, -3}}},
+      {"2W", {{3, 7, 4}, {11, 7, 5}, {19, 9, 2}, {29, 6, 3}, {35, 9, 1}, {44, 9, 13}, {54, 9, 14}, {63, 7, -2},
+              {70, 7, 6}, {77, 7, 7}, {84, 7, 0}, {91, 7, 8}, {98, 9, 10}, {112, 9, 11}, {122, 7, 12}}},
+      {"3W", {{3, 8, 15}, {12, 6, 16}}},
+      {"1I", {{3, 10, 4}, {14, 10, 5}, {25, 10, 2}, {36, 10, 3}, {47, 10, 1}, {57, 7, -2}, {64, 10, 6}, {74, 10, 7},
+              {84, 11, 0}, {95, 10, 8}, {105, 10, 10}, {116, 10, 11}}},
+      {"2I", {{3, 10, 12}, {14, 10, 13}, {25, 10, 14}, {36, 11, 15}, {48, 10, 16}}},
+      {"1T", {{3, 7, -1}, {10, 13, 4}, {24, 12, 5}, {36, 13, 2}, {50, 12, 3}, {63, 12, 1}, {75, 12, 6}, {87, 12, 7},
+              {99, 12, 0}, {111, 12, 8}}},
+      {"2T", {{3, 12, 10}, {16, 13, 11}, {30, 12, 12}, {43, 13, 13}, {57, 13, 14}, {71, 13, 15}, {85, 12, 16}}},
+      {"1F", {{3, 7, -1}, {10, 16, 4}, {27, 16, 5}, {44, 16, 2}, {61, 16, 3}, {78, 16, 1}, {95, 16, 0}}},
+  };
+  return m;
+}
+
+inline const std::map<std::string, std::vector<TextField>>& Texts() {
+  static const std::map<std::string, std::vector<TextField>> m = {
+      {"1A", {{7, 9}, {25, 50}, {75, 40}}},
+      {"2A", {{3, 25}, {28, 2}, {38, 5}, {43, 5}}},
+      {"1B", {{7, 9}, {16, 8}}},
+      {"2B", {{17, 44}, {61, 35}, {96, 20}, {116, 2}, {118, 5}, {123, 5}}},
+      {"1E", {{7, 9}, {16, 9}, {25, 50}, {75, 40}}},
+      {"2E", {{3, 25}, {28, 2}, {38, 5}, {43, 5}, {48, 1}, {49, 1}, {58, 9}}},
+      {"1W", {{3, 9}, {12, 27}, {39, 40}, {79, 25}, {104, 10}, {114, 5}, {119, 5}, {124, 1}}},
+      {"2W", {{108, 1}, {110, 1}}},
+  };
+  return m;
+}
+
+inline std::string Cut(const std::string& r, std::size_t pos, std::size_t len) { return r.substr(pos - 1, len); }
+inline std::string Trim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+}  // namespace check_detail
+
+// Checks `records` (the file cut into 128-character records) against the
+// expected employees. `year`: the four digits of 1A, 1B, 1E. `first_control`:
+// the control number of the first employee.
+inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, const std::vector<ExpectedW2>& employees,
+                                      const std::string& year, std::int64_t first_control = 1) {
+  using namespace check_detail;
+  W2FileCheck c;
+  const auto bad = [&](std::size_t i, const std::string& what) {
+    c.problems.push_back("record " + std::to_string(i + 1) + " (" + (i < c.codes.size() ? c.codes[i] : "?") + "): " + what);
+  };
+  for (const std::string& r : records) c.codes.push_back(r.size() >= 2 ? r.substr(0, 2) : r);
+
+  // The order the layouts give.
+  std::vector<std::string> order;
+  if (!employees.empty()) {
+    order = {"1A", "2A", "1B", "2B", "1E", "2E"};
+    for (std::size_t e = 0; e < employees.size(); ++e) {
+      if (e > 0 && e % 41 == 0) order.insert(order.end(), {"1I", "2I"});
+      order.insert(order.end(), {"1W", "2W", "3W"});
+    }
+    order.insert(order.end(), {"1I", "2I", "1T", "2T", "1F"});
+  }
+  if (c.codes != order) c.problems.push_back("record order differs from the layouts");
+
+  Cents17 block{}, file{};
+  std::size_t employee = 0;
+  std::int64_t control = first_control - 1;
+  std::int64_t last_control = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string& r = records[i];
+    if (r.size() != 128) {
+      bad(i, "length " + std::to_string(r.size()));
+      continue;
+    }
+    const std::string code = c.codes[i];
+    // Every position no field names is blank.
+    std::string covered(128, ' ');
+    covered.replace(0, 2, "xx");
+    const auto cover = [&](std::size_t pos, std::size_t len) { covered.replace(pos - 1, len, std::string(len, 'x')); };
+    Cents17 read{};
+    std::int64_t count = -1;
+    std::int64_t record_control = -1;
+    if (auto it = Numbers().find(code); it != Numbers().end()) {
+      for (const NumberField& f : it->second) {
+        cover(f.pos, f.len);
+        const std::string v = Cut(r, f.pos, f.len);
+        if (v.find_first_not_of("0123456789") != std::string::npos) {
+          bad(i, "position " + std::to_string(f.pos) + " holds \"" + v + "\", not digits");
+          continue;
+        }
+        const std::int64_t n = std::stoll(v);
+        if (f.amount >= 0) read[static_cast<std::size_t>(f.amount)] = n;
+        else if (f.amount == -1) count = n;
+        else if (f.amount == -2) record_control = n;
+        else if (v != year) bad(i, "year " + v);
+      }
+    }
+    if (auto it = Texts().find(code); it != Texts().end()) {
+      for (const TextField& f : it->second) cover(f.pos, f.len);
+    }
+    for (std::size_t p = 0; p < 128; ++p) {
+      if (covered[p] == ' ' && r[p] != ' ') {
+        bad(i, "position " + std::to_string(p + 1) + " should be blank");
+        break;
+      }
+    }
+    if (code == "1B" && Cut(r, 16, 8) != "IBM COMP") bad(i, "no IBM COMP");
+    for (const TextField& f : {TextField{7, 9}}) {
+      if ((code == "1A" || code == "1B" || code == "1E") &&
+          Trim(Cut(r, f.pos, f.len)).find_first_not_of("0123456789") != std::string::npos) {
+        bad(i, "EIN not digits only");
+      }
+    }
+    if (code == "1W") {
+      if (employee >= employees.size()) {
+        bad(i, "an employee more than expected");
+        continue;
+      }
+      const ExpectedW2& e = employees[employee];
+      if (Cut(r, 3, 9) != e.ssn_digits) bad(i, "SSN " + Cut(r, 3, 9) + ", expected " + e.ssn_digits);
+      std::string name = e.name;
+      name.resize(24, ' ');
+      if (e.deceased) name.replace(22, 2, " D");
+      if (Cut(r, 12, e.deceased ? 22 : 24) != name.substr(0, e.deceased ? 22 : 24)) bad(i, "name \"" + Cut(r, 12, 24) + "\"");
+      if ((Cut(r, 34, 5) == " DECD") != e.deceased) bad(i, "DECD mark");
+      if ((Cut(r, 124, 1) == "S") != e.statutory) bad(i, "statutory mark");
+      if (!e.city.empty() && Trim(Cut(r, 79, 25)) != e.city) bad(i, "city \"" + Cut(r, 79, 25) + "\"");
+      if (!e.state.empty() && Trim(Cut(r, 104, 10)) != e.state) bad(i, "state \"" + Cut(r, 104, 10) + "\"");
+      if (!e.zip.empty() && Cut(r, 119, 5) != e.zip) bad(i, "ZIP \"" + Cut(r, 119, 5) + "\"");
+      if (!e.zip.empty() && Trim(Cut(r, 114, 5)) != "-" + e.zip_extension) bad(i, "ZIP extension \"" + Cut(r, 114, 5) + "\"");
+    }
+    if (code == "2W" || code == "3W") {
+      if (employee >= employees.size()) continue;
+      const ExpectedW2& e = employees[employee];
+      for (const NumberField& f : Numbers().at(code)) {
+        if (f.amount < 0) continue;
+        const auto a = static_cast<std::size_t>(f.amount);
+        if (read[a] != e.cents[a]) {
+          bad(i, "amount " + std::to_string(f.amount) + " is " + std::to_string(read[a]) + ", expected " +
+                     std::to_string(e.cents[a]));
+        }
+        block[a] += read[a];
+        file[a] += read[a];
+      }
+      if (code == "2W") {
+        control = control >= 9999999 ? 1 : control + 1;
+        if (record_control != control) bad(i, "control number " + std::to_string(record_control));
+        last_control = control;
+      }
+      if (code == "3W") ++employee;
+    }
+    const auto sums = [&](const Cents17& want) {
+      for (const NumberField& f : Numbers().at(code)) {
+        if (f.amount < 0) continue;
+        const auto a = static_cast<std::size_t>(f.amount);
+        if (read[a] != want[a]) {
+          bad(i, "total " + std::to_string(f.amount) + " is " + std::to_string(read[a]) + ", the records sum to " +
+                     std::to_string(want[a]));
+        }
+      }
+    };
+    if (code == "1I") {
+      sums(block);
+      if (record_control != last_control) bad(i, "control number " + std::to_string(record_control));
+    }
+    if (code == "2I") {
+      sums(block);
+      block = Cents17{};
+    }
+    if (code == "1T" || code == "2T" || code == "1F") sums(file);
+    if ((code == "1T" || code == "1F") && count != static_cast<std::int64_t>(employee)) bad(i, "employee count");
+  }
+  if (employee != employees.size()) c.problems.push_back("employees in the file: " + std::to_string(employee));
+  return c;
+}
+
+// The file's bytes cut into 128-character records (a last short piece kept).
+inline std::vector<std::string> MediaRecords(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < bytes.size(); at += 128) out.push_back(bytes.substr(at, 128));
+  return out;
+}
+
+}  // namespace payroll::testing
+
+#endif  // HTA_PAYROLL_W2_FILE_CHECK_TEST_UTIL_H_

@@ -1,0 +1,214 @@
+// The W-2 forms and the federal W-2 file end to end: hta starts MENU.RTM on
+// the demo company, the key script picks the payroll entries. Before the
+// W-2s are printed the federal file is refused; "2 - Print W-2s" prints the
+// forms and the Notice 55 report to a disk file (golden, SUITE_UPDATE_GOLDEN=1
+// rewrites it) and marks every employee; the federal file then holds every
+// employee, read back field by field with amounts this test reckons itself
+// from the demo's employee and tax files.
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "payroll/pr_records.h"
+#include "payroll/pr_years.h"
+#include "payroll/prlib.h"
+#include "payroll/w2_file_check_test_util.h"
+#include "platform/keyfile/keyfile.h"
+#include "tests/support/ap_demo.h"
+#include "tests/support/golden.h"
+#include "tests/support/hta_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using suite_test::ScreenWords;
+
+// Company 01, run date 03/15/26, the payroll menu.
+const std::string kToPayroll = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Enter}";
+
+// Every prompt of the W-2 task taken as offered: seven box questions, five
+// form options, allocated tips and ACCEPT for each of `employees`, four
+// copies, the Notice 55 paper.
+std::string W2PromptsAsOffered(std::size_t employees) {
+  std::string keys;
+  for (std::size_t i = 0; i < 7 + 5 + 2 * employees + 4 + 1; ++i) keys += "{Enter}";
+  return keys;
+}
+
+// The federal writer: drive A, the diskette, both pages as offered.
+std::string FederalAsOffered() {
+  std::string keys = "A{Enter}{Enter}";
+  for (int i = 0; i < 17 + 9; ++i) keys += "{Enter}";
+  return keys;
+}
+
+std::int64_t Cents(double v) { return payroll::CentsOf(v).value_or(0); }
+
+class PRMediaE2E : public suite_test::APDemoTest {
+ protected:
+  void SetUp() override {
+    APDemoTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::remove(dir_ / "bin/PRSUMS1.RTM");
+    fs::create_symlink(fs::path(SUITE_BIN_DIR) / "PRSUMS1.RTM", dir_ / "bin/PRSUMS1.RTM");
+    // Drive A is the diskette drive.
+    fs::create_directories(dir_ / "diskA");
+    suite_test::WriteWholeFile(dir_ / "hta.cfg",
+                               "program_dir = bin\nsystem_dir = sys\ndrive.C = .\ndrive.A = diskA\nterminal = 07\n");
+  }
+  fs::path PRData() const { return dir_ / "CO01/PR"; }
+  fs::path Diskette() const { return dir_ / "diskA/W2REPORT"; }
+
+  std::string TaxRecord(int n) const {
+    return suite_test::ReadWholeFile(PRData() / "PRTAX.D01").substr(static_cast<std::size_t>(n - 1) * 192, 192);
+  }
+
+  // The employees in the order of key 2 with their master and amounts.
+  std::vector<std::pair<std::string, std::string>> Employees() const {
+    std::map<std::string, std::string> amounts;
+    for (const auto& [key, record] : suite_test::Records(PRData() / "PR01EMP.D01", 1)) {
+      if (record[6] == payroll::kAmountsRecord) amounts[record.substr(0, 6)] = record;
+    }
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [key, record] : suite_test::Records(PRData() / "PR01EMP.D01", 2)) {
+      out.emplace_back(record, amounts[record.substr(0, 6)]);
+    }
+    return out;
+  }
+
+  // What the federal file must say of each employee, reckoned here from the
+  // records: the demo sets no W-2 boxes and no deductions, so the boxes are
+  // 0 and the wages are the earnings the tax record marks.
+  std::vector<payroll::testing::ExpectedW2> Expected() const {
+    const payroll::FederalTaxRecord federal{TaxRecord(4)};
+    const double base = federal.SocialSecurityWageBase();
+    const payroll::PayrollYear& year = payroll::PayrollYearValues(2026);
+    const double max_ss = payroll::PrRound(federal.SocialSecurityRate() * base, 2);
+    const double max_medicare = payroll::PrRound(year.medicare_employee_rate * year.medicare_wage_base, 2);
+    std::vector<payroll::testing::ExpectedW2> out;
+    for (const auto& [master_record, amounts_record] : Employees()) {
+      const payroll::EmployeeMaster m{master_record};
+      const payroll::EmployeeAmounts a{amounts_record};
+      for (int d = 0; d < payroll::kDeductionCount; ++d) {
+        EXPECT_EQ(a.YearToDate(payroll::amount::kDeduction1 + d), 0) << "the reckoning takes no deductions";
+      }
+      payroll::testing::ExpectedW2 x;
+      for (const char c : m.SocialSecurityNumber()) {
+        if (std::isdigit(static_cast<unsigned char>(c))) x.ssn_digits += c;
+      }
+      x.name = m.Name();
+      x.deceased = m.Deceased();
+      x.statutory = m.Statutory();
+      const double regular = a.YearToDate(0) + a.YearToDate(1) + a.YearToDate(2) + a.YearToDate(3);
+      const double tips = a.YearToDate(payroll::amount::kTips);
+      double fit_extra = federal.IncomeTaxMark(0) == "Y" ? tips : 0, fica_extra = 0;
+      for (int i = 1; i <= 3; ++i) {
+        const double other = a.YearToDate(payroll::amount::kOtherEarnings1 + i - 1);
+        if (federal.IncomeTaxMark(i) == "Y") fit_extra += other;
+        if (federal.FICAMark(i) == "Y") fica_extra += other;
+      }
+      const bool liable = std::string("!@#&").find(m.FICAStatus()[0]) == std::string::npos;
+      const double ss = liable ? std::min(regular + fica_extra, year.medicare_wage_base) : 0;
+      x.cents[4] = Cents(std::min(ss, base));
+      x.cents[15] = Cents(ss) + (tips > 0 ? Cents(std::min(tips, year.medicare_wage_base - ss)) : 0);
+      x.cents[5] = tips > 0 ? Cents(std::max(0.0, std::min(tips, base - ss))) : 0;
+      x.cents[2] = Cents(regular + fit_extra);
+      x.cents[1] = Cents(a.YearToDate(payroll::amount::kFederalWithholding));
+      x.cents[0] = Cents(a.YearToDate(payroll::amount::kEIC));
+      x.cents[8] = Cents(a.AllocatedTips());
+      // The split of the FICA withheld F (dollars): Medicare at its maximum
+      // above both maxima, social security at its maximum above the wage
+      // base's Medicare tax and the social security maximum, else
+      // Medicare's share of the combined rate.
+      const auto split = [&](double f) {
+        if (f >= max_ss + max_medicare) return std::pair{f - max_medicare, max_medicare};
+        if (f >= base * year.medicare_employee_rate + max_ss) return std::pair{max_ss, f - max_ss};
+        const double medicare = payroll::PrRound(f * 0.189542483, 2);
+        return std::pair{f - medicare, medicare};
+      };
+      const auto [ss_tax, medicare_tax] = split(a.YearToDate(payroll::amount::kFICA));
+      x.cents[3] = Cents(payroll::PrRound(ss_tax, 2));
+      x.cents[16] = Cents(payroll::PrRound(medicare_tax, 2));
+      const auto [u_ss, u_medicare] = split(a.UncollectedTipTax());
+      x.cents[7] = Cents(payroll::PrRound(std::max(0.0, std::min(u_ss, max_ss - ss_tax)), 2)) +
+                   Cents(payroll::PrRound(std::max(0.0, std::min(u_medicare, max_medicare - medicare_tax)), 2));
+      out.push_back(x);
+    }
+    return out;
+  }
+};
+
+TEST_F(PRMediaE2E, FederalFileRefusedThenW2sPrintedThenTheFileHoldsEveryEmployee) {
+  // Before any W-2 is printed: message 022, and no file left on the diskette.
+  Hta(kToPayroll + "G{Enter}F" + "A{Enter}{Enter}");
+  EXPECT_NE(ScreenWords(snapshots_).find("W-2 forms have not been printed for all employees."), std::string::npos)
+      << snapshots_;
+  EXPECT_FALSE(fs::exists(Diskette()));
+
+  // Print W-2s to the disk file PRW2F.$01: forms and Notice 55.
+  const std::size_t employees = Employees().size();
+  Hta(kToPayroll + "2D{Enter}W2F{Enter}" + W2PromptsAsOffered(employees));
+  const std::string forms = suite_test::ReadWholeFile(PRData() / "PRW2F.$01");
+  ASSERT_NE(forms.find("*** End of IRS Notice 55 Report ***"), std::string::npos) << forms << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("prmedia") / "w2_forms.txt", forms);
+  for (const auto& [master, amounts] : Employees()) {
+    EXPECT_EQ(master[193], '7') << master.substr(0, 6);
+  }
+
+  // The federal file.
+  Hta(kToPayroll + "G{Enter}F" + FederalAsOffered());
+  const std::vector<std::string> records = payroll::testing::MediaRecords(suite_test::ReadWholeFile(Diskette()));
+  const payroll::testing::W2FileCheck check = payroll::testing::CheckFederalW2File(records, Expected(), "2026");
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << snapshots_;
+  // The demo's not-liable employee (100030, "!") has social security wages 0;
+  // the deceased and statutory one (100040) " DECD" and "S".
+  for (const std::string& r : records) {
+    if (r.substr(0, 2) != "1W") continue;
+    if (r.substr(2, 9) == "303445555") {
+      const std::size_t i = static_cast<std::size_t>(&r - records.data());
+      EXPECT_EQ(records[i + 1].substr(2, 7), "0000000");
+    }
+    if (r.substr(2, 9) == "404556666") {
+      EXPECT_EQ(r.substr(33, 5), " DECD");
+      EXPECT_EQ(r.substr(123, 1), "S");
+    }
+  }
+}
+
+// The state menu: a state file says it is not in this system yet, Escape
+// shows the menu again, and F10 leaves for the program selections.
+TEST_F(PRMediaE2E, TheStateMenuNamesItsFilesAndLeavesWithF10) {
+  Hta(kToPayroll + "G{Enter}S{Esc}W");
+  EXPECT_NE(ScreenWords(snapshots_).find("The Wisconsin W-2 file (PRSS2MM) is not yet in this system."),
+            std::string::npos)
+      << snapshots_;
+  Hta(kToPayroll + "G{Enter}S{Esc}{F10}");
+  const std::string first = suite_test::FirstWaitIn(snapshots_, "PRSUMS1.RTM");
+  EXPECT_NE(first.find("Program Selections"), std::string::npos) << snapshots_;
+}
+
+// While another terminal holds an employee's record, the W-2 task does not
+// write its mark over it: the run stops with the file error and the record
+// is as it was.
+TEST_F(PRMediaE2E, TheMarkWaitsForTheRecordLock) {
+  keyfile::File* f = nullptr;
+  ASSERT_EQ(keyfile::Open((PRData() / "PR01EMP.D01").string(), {}, &f), keyfile::Status::kDone);
+  keyfile::Entry e{1, payroll::EmployeeKey("100010", payroll::kMasterRecord), 0};
+  ASSERT_EQ(keyfile::FindEqual(f, &e), keyfile::Status::kDone);
+  ASSERT_EQ(keyfile::LockRecord(f, e.position, 1), keyfile::Status::kDone);
+  Hta(kToPayroll + "2D{Enter}W2F{Enter}" + W2PromptsAsOffered(Employees().size()));
+  keyfile::Close(f);
+  for (const auto& [master, amounts] : Employees()) {
+    if (master.substr(0, 6) == "100010") {
+      EXPECT_NE(master[193], '7');
+    }
+  }
+}
+
+}  // namespace
