@@ -13,6 +13,7 @@
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/key_bar.h"
+#include "runtime/menu.h"
 #include "runtime/message_box.h"
 #include "runtime/screen_script.h"
 #include "runtime/screen_window.h"
@@ -211,26 +212,6 @@ bool SaveNewItem(runtime::RunTimeShareBlock& rt, const AddItemFiles& files, cons
     return false;
   };
 
-  // Master: its key 2, key 3 for the first item of a department, the record.
-  Slot(rt, files.master);
-  runtime::KeyEntryInsert(rt, 2, master.Key2(), position);
-  if (rt.StatusWord != 0) return fail(rt.StatusWord);
-  undo.push_back([&, position] {
-    Slot(rt, files.master);
-    runtime::KeyEntryRemove(rt, 2, master.Key2(), position);
-  });
-  const bool department_known = FindExact(rt, files.master, 3, master.Key3());
-  if (!department_known) {
-    runtime::KeyEntryInsert(rt, 3, master.Key3(), position);
-    if (rt.StatusWord != 0) return fail(rt.StatusWord);
-    undo.push_back([&, position] {
-      Slot(rt, files.master);
-      runtime::KeyEntryRemove(rt, 3, master.Key3(), position);
-    });
-  }
-  runtime::RecordWriteAt(rt, Slot(rt, files.master).SlotHandle, position, EncodeItemMaster(master));
-  if (rt.StatusWord != 0) return fail(rt.StatusWord);
-
   // Supplement.
   if (parts.supplement && master.ComponentItem != 'N' && files.point_of_sale && files.supplemental > 0) {
     const SupplementalItem& s = *parts.supplement;
@@ -283,7 +264,33 @@ bool SaveNewItem(runtime::RunTimeShareBlock& rt, const AddItemFiles& files, cons
     slot.SlotRecord = EncodeCostingRecord(c);
     runtime::RecordAdd(rt);
     if (rt.StatusWord != 0) return fail(rt.StatusWord);
+    const std::int32_t at = slot.SlotRecordPos;
+    const std::string costing_key = c.Key1();
+    undo.push_back([&, at, costing_key] { Unwrite(rt, files.costing, at, {{1, costing_key}}); });
   }
+  // Master last: until its record is rewritten the item is the reserved
+  // starting record, so a process killed before this point never leaves an
+  // item that looks complete without its costing record. Its key 2, key 3
+  // for the first item of a department, then the record.
+  Slot(rt, files.master);
+  runtime::KeyEntryInsert(rt, 2, master.Key2(), position);
+  if (rt.StatusWord != 0) return fail(rt.StatusWord);
+  undo.push_back([&, position] {
+    Slot(rt, files.master);
+    runtime::KeyEntryRemove(rt, 2, master.Key2(), position);
+  });
+  const bool department_known = FindExact(rt, files.master, 3, master.Key3());
+  if (!department_known) {
+    runtime::KeyEntryInsert(rt, 3, master.Key3(), position);
+    if (rt.StatusWord != 0) return fail(rt.StatusWord);
+    undo.push_back([&, position] {
+      Slot(rt, files.master);
+      runtime::KeyEntryRemove(rt, 3, master.Key3(), position);
+    });
+  }
+  runtime::RecordWriteAt(rt, Slot(rt, files.master).SlotHandle, position, EncodeItemMaster(master));
+  if (rt.StatusWord != 0) return fail(rt.StatusWord);
+
   rt.StatusWord = 0;
   return true;
 }
@@ -460,6 +467,21 @@ int ExtendedDescription(Dialog& d) {
   return code == kF8 || code == key::kF10 ? code : 0;
 }
 
+// The costing-type menu; `current` when the user leaves it.
+std::string ChooseCostingType(runtime::RunTimeShareBlock& rt, const std::string& current) {
+  static constexpr std::string_view kTypes = "SALFU";
+  rt.MenuLines[0] = "03Y00021132319600105SALFU<< Select Costing Type >";
+  rt.MenuLines[1] = " S - Standard Cost               <510>";
+  rt.MenuLines[2] = " A - Current Average Cost        <510>";
+  rt.MenuLines[3] = " L - Last In / First Out (LIFO)  <510>";
+  rt.MenuLines[4] = " F - First In / First Out (FIFO) <510>";
+  rt.MenuLines[5] = " U - Specific Unit Costing       <510>";
+  std::int16_t choice = runtime::MenuShow(rt);
+  runtime::MenuClose(rt, choice);
+  if (choice < 1 || choice > 5) return current;
+  return std::string(1, kTypes[static_cast<std::size_t>(choice - 1)]);
+}
+
 std::string Accept(runtime::RunTimeShareBlock& rt) {
   const std::string answer = PromptChoice(rt, "ACCEPT (Y/N) :", 18, 3, "Y", "YN", "[W02]", "");
   ShowText(rt, 18, 1, "[W02][KL]");
@@ -493,7 +515,7 @@ Way Page1(Dialog& d) {
     if (code == kF2) {
       if (f == 8 && !d.files.ap_installed) Message(rt, "089");
       // A service item's costing type is always "S": F2 offers nothing.
-      if (f == 11 && !d.Service() && d.method.empty()) d.method = std::string(1, costing::kStandard);
+      if (f == 11 && !d.Service()) d.method = ChooseCostingType(rt, d.method);
       continue;
     }
     if (f == 2) {

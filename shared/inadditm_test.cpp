@@ -162,7 +162,8 @@ TEST_F(AddItemTest, ALifoProductIsSavedWithItsKeysAndItsFirstCostLayer) {
 
 TEST_F(AddItemTest, AFifoProductWithNothingOnHandGetsTwelveEmptyLayers) {
   std::string key = "PHDWBOLT";
-  ASSERT_EQ(Run(Product("F", "1", "0"), key), 0);
+  // The costing type chosen from its menu (F2, hot key F).
+  ASSERT_EQ(Run(Product("{F2}F", "1", "0"), key), 0);
   CostingRecord expected;
   expected.Department = "HDW";
   expected.ItemNumber = "BOLT";
