@@ -268,17 +268,13 @@ bool SaveNewItem(runtime::RunTimeShareBlock& rt, const AddItemFiles& files, cons
     const std::string costing_key = c.Key1();
     undo.push_back([&, at, costing_key] { Unwrite(rt, files.costing, at, {{1, costing_key}}); });
   }
-  // Master last: until its record is rewritten the item is the reserved
-  // starting record, so a process killed before this point never leaves an
-  // item that looks complete without its costing record. Its key 2, key 3
-  // for the first item of a department, then the record.
-  Slot(rt, files.master);
-  runtime::KeyEntryInsert(rt, 2, master.Key2(), position);
+  // Master last, and its key 2 the very last write: a master without its
+  // key-2 entry is an add that did not finish (every finished item has one,
+  // a blank vendor too), which the next add of that key clears away
+  // (ClearUnfinishedAdd). The record, key 3 for the first item of a
+  // department, then key 2.
+  runtime::RecordWriteAt(rt, Slot(rt, files.master).SlotHandle, position, EncodeItemMaster(master));
   if (rt.StatusWord != 0) return fail(rt.StatusWord);
-  undo.push_back([&, position] {
-    Slot(rt, files.master);
-    runtime::KeyEntryRemove(rt, 2, master.Key2(), position);
-  });
   const bool department_known = FindExact(rt, files.master, 3, master.Key3());
   if (!department_known) {
     runtime::KeyEntryInsert(rt, 3, master.Key3(), position);
@@ -288,10 +284,72 @@ bool SaveNewItem(runtime::RunTimeShareBlock& rt, const AddItemFiles& files, cons
       runtime::KeyEntryRemove(rt, 3, master.Key3(), position);
     });
   }
-  runtime::RecordWriteAt(rt, Slot(rt, files.master).SlotHandle, position, EncodeItemMaster(master));
+  Slot(rt, files.master);
+  runtime::KeyEntryInsert(rt, 2, master.Key2(), position);
   if (rt.StatusWord != 0) return fail(rt.StatusWord);
 
   rt.StatusWord = 0;
+  return true;
+}
+
+bool ClearUnfinishedAdd(runtime::RunTimeShareBlock& rt, const AddItemFiles& files, std::string_view item_key,
+                        int lock_group) {
+  const std::string k = Pad(item_key, kItemKeyLength);
+  if (!FindExact(rt, files.master, 1, k)) return false;
+  runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(files.master)];
+  const std::int32_t at = s.SlotRecordPos;
+  runtime::RecordRead(rt);
+  if (rt.StatusWord != 0) return false;
+  const ItemMaster m = DecodeItemMaster(s.SlotRecord);
+  // Finished: its key-2 entry names this record.
+  Slot(rt, files.master);
+  s.SlotKeyNumber = 2;
+  s.SlotKey = m.Key2();
+  rt.Files.IsamOpCode = 1;
+  for (runtime::IsamOperation(rt); rt.StatusWord == 0; rt.Files.IsamOpCode = 2, runtime::IsamOperation(rt)) {
+    if (s.SlotRecordPos == at) return false;
+  }
+  // Unfinished, unless the terminal adding it is still at work (it holds
+  // the record's lock).
+  s.SlotRecordPos = at;
+  if (!runtime::RecordInUseCheck(rt, lock_group)) {
+    runtime::ReleaseLockGroup(rt, lock_group);
+    return false;
+  }
+  auto take_out = [&](int slot, std::int16_t key_number, const std::string& key,
+                      std::initializer_list<std::pair<std::int16_t, std::string>> others) {
+    if (slot <= 0) return;
+    while (FindExact(rt, slot, key_number, key)) {
+      const std::int32_t pos = rt.Files.slots[static_cast<std::size_t>(slot)].SlotRecordPos;
+      runtime::RecordRead(rt);
+      const std::string record = rt.Files.slots[static_cast<std::size_t>(slot)].SlotRecord;
+      runtime::KeyEntryRemove(rt, key_number, key, pos);
+      if (rt.StatusWord != 0) return;
+      for (const auto& [n, other] : others) {
+        Slot(rt, slot);
+        runtime::KeyEntryRemove(rt, n, other, pos);
+      }
+      (void)record;
+      runtime::RecordDeleteAt(rt, rt.Files.slots[static_cast<std::size_t>(slot)].SlotHandle, pos);
+    }
+  };
+  if (files.supplemental > 0 && rt.Files.slots[static_cast<std::size_t>(files.supplemental)].SlotHandle != 0) {
+    SupplementalItem probe;
+    if (FindExact(rt, files.supplemental, 1, k)) {
+      runtime::RecordRead(rt);
+      probe = DecodeSupplementalItem(rt.Files.slots[static_cast<std::size_t>(files.supplemental)].SlotRecord);
+      take_out(files.supplemental, 1, k, {{2, probe.Key2()}, {3, probe.Key3()}});
+    }
+  }
+  take_out(files.extended, 1, k, {});
+  for (const char method : {costing::kLIFO, costing::kFIFO}) {
+    take_out(files.costing, 1, k.substr(1) + method, {});
+  }
+  RemoveItemSerials(rt, k, files.available);
+  Slot(rt, files.master);
+  runtime::KeyEntryRemove(rt, 3, m.Key3(), at);  // when this record held it
+  Unwrite(rt, files.master, at, {{1, k}});
+  runtime::ReleaseLockGroup(rt, lock_group);
   return true;
 }
 
@@ -698,6 +756,13 @@ Way StartItem(Dialog& d, bool ask_number) {
   runtime::RunTimeShareBlock& rt = d.rt;
   std::string department = d.key.substr(1, 3);
   std::string number = d.key.substr(4, 15);
+  // An add of this very key that a killed process left unfinished goes
+  // first, so that its key 3 does not pass for a department on file.
+  if (department.find_first_not_of(' ') != std::string::npos && number.find_first_not_of(' ') != std::string::npos) {
+    std::string typed = d.key;
+    if (typed[0] >= 'a' && typed[0] <= 'z') typed[0] = static_cast<char>(typed[0] - 'a' + 'A');
+    ClearUnfinishedAdd(rt, d.files, typed, d.lock_group);
+  }
   runtime::ShowScript(rt, "[W02M0101L]ITEM TYPE (P/S):[M0133]DEPT:[M0150]ITEM NUMBER:<>");
   std::string type(1, d.key[0]);
   runtime::FieldListInput(rt, "[W02L]<C011801!", {&type});
@@ -753,6 +818,7 @@ Way StartItem(Dialog& d, bool ask_number) {
       runtime::FieldListInput(rt, "[W02L]<C016115!", {&number});
     }
     d.key.replace(4, 15, Pad(number, 15));
+    ClearUnfinishedAdd(rt, d.files, d.key, d.lock_group);
     if (FindExact(rt, d.files.master, 1, d.key)) {
       Message(rt, "", "This Inventory item already exists!");
       number_given = false;

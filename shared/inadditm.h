@@ -13,9 +13,10 @@
 //   were on every way out.
 // The master is reserved (added with its key 1 and locked under the
 // caller's lock group) from the moment the item key is known until it is
-// saved or undone. A process killed in that time leaves that starting
-// record (blank description, no key 2 or 3) under key 1; a process killed
-// during the save can leave the item without some of its later records.
+// saved or undone. A process killed in that time, or during the save,
+// leaves a master without its key-2 entry (the save's last write), perhaps
+// with some of the item's other records: the next add of that key takes
+// all of it out first (ClearUnfinishedAdd) and the item is added afresh.
 
 #ifndef HTA_SHARED_INADDITM_H_
 #define HTA_SHARED_INADDITM_H_
@@ -71,6 +72,14 @@ struct NewItemParts {
 // StatusWord holds the failing status.
 bool SaveNewItem(runtime::RunTimeShareBlock& rt, const AddItemFiles& files, const ItemMaster& master,
                  std::int32_t position, const NewItemParts& parts);
+
+// When the master of `item_key` is an add that never finished (no key-2
+// entry names it, and no other terminal holds its lock): takes it out with
+// every record written for it (supplement, extended description, costing
+// record, serial units, its key 3) and returns true. A finished item, or
+// none, is left alone (false).
+bool ClearUnfinishedAdd(runtime::RunTimeShareBlock& rt, const AddItemFiles& files, std::string_view item_key,
+                        int lock_group);
 
 // Removes the master of `item_key` (key 1 entry and record) and releases
 // `lock_group`.

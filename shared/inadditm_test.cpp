@@ -291,5 +291,19 @@ TEST_F(AddItemTest, AFailedSaveWriteTakesTheWholeItemOut) {
   EXPECT_EQ(Keys(3).size(), 1u) << "only the costing record that was there";
 }
 
+TEST_F(AddItemTest, OnlyAnAddThatNeverFinishedIsClearedAway) {
+  std::string key = "PHDWWIDGET";
+  ASSERT_EQ(Run(Product("L", "2.50", "10"), key), 0);
+  EXPECT_FALSE(ClearUnfinishedAdd(rt, files_, key, 4)) << "a saved item stays";
+  EXPECT_EQ(Keys(0), (std::vector<std::string>{"1:PHDWWIDGET", "2:ACME01", "3:PHDW"}));
+  EXPECT_EQ(Keys(3).size(), 1u);
+
+  // The same item as a killed save leaves it: everything but key 2.
+  ASSERT_EQ(Read(0, key).empty(), false);
+  runtime::KeyEntryRemove(rt, 2, "ACME01", rt.Files.slots[1].SlotRecordPos);
+  EXPECT_TRUE(ClearUnfinishedAdd(rt, files_, key, 4));
+  ExpectNothingOfTheItem();
+}
+
 }  // namespace
 }  // namespace shared

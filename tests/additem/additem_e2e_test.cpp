@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,58 +21,74 @@
 #include "runtime/share_block.h"
 #include "runtime/screen_script.h"
 #include "shared/inadditm.h"
+#include "tests/apkill/writer_kill.h"
 #include "tests/support/ap_demo.h"
+#include "tests/support/write_tracer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// PO entry's file set of company 01 in installation `root`, as PO entry
+// opens it; the failure's text, or "".
+std::string OpenCompanyOne(const fs::path& root, purchasing::POState& po) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  runtime::InstallationResult inst = runtime::ParseInstallation(suite_test::ReadWholeFile(root / "hta.cfg"), root.string());
+  if (!inst.ok) return inst.error;
+  rt.installation = inst.installation;
+  runtime::FillKeyCodeTable(rt);
+  using namespace runtime::handover;
+  runtime::HandOverPut(rt.HandOver, kRunDate, "03/15/26");
+  runtime::HandOverPut(rt.HandOver, kCompanyCode, "01");
+  runtime::HandOverPut(rt.HandOver, kModulePrefix, "PO");
+  runtime::HandOverPut(rt.HandOver, kProgramGroup, "02");
+  runtime::HandOverPut(rt.HandOver, kTaskNumber, "01");
+  runtime::HandOverPut(rt.HandOver, kTerminalId, "07");
+  purchasing::TakeHandOverValues(po);
+  const auto failure = purchasing::OpenPOFileSet(po);
+  setenv("HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
+  return failure ? failure->code + " " + failure->text : "";
+}
+
+// The slots PO entry passes (the inventory files of the PO file set).
+shared::AddItemFiles FilesOfPOEntry(const purchasing::POState& po) {
+  return {7, 5, 12, 8, 9, 10, po.DistributionSlot, po.SupplementalSlot, po.PointOfSale,
+          po.StatusOf(shared::module::kAR) == 'Y', po.StatusOf(shared::module::kAP) == 'Y', po.RunDate};
+}
+
+// The dialog on `keys` (headless, snapshots in root/tmp) for `key`, as PO
+// entry opens it; InputKeyCode on return.
+int RunDialog(const fs::path& root, purchasing::POState& po, const std::string& keys, std::string& key) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  const fs::path script = root / "tmp/additem.keys";
+  suite_test::WriteWholeFile(script, keys);
+  unsetenv(console::kEnvKeyScriptFd);
+  unsetenv(console::kEnvKeysSpent);
+  setenv(console::kEnvConsole, "headless", 1);
+  setenv(console::kEnvKeyScript, script.c_str(), 1);
+  setenv(console::kEnvSnapshot, (root / "tmp/additem.snap").c_str(), 1);
+  console::init("PODUTY1.RTM");
+  runtime::ScreenInit(rt);
+  rt.FieldText = "POHELP";
+  shared::AddInventoryItem(rt, key, FilesOfPOEntry(po), "ACME01", 'L', 4);
+  const int left = rt.InputKeyCode;
+  console::shutdown();
+  return left;
+}
 
 class AddItemOnTheDemoCompany : public suite_test::APDemoTest {
  protected:
   void SetUp() override {
     APDemoTest::SetUp();
     if (HasFatalFailure()) return;
-    runtime::InstallationResult inst =
-        runtime::ParseInstallation(suite_test::ReadWholeFile(dir_ / "hta.cfg"), dir_.string());
-    ASSERT_TRUE(inst.ok) << inst.error;
-    rt_.installation = inst.installation;
-    runtime::FillKeyCodeTable(rt_);
-    using namespace runtime::handover;
-    runtime::HandOverPut(rt_.HandOver, kRunDate, "03/15/26");
-    runtime::HandOverPut(rt_.HandOver, kCompanyCode, "01");
-    runtime::HandOverPut(rt_.HandOver, kModulePrefix, "PO");
-    runtime::HandOverPut(rt_.HandOver, kProgramGroup, "02");
-    runtime::HandOverPut(rt_.HandOver, kTaskNumber, "01");
-    runtime::HandOverPut(rt_.HandOver, kTerminalId, "07");
-    purchasing::TakeHandOverValues(po_);
-    const auto failure = purchasing::OpenPOFileSet(po_);
-    ASSERT_FALSE(failure) << failure->code << " " << failure->text;
-    setenv("HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
+    ASSERT_EQ(OpenCompanyOne(dir_, po_), "");
   }
   void TearDown() override {
     runtime::CloseFiles(rt_);
-    console::shutdown();
     APDemoTest::TearDown();
   }
 
-  // The slots PO entry passes (the inventory files of the PO file set).
-  shared::AddItemFiles Files() const {
-    return {7, 5, 12, 8, 9, 10, po_.DistributionSlot, po_.SupplementalSlot, po_.PointOfSale,
-            po_.StatusOf(shared::module::kAR) == 'Y', po_.StatusOf(shared::module::kAP) == 'Y', po_.RunDate};
-  }
-
-  int Run(const std::string& keys, std::string& key) {
-    const fs::path script = dir_ / "tmp/additem.keys";
-    suite_test::WriteWholeFile(script, keys);
-    setenv(console::kEnvConsole, "headless", 1);
-    setenv(console::kEnvKeyScript, script.c_str(), 1);
-    setenv(console::kEnvSnapshot, (dir_ / "tmp/additem.snap").c_str(), 1);
-    console::init("PODUTY1.RTM");
-    runtime::ScreenInit(rt_);
-    rt_.FieldText = "POHELP";
-    shared::AddInventoryItem(rt_, key, Files(), "ACME01", 'L', 4);
-    return rt_.InputKeyCode;
-  }
+  int Run(const std::string& keys, std::string& key) { return RunDialog(dir_, po_, keys, key); }
 
   // Every key of the slot's file under key `k`, trailing blanks cut.
   std::vector<std::string> Keys(int slot, int k, const std::string& prefix) {
@@ -121,6 +140,54 @@ TEST_F(AddItemOnTheDemoCompany, AbandoningLeavesCompanyOnesFilesAsTheyWere) {
   EXPECT_EQ(Keys(7, 1, ""), before);
   EXPECT_TRUE(Keys(7, 3, "PZZZ").empty());
   EXPECT_TRUE(Keys(8, 1, "ZZZ").empty());
+}
+
+// The dialog killed at writes spread over the whole run (the reservation,
+// serial-free LIFO save: supplement, costing record, master and its keys)
+// and run again as the user would: every copy ends in the files of one
+// uninterrupted add.
+TEST_F(AddItemOnTheDemoCompany, KilledAtAnyWriteAndAddedAgainEndsInTheFilesOfOneAdd) {
+  runtime::CloseFiles(rt_);
+  std::string keys = LifoProduct();
+  if (po_.PointOfSale) keys += "{F10}{Enter}{Enter}";
+  const fs::path base = dir_ / "base";
+  fs::create_directories(base);
+  for (const char* part : {"CO01", "CO02", "sys", "bin", "tmp", "hta.cfg"}) {
+    if (fs::exists(dir_ / part)) {
+      fs::copy(dir_ / part, base / part, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+  }
+  auto add_in = [&](const fs::path& root) {
+    runtime::RunTimeShareBlock rt;
+    purchasing::POState po(rt);
+    if (!OpenCompanyOne(root, po).empty()) _exit(90);
+    std::string key = "PZZZNEWWIDGET";
+    _exit(RunDialog(root, po, keys, key));
+  };
+
+  const fs::path whole = dir_ / "whole";
+  apkill_test::CopyInstallation(base, whole);
+  const suite_test::TracedRun clean = suite_test::RunTraced(whole / "CO01", 0, [&] { add_in(whole); });
+  ASSERT_EQ(clean.run.status, 0);
+  ASSERT_FALSE(clean.writes.empty());
+  const auto want = apkill_test::FilesOf(whole / "CO01");
+
+  for (const std::size_t at : suite_test::KillPoints(clean.writes, 10)) {
+    const fs::path copy = dir_ / ("kill" + std::to_string(at));
+    apkill_test::CopyInstallation(base, copy);
+    const suite_test::TracedRun killed = suite_test::RunTraced(copy / "CO01", at, [&] { add_in(copy); });
+    ASSERT_TRUE(killed.killed) << at;
+    const pid_t again = fork();
+    if (again == 0) add_in(copy);
+    int status = 0;
+    waitpid(again, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << at;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "killed at write " << at << " (" << clean.writes[at - 1].call << " "
+                                      << clean.writes[at - 1].path << "): the add again";
+    EXPECT_EQ(apkill_test::FirstDifference(want, apkill_test::FilesOf(copy / "CO01")), "")
+        << "killed at write " << at << " (" << clean.writes[at - 1].call << " " << clean.writes[at - 1].path << ")";
+    fs::remove_all(copy);
+  }
 }
 
 }  // namespace
