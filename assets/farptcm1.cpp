@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "assets/fads.h"
 #include "platform/console/keys.h"
 #include "runtime/numbers.h"
 #include "runtime/dates.h"
@@ -22,7 +23,7 @@ namespace {
 namespace key = console::key;
 
 constexpr ScheduleEntry kDepreciation[] = {
-    {"1 - Interim Depreciation Schedule", "Interim Depreciation Schedule", nullptr},
+    {"1 - Interim Depreciation Schedule", "Interim Depreciation Schedule", InterimSchedule},
     {"2 - Pro Forma Schedule", "Pro Forma Depreciation Schedule", nullptr},
     {"3 - Expanded Depreciation Schedule", "Expanded Depreciation Schedule", nullptr},
 };
