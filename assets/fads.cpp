@@ -29,13 +29,6 @@ constexpr const char* kTotals2 = "NUMBER OF ASSETS: #####                     ##
 
 int CalendarMonth(int day) { return runtime::DayNumberToCivil(static_cast<std::int16_t>(day)).month; }
 
-// The current fiscal year of the options + 1, as two digits.
-std::int16_t NextFiscalYear(const FAState& fa) {
-  int year = static_cast<int>(runtime::NumberValue(fa.Options.FiscalYear)) + 1;
-  if (year >= 100) year -= 100;
-  return static_cast<std::int16_t>(year);
-}
-
 std::vector<std::string> Heading(const FAState& fa, const InterimChoice& c, std::string_view group, GroupKind kind) {
   const FiscalYear fy = FiscalYearOf(c.year, fa.Options.FiscalEndMonth);
   std::string line(132, ' ');
@@ -105,9 +98,8 @@ std::optional<InterimValues> InterimLineValues(const AssetRecord& asset, const D
 namespace {
 
 ScheduleSpec InterimSpec(FAState& fa, const InterimChoice& c, const DepreciationTaxFile& tax) {
-  static constexpr const char* kSuffix[] = {" - TAX", " - FIN", " - OPT"};
   ScheduleSpec spec;
-  spec.title = std::string(kTitle) + kSuffix[c.book];
+  spec.title = std::string(kTitle) + (c.book == kTaxBook ? " - TAX" : c.book == kFinancialBook ? " - FIN" : " - OPT");
   spec.book = c.book;
   spec.recovery_groups = c.book == kTaxBook;
   spec.totals_picture = kTotals1;
@@ -155,30 +147,18 @@ void InterimSchedule(FAState& fa) {
     if (report_open) runtime::ReportTrailer(rt, 35);
     report_open = false;
   };
-  std::int16_t current = NextFiscalYear(fa);
-  runtime::FieldListInput(rt, "[M0201K][M0226L]CURRENT DEPRECIATION YEAR:[H]<N025402!", {&current});
-
-  const bool optional_book = fa.Options.OptionalBookInUse == 'Y';
-  const std::string letters = optional_book ? "TFO" : "TF";
+  ShowCurrentDepreciationYear(fa);
   InterimChoice c;
+  std::string suffix;
   std::int16_t months = 12;
   std::int16_t year = NextFiscalYear(fa);
-  std::string book = " ";
   std::string mode = "A";
   int page = 0;
   enum class Step { kBook, kMonths, kYear, kSelect, kMode, kPrint } step = Step::kBook;
   for (;;) {
     switch (step) {
       case Step::kBook:
-        runtime::FieldListInput(rt,
-                                optional_book ? "[M0401KL]TAX, FINANCIAL, OR OPT. TAX (T/F/O)......................:"
-                                                "[HS06]('ESC' TO END)<C{!}006001068>"
-                                              : "[M0401KL]TAX OR FINANCIAL (T/F)...................................:"
-                                                "[HS06]('ESC' TO END)<C{!}006001068>",
-                                {&book});
-        if (rt.InputKeyCode != 0) return close();
-        if (book.empty() || letters.find(book[0]) == std::string::npos || book[0] == ' ') break;
-        c.book = static_cast<int>(letters.find(book[0]));
+        if (!AskScheduleBook(fa, c.book, suffix)) return close();
         step = Step::kMonths;
         break;
       case Step::kMonths:

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runtime/field_input.h"
 #include "runtime/file_table.h"
+#include "runtime/numbers.h"
 #include "runtime/print_using.h"
 #include "runtime/report_output.h"
 #include "runtime/share_block.h"
@@ -202,6 +204,42 @@ bool StartScheduleReport(FAState& fa) {
   return true;
 }
 
+std::int16_t NextFiscalYear(const FAState& fa) {
+  int year = static_cast<int>(runtime::NumberValue(fa.Options.FiscalYear)) + 1;
+  if (year >= 100) year -= 100;
+  return static_cast<std::int16_t>(year);
+}
+
+int CurrentFiscalYear(const FAState& fa) {
+  return FourDigitYear(static_cast<int>(runtime::NumberValue(fa.Options.FiscalYear)) % 100);
+}
+
+void ShowCurrentDepreciationYear(FAState& fa) {
+  std::int16_t current = NextFiscalYear(fa);
+  runtime::FieldListInput(fa.rt, "[M0201K][M0226L]CURRENT DEPRECIATION YEAR:[H]<N025402!", {&current});
+}
+
+bool AskScheduleBook(FAState& fa, int& book, std::string& suffix) {
+  runtime::RunTimeShareBlock& rt = fa.rt;
+  static constexpr const char* kSuffix[] = {" - TAX", " - FIN", " - OPT"};
+  const bool optional_book = fa.Options.OptionalBookInUse == 'Y';
+  const std::string letters = optional_book ? "TFO" : "TF";
+  std::string answer = " ";
+  for (;;) {
+    runtime::FieldListInput(rt,
+                            optional_book ? "[M0401KL]TAX, FINANCIAL, OR OPT. TAX (T/F/O)......................:"
+                                            "[HS06]('ESC' TO END)<C{!}006001068>"
+                                          : "[M0401KL]TAX OR FINANCIAL (T/F)...................................:"
+                                            "[HS06]('ESC' TO END)<C{!}006001068>",
+                            {&answer});
+    if (rt.InputKeyCode != 0) return false;
+    if (answer.empty() || answer[0] == ' ' || letters.find(answer[0]) == std::string::npos) continue;
+    book = static_cast<int>(letters.find(answer[0]));
+    suffix = kSuffix[book];
+    return true;
+  }
+}
+
 namespace {
 
 constexpr int kWidth = 132;
@@ -265,7 +303,8 @@ class SchedulePrinter {
     if (page_open_ && line_ > 1) runtime::PageEject(rt_, line_);
     ++page_;
     runtime::SetReportWidth(rt_, kWidth);
-    runtime::PrintHeadingLines(rt_, kWidth, spec_.title, "", page_, -1);
+    runtime::PrintHeadingLines(rt_, kWidth, spec_.heading_title.empty() ? spec_.title : spec_.heading_title, "",
+                               page_, -1);
     line_ = runtime::kHeadingLineCount + 1;
     page_open_ = true;
     for (const std::string& l : spec_.heading(group_heading_, kind_)) Print(l);

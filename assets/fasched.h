@@ -84,7 +84,8 @@ struct ScheduleLines {
 enum class GroupKind { kClass, kRecovery };
 
 struct ScheduleSpec {
-  std::string title;  // the title with its book suffix
+  std::string title;  // the title with its book suffix, of the end line
+  std::string heading_title;  // of the page headings, when not the title
   int book = kTaxBook;
   // Assets placed from 1981 on go to the recovery-period groups (tax book).
   bool recovery_groups = false;
@@ -108,6 +109,21 @@ void PrintSchedule(FAState& fa, const ScheduleSpec& spec, int& page);
 
 // A schedule's report destination: false when the user declined.
 bool StartScheduleReport(FAState& fa);
+
+// ---- The prompts the depreciation schedules share ----------------------------
+
+// The current fiscal year of the options + 1, two digits.
+std::int16_t NextFiscalYear(const FAState& fa);
+// The current fiscal year of the options, four digits.
+int CurrentFiscalYear(const FAState& fa);
+
+// The CURRENT DEPRECIATION YEAR display.
+void ShowCurrentDepreciationYear(FAState& fa);
+
+// The book prompt (T/F or, with the optional book in use, T/F/O): false
+// when the user left it; `book` its number, `suffix` " - TAX", " - FIN" or
+// " - OPT".
+bool AskScheduleBook(FAState& fa, int& book, std::string& suffix);
 
 }  // namespace assets
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/fads.h"
+#include "assets/fapf.h"
 #include "runtime/dates.h"
 
 namespace assets {
@@ -167,6 +168,16 @@ TEST(InterimValues, ExpenseByMonthsByDaysOrTheWholeYear) {
     for (int i = 0; i < c.year - 1990 && i < 3; ++i) before += v.Years[static_cast<std::size_t>(i)];
     EXPECT_NEAR(got->basis, 5000 - before, 0.001);
   }
+}
+
+TEST(ProForma, AYearsAmountByPeriod) {
+  const ProFormaSplit s = SplitYearAmount(1000);
+  EXPECT_DOUBLE_EQ(s.weekly, 19.23);
+  EXPECT_DOUBLE_EQ(s.monthly, 83.33);
+  EXPECT_DOUBLE_EQ(s.quarterly, 250);
+  EXPECT_DOUBLE_EQ(s.semi_annual, 500);
+  EXPECT_DOUBLE_EQ(s.annual, 1000);
+  EXPECT_DOUBLE_EQ(SplitYearAmount(0.05).semi_annual, 0.03) << "half a cent away from zero";
 }
 
 }  // namespace

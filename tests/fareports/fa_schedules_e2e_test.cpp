@@ -60,14 +60,20 @@ double AmountAt(std::string line, std::size_t end) {
   return negative ? -v : v;
 }
 
-// The columns of the interim schedule: cost, section 179, basis, expense,
-// accumulated on the first line; salvage and TEFRA on the second.
-constexpr std::size_t kFirstLineEnds[] = {56, 72, 100, 113, 126};
-constexpr std::size_t kSecondLineEnds[] = {56, 72};
+// Where a schedule's amounts end: on the first line of an asset, on its
+// second (and on the NUMBER OF ASSETS line of the totals).
+struct Layout {
+  std::vector<std::size_t> first, second;
+};
+// The interim schedule: cost, section 179, basis, expense, accumulated;
+// salvage and TEFRA.
+const Layout kInterim = {{56, 72, 100, 113, 126}, {56, 72}};
+// The pro forma: basis, weekly, monthly, quarterly, semi-annual, annual.
+const Layout kProForma = {{60, 73, 86, 99, 112, 125}, {}};
 
 struct InterimLine {
   std::string code, group;
-  double amounts[7] = {};
+  double amounts[8] = {};
   int months = 0;
 };
 
@@ -99,11 +105,12 @@ bool IsAssetLine(const std::string& l) {
 
 // Reads the report back, checking as it goes that every group total and
 // the report total are the sums of their lines.
-InterimReport ReadInterim(const std::string& report) {
+InterimReport ReadInterim(const std::string& report, const Layout& layout = kInterim) {
+  const std::size_t n1 = layout.first.size(), n = n1 + layout.second.size();
   InterimReport r;
   const std::vector<std::string> lines = Lines(report);
   std::string group;
-  double group_sum[7] = {}, report_sum[7] = {};
+  double group_sum[8] = {}, report_sum[8] = {};
   int group_count = 0, report_count = 0;
   bool in_invalid = false, report_totals = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -121,10 +128,10 @@ InterimReport ReadInterim(const std::string& report) {
       InterimLine a;
       a.code = l.substr(0, 6);
       a.group = group;
-      for (int k = 0; k < 5; ++k) a.amounts[k] = AmountAt(l, kFirstLineEnds[k]);
-      for (int k = 0; k < 2; ++k) a.amounts[5 + k] = AmountAt(lines[i + 1], kSecondLineEnds[k]);
+      for (std::size_t k = 0; k < n1; ++k) a.amounts[k] = AmountAt(l, layout.first[k]);
+      for (std::size_t k = n1; k < n; ++k) a.amounts[k] = AmountAt(lines[i + 1], layout.second[k - n1]);
       a.months = std::atoi(l.substr(128).c_str());
-      for (int k = 0; k < 7; ++k) {
+      for (std::size_t k = 0; k < n; ++k) {
         group_sum[k] += a.amounts[k];
         report_sum[k] += a.amounts[k];
       }
@@ -138,13 +145,15 @@ InterimReport ReadInterim(const std::string& report) {
       const std::string& count_line = lines[i + 1];
       double* sum = report_totals ? report_sum : group_sum;
       const int count = report_totals ? report_count : group_count;
-      for (int k = 0; k < 5; ++k) EXPECT_NEAR(AmountAt(l, kFirstLineEnds[k]), sum[k], 0.005) << group << " column " << k;
-      for (int k = 0; k < 2; ++k) {
-        EXPECT_NEAR(AmountAt(count_line, kSecondLineEnds[k]), sum[5 + k], 0.005) << group << " column " << 5 + k;
+      for (std::size_t k = 0; k < n1; ++k) {
+        EXPECT_NEAR(AmountAt(l, layout.first[k]), sum[k], 0.005) << group << " column " << k;
+      }
+      for (std::size_t k = n1; k < n; ++k) {
+        EXPECT_NEAR(AmountAt(count_line, layout.second[k - n1]), sum[k], 0.005) << group << " column " << k;
       }
       EXPECT_EQ(count_line.substr(0, 18), "NUMBER OF ASSETS: ");
       EXPECT_EQ(std::atoi(count_line.substr(18, 5).c_str()), count) << group;
-      std::fill(group_sum, group_sum + 7, 0.0);
+      std::fill(group_sum, group_sum + 8, 0.0);
       group_count = 0;
     }
   }
@@ -371,6 +380,62 @@ TEST_F(FASchedulesE2E, InterimRefusesMonthsOutsideTheYear) {
   // Refused, then 12 taken: the year is asked next.
   Hta(kSchedules + "1{Enter}T{Enter}13{Enter}{Enter}12{Enter}");
   EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("DEPRECIATION YEAR"), std::string::npos);
+}
+
+// The demo company with its current fiscal year the one ending June 1989.
+void SetCurrentFiscalYear(const fs::path& options_file, const char* two_digits) {
+  suite_test::EditKeyedRecord(options_file, "FA", [&](std::string& r) { r.replace(37, 2, two_digits); });
+}
+
+// The pro forma for the year after the current one: the year's amount of
+// every asset depreciating in it, split by period, nothing for the others.
+TEST_F(FASchedulesE2E, ProFormaSplitsTheYearsAmountByPeriod) {
+  SetCurrentFiscalYear(FAData() / "FACOMP.D01", "89");
+  const std::string report = Report("2{Enter}T{Enter}90{Enter}A" + kLeave);
+  const InterimReport r = ReadInterim(report, kProForma);
+  ASSERT_FALSE(r.lines.empty()) << snapshots_;
+  EXPECT_EQ(r.groups.front(), "RECOVERY PERIOD:  3 YEAR PERSONAL");
+  EXPECT_EQ(r.invalid, std::vector<std::string>{"X00001"});
+  const auto tables = YearTables(assets::kTaxBook);
+  std::set<std::string> expected, printed;
+  for (const auto& [code, v] : tables) {
+    const int i = 1990 - v.PlacedFiscalYear;
+    if (i >= 0 && i < assets::kYearTableLength && v.Years[static_cast<std::size_t>(i)] != 0 && code != "X00001") {
+      expected.insert(code);
+    }
+  }
+  for (const InterimLine& line : r.lines) {
+    SCOPED_TRACE(line.code);
+    printed.insert(line.code);
+    const assets::DepreciationValues& v = tables.at(line.code);
+    const double annual = v.Years[static_cast<std::size_t>(1990 - v.PlacedFiscalYear)];
+    EXPECT_NEAR(line.amounts[5], annual, 0.005);
+    EXPECT_NEAR(line.amounts[4], assets::RoundCents(annual / 2), 0.005);
+    EXPECT_NEAR(line.amounts[3], assets::RoundCents(annual / 4), 0.005);
+    EXPECT_NEAR(line.amounts[2], assets::RoundCents(annual / 12), 0.005);
+    EXPECT_NEAR(line.amounts[1], assets::RoundCents(annual / 52), 0.005);
+  }
+  EXPECT_EQ(printed, expected);
+  EXPECT_NE(report.find("PRO FORMA DEPRECIATION SCHEDULE - TAX"), std::string::npos);
+  EXPECT_NE(report.find("FOR FISCAL YEAR ENDING 06/30/90"), std::string::npos);
+  CompareGolden("pro_forma_tax.txt", runtime::testing::Visible(report));
+}
+
+// The year must come after the current one, 2000-2049 after the 1990s.
+TEST_F(FASchedulesE2E, ProFormaRefusesAYearNotAfterTheCurrentOne) {
+  SetCurrentFiscalYear(FAData() / "FACOMP.D01", "89");
+  for (const char* year : {"89", "85", "50"}) {
+    Hta(kSchedules + "2{Enter}T{Enter}" + year + "{Enter}");
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("YEAR PRECEDES CURRENT DEPRECIATION YEAR"),
+              std::string::npos)
+        << year;
+  }
+  for (const char* year : {"90", "05"}) {
+    Hta(kSchedules + "2{Enter}T{Enter}" + year + "{Enter}");
+    const std::string screen = suite_test::ScreenWords(FirstWait("FASUMS1.RTM"));
+    EXPECT_EQ(screen.find("YEAR PRECEDES"), std::string::npos) << year;
+    EXPECT_NE(screen.find("SELECT CLASSES"), std::string::npos) << year;
+  }
 }
 
 // The key-4 entries of every terminal, as key (terminal, code, class +
