@@ -107,66 +107,9 @@ ProFormaSplit SplitYearAmount(double annual) {
 }
 
 void ProFormaSchedule(FAState& fa) {
-  runtime::RunTimeShareBlock& rt = fa.rt;
-  DepreciationTaxFile tax;
-  if (!LoadScheduleTaxFile(fa, tax)) return;
-  if (!StartScheduleReport(fa)) return;
-  bool report_open = true;
-  const auto close = [&] {
-    if (report_open) runtime::ReportTrailer(rt, 35);
-    report_open = false;
-  };
-  ShowCurrentDepreciationYear(fa);
-  int book = kTaxBook;
-  std::string suffix;
-  std::int16_t year = NextFiscalYear(fa);
-  int page = 0;
-  enum class Step { kBook, kYear, kSelect, kPrint } step = Step::kBook;
-  for (;;) {
-    switch (step) {
-      case Step::kBook:
-        if (!AskScheduleBook(fa, book, suffix)) return close();
-        step = Step::kYear;
-        break;
-      case Step::kYear:
-        runtime::FieldListInput(rt, "[M0601KL]DEPRECIATION YEAR........................................:[H]<N{!}006002071>",
-                                {&year});
-        if (rt.InputKeyCode != 0) {
-          step = Step::kBook;
-          break;
-        }
-        if (year < 0 || year > 99) break;
-        // Compared as four-digit years, so that 2000-2049 follow the 1990s.
-        if (FourDigitYear(year) <= CurrentFiscalYear(fa)) {
-          ShowFaMessage(fa, "YEAR PRECEDES CURRENT DEPRECIATION YEAR");
-          break;
-        }
-        step = Step::kSelect;
-        break;
-      case Step::kSelect:
-        if (SelectClassRange(fa) != 0) {
-          step = Step::kYear;
-          break;
-        }
-        if (fa.Selection.AllClasses) page = 0;
-        step = Step::kPrint;
-        break;
-      case Step::kPrint: {
-        runtime::ShowScript(rt, "[M1901KM1920H]Please wait while the report is printing...<>");
-        if (!report_open) {
-          if (!StartScheduleReport(fa)) return;
-          report_open = true;
-        }
-        const ScheduleSpec spec = ProFormaSpec(fa, book, suffix, FourDigitYear(year), tax);
-        PrintSchedule(fa, spec, page);
-        report_open = false;
-        runtime::ShowScript(rt, "[M1901K]<>");
-        if (fa.Selection.AllClasses) return;
-        step = Step::kSelect;
-        break;
-      }
-    }
-  }
+  RunYearSchedule(fa, true, [&fa](int book, const std::string& suffix, int year, const DepreciationTaxFile& tax) {
+    return ProFormaSpec(fa, book, suffix, year, tax);
+  });
 }
 
 }  // namespace assets

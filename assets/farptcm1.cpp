@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/fads.h"
+#include "assets/faex.h"
 #include "assets/fapf.h"
 #include "platform/console/keys.h"
 #include "runtime/numbers.h"
@@ -26,7 +27,7 @@ namespace key = console::key;
 constexpr ScheduleEntry kDepreciation[] = {
     {"1 - Interim Depreciation Schedule", "Interim Depreciation Schedule", InterimSchedule},
     {"2 - Pro Forma Schedule", "Pro Forma Depreciation Schedule", ProFormaSchedule},
-    {"3 - Expanded Depreciation Schedule", "Expanded Depreciation Schedule", nullptr},
+    {"3 - Expanded Depreciation Schedule", "Expanded Depreciation Schedule", ExpandedSchedule},
 };
 
 constexpr ScheduleEntry kSupporting[] = {

@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "runtime/field_input.h"
+#include "assets/farptcm1.h"
 #include "runtime/file_table.h"
 #include "runtime/numbers.h"
 #include "runtime/print_using.h"
 #include "runtime/report_output.h"
+#include "runtime/screen_script.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
 
@@ -174,7 +176,8 @@ double DepreciableBasis(const BookBlock& book, int year) {
     const bool switched = book.SwitchYear > 0 && FourDigitYear(book.SwitchYear % 100) <= year;
     return switched ? without_salvage - book.Salvage : without_salvage;
   }
-  if (book.Method == method::kACRS) return without_salvage;
+  // The recovery tables of ACRS and its alternate straight line take no salvage.
+  if (book.Method == method::kACRS || book.Method == method::kAlternateStraightLine) return without_salvage;
   return without_salvage - book.Salvage;
 }
 
@@ -480,6 +483,69 @@ class SchedulePrinter {
 
 void PrintSchedule(FAState& fa, const ScheduleSpec& spec, int& page) {
   SchedulePrinter(fa, spec, page).Run();
+}
+
+void RunYearSchedule(FAState& fa, bool after_current_only, const YearScheduleMaker& make) {
+  runtime::RunTimeShareBlock& rt = fa.rt;
+  DepreciationTaxFile tax;
+  if (!LoadScheduleTaxFile(fa, tax)) return;
+  if (!StartScheduleReport(fa)) return;
+  bool report_open = true;
+  const auto close = [&] {
+    if (report_open) runtime::ReportTrailer(rt, 35);
+    report_open = false;
+  };
+  ShowCurrentDepreciationYear(fa);
+  int book = kTaxBook;
+  std::string suffix;
+  std::int16_t year = NextFiscalYear(fa);
+  int page = 0;
+  enum class Step { kBook, kYear, kSelect, kPrint } step = Step::kBook;
+  for (;;) {
+    switch (step) {
+      case Step::kBook:
+        if (!AskScheduleBook(fa, book, suffix)) return close();
+        step = Step::kYear;
+        break;
+      case Step::kYear:
+        runtime::FieldListInput(rt, "[M0601KL]DEPRECIATION YEAR........................................:[H]<N{!}006002071>",
+                                {&year});
+        if (rt.InputKeyCode != 0) {
+          step = Step::kBook;
+          break;
+        }
+        if (year < 0 || year > 99) break;
+        // Compared as four-digit years, so that 2000-2049 follow the 1990s.
+        if (after_current_only && FourDigitYear(year) <= CurrentFiscalYear(fa)) {
+          ShowFaMessage(fa, "YEAR PRECEDES CURRENT DEPRECIATION YEAR");
+          break;
+        }
+        step = Step::kSelect;
+        break;
+      case Step::kSelect:
+        if (SelectClassRange(fa) != 0) {
+          step = Step::kYear;
+          break;
+        }
+        if (fa.Selection.AllClasses) page = 0;
+        step = Step::kPrint;
+        break;
+      case Step::kPrint: {
+        runtime::ShowScript(rt, "[M1901KM1920H]Please wait while the report is printing...<>");
+        if (!report_open) {
+          if (!StartScheduleReport(fa)) return;
+          report_open = true;
+        }
+        const ScheduleSpec spec = make(book, suffix, FourDigitYear(year), tax);
+        PrintSchedule(fa, spec, page);
+        report_open = false;
+        runtime::ShowScript(rt, "[M1901K]<>");
+        if (fa.Selection.AllClasses) return;
+        step = Step::kSelect;
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace assets

@@ -67,8 +67,8 @@ char RecoveryPeriodCode(const std::optional<AssetClass>& cls, const BookBlock& b
 std::string RecoveryPeriodHeading(char code);
 
 // The depreciable basis of a book by its method: cost - salvage - TEFRA -
-// section 179; declining balance and ACRS leave the salvage in until the
-// switch year (four digits) is reached by `year`.
+// section 179; ACRS and AST-L take no salvage, declining balance only from
+// its switch year (four digits) on, once reached by `year`.
 double DepreciableBasis(const BookBlock& book, int year);
 
 // The sum of year-table entries 0 .. count - 1.
@@ -124,6 +124,15 @@ void ShowCurrentDepreciationYear(FAState& fa);
 // when the user left it; `book` its number, `suffix` " - TAX", " - FIN" or
 // " - OPT".
 bool AskScheduleBook(FAState& fa, int& book, std::string& suffix);
+
+// The dialog of the schedules for one depreciation year (pro forma,
+// expanded): the report destination, the current year, the book, the year
+// (with `after_current_only` one after the current fiscal year), the
+// selection; then the schedule `make` gives, for another range until the
+// selection was every class.
+using YearScheduleMaker =
+    std::function<ScheduleSpec(int book, const std::string& suffix, int year, const DepreciationTaxFile& tax)>;
+void RunYearSchedule(FAState& fa, bool after_current_only, const YearScheduleMaker& make);
 
 }  // namespace assets
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/fads.h"
+#include "assets/faex.h"
 #include "assets/fapf.h"
 #include "runtime/dates.h"
 
@@ -99,6 +100,8 @@ TEST(ScheduleBasis, DecliningBalanceTakesOffTheSalvageFromItsSwitchYear) {
   EXPECT_EQ(DepreciableBasis(b, 1990), 8250);
   b.Method = 3;
   EXPECT_EQ(DepreciableBasis(b, 1990), 9250);
+  b.Method = 4;
+  EXPECT_EQ(DepreciableBasis(b, 1990), 9250);
   b.Method = 6;
   b.SwitchYear = 93;
   EXPECT_EQ(DepreciableBasis(b, 1992), 9250);
@@ -168,6 +171,19 @@ TEST(InterimValues, ExpenseByMonthsByDaysOrTheWholeYear) {
     for (int i = 0; i < c.year - 1990 && i < 3; ++i) before += v.Years[static_cast<std::size_t>(i)];
     EXPECT_NEAR(got->basis, 5000 - before, 0.001);
   }
+}
+
+TEST(Expanded, TheYearTableSevenCellsToALineUpToItsFirstZero) {
+  DepreciationValues v;
+  v.PlacedFiscalYear = 1996;
+  for (int i = 0; i < 9; ++i) v.Years[static_cast<std::size_t>(i)] = 100.5 * (i + 1);
+  v.Years[10] = 5;  // after the 0 of year 9: not printed
+  const std::vector<std::string> lines = YearTableLines(v);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 6 + 36), "      96      100.50    97      201.00    ");
+  EXPECT_EQ(lines[0].size(), 130u) << "seven cells after six blanks, cut to 130";
+  EXPECT_EQ(lines[1], "      03      804.00    04      904.50    ") << "years after 1999 as two digits";
+  EXPECT_TRUE(YearTableLines(DepreciationValues{}).empty());
 }
 
 TEST(ProForma, AYearsAmountByPeriod) {

@@ -438,6 +438,50 @@ TEST_F(FASchedulesE2E, ProFormaRefusesAYearNotAfterTheCurrentOne) {
   }
 }
 
+// The expanded schedule: each asset depreciating in the year with its whole
+// year table, seven years to a line, up to its first year without
+// depreciation; and no cell file left anywhere.
+TEST_F(FASchedulesE2E, ExpandedPrintsEachAssetsYearTable) {
+  const std::string report = Report("3{Enter}T{Enter}90{Enter}A" + kLeave);
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  const auto tables = YearTables(assets::kTaxBook);
+  const std::vector<std::string> lines = Lines(report);
+  std::map<std::string, std::vector<std::string>> cells;  // asset -> its "YR amount" cells
+  std::string current;
+  for (const std::string& l : lines) {
+    if (l.size() > 100 && l[0] >= 'A' && l[0] <= 'Z' && std::isdigit(static_cast<unsigned char>(l[1])) && l[6] == ' ') {
+      current = l.substr(0, 6);
+      cells[current];
+    } else if (!current.empty() && l.starts_with("      ") && l.size() > 6 && std::isdigit(static_cast<unsigned char>(l[6]))) {
+      EXPECT_LE(l.size(), 130u);
+      EXPECT_LE((l.size() - 6 + 17) / 18, 7u) << l;
+      for (std::size_t at = 6; at < l.size(); at += 18) cells[current].push_back(runtime::TrimBlanks(l.substr(at, 18)));
+    }
+  }
+  ASSERT_FALSE(cells.empty());
+  for (const auto& [code, got] : cells) {
+    SCOPED_TRACE(code);
+    const assets::DepreciationValues& v = tables.at(code);
+    EXPECT_NE(v.Years[static_cast<std::size_t>(1990 - v.PlacedFiscalYear)], 0) << "depreciates in 1990";
+    std::vector<std::string> want;
+    for (int i = 0; i < assets::kYearTableLength && v.Years[static_cast<std::size_t>(i)] != 0; ++i) {
+      char cell[40];
+      std::snprintf(cell, sizeof cell, "%02d %11.2f", (v.PlacedFiscalYear + i) % 100, v.Years[static_cast<std::size_t>(i)]);
+      want.push_back(runtime::TrimBlanks(cell));
+    }
+    EXPECT_EQ(got, want);
+  }
+  EXPECT_FALSE(cells.contains("L00001")) << "land is never on it";
+  // The 31.5-year plant fills five lines of seven; a five-year asset one.
+  EXPECT_GT(cells.at("B00005").size(), 28u);
+  EXPECT_LE(cells.at("E00009").size(), 7u);
+  EXPECT_NE(report.find("EXPANDED DEPRECIATION SCHEDULE - TAX"), std::string::npos);
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename().string().find("TMP.D"), std::string::npos) << e.path();
+  }
+  CompareGolden("expanded_tax.txt", runtime::testing::Visible(report));
+}
+
 // The key-4 entries of every terminal, as key (terminal, code, class +
 // asset) -> position.
 std::vector<std::string> SelectionEntries(const fs::path& asset_file) {
