@@ -6,6 +6,7 @@
 
 #include "assets/fads.h"
 #include "assets/faex.h"
+#include "assets/fapc.h"
 #include "assets/fapf.h"
 #include "platform/console/keys.h"
 #include "runtime/numbers.h"
@@ -36,7 +37,7 @@ constexpr ScheduleEntry kSupporting[] = {
     {"3 - Schedule of Cumulative Timing Differences", "Schedule of Cumulative Timing Differences", nullptr},
     {"4 - Investment Tax Credit Schedule", "Investment Tax Credit Schedule", nullptr},
     {"5 - Investment Tax Credit Recapture Schedule", "Investment Tax Credit Recapture Schedule", nullptr},
-    {"6 - Property Control Report", "Property Control Report", nullptr},
+    {"6 - Property Control Report", "Property Control Report", PropertyControlReport},
 };
 
 constexpr int kF2 = key::kF1 + 1;

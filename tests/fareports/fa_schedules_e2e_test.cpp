@@ -482,6 +482,63 @@ TEST_F(FASchedulesE2E, ExpandedPrintsEachAssetsYearTable) {
   CompareGolden("expanded_tax.txt", runtime::testing::Visible(report));
 }
 
+// Company 01, FA, the supporting schedules, report date 06/30/26, the
+// property control report on the assigned printer.
+const std::string kPropertyControl =
+    "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}S06/30/26{Enter}6{Enter}";
+
+// The property control report lists the assets in service by location;
+// a range of one location lists that location's alone.
+TEST_F(FASchedulesE2E, PropertyControlListsAssetsInServiceByLocation) {
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kPropertyControl + "A" + kLeave), 0) << stderr_;
+  const std::string report = NewSpoolFile(dir_, before);
+  std::vector<std::pair<std::string, std::string>> listed;  // location, asset
+  for (const std::string& l : Lines(report)) {
+    if (l.size() > 30 && l[8] == ' ' && l.substr(17, 6).find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") ==
+                                            std::string::npos && std::isdigit(static_cast<unsigned char>(l[18]))) {
+      listed.emplace_back(runtime::TrimRight(l.substr(0, 8)), l.substr(17, 6));
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const auto& [key, record] : suite_test::Records(AssetFile(), 3)) {
+    const assets::AssetRecord a = assets::DecodeAsset(record);
+    if (!a.Disposed()) expected.emplace_back(runtime::TrimRight(a.Location), a.AssetCode.substr(0, 6));
+  }
+  EXPECT_EQ(listed, expected);
+  const auto has = [&](const char* code) {
+    return std::any_of(listed.begin(), listed.end(), [&](const auto& p) { return p.second == code; });
+  };
+  EXPECT_FALSE(has("E00010")) << "disposed of";
+  EXPECT_FALSE(has("B00003")) << "disposed of";
+  EXPECT_TRUE(has("E00013") && has("E00014"));
+  EXPECT_NE(report.find("LOCATION RANGE ALL"), std::string::npos);
+  EXPECT_NE(report.find("*** END OF - Property Control Report ***"), std::string::npos);
+  CompareGolden("property_control.txt", runtime::testing::Visible(report));
+
+  const std::set<fs::path> before_range = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kPropertyControl + "RBRANCH{Enter}BRANCH{Enter}" + kLeave), 0) << stderr_;
+  const std::string branch = NewSpoolFile(dir_, before_range);
+  EXPECT_NE(branch.find("LOCATION RANGE BRANCH   TO BRANCH"), std::string::npos);
+  for (const std::string& l : Lines(branch)) EXPECT_FALSE(l.starts_with("MAIN ")) << l;
+  EXPECT_NE(branch.find("E00013"), std::string::npos) << "an odd workstation is at the branch";
+  EXPECT_EQ(branch.find("E00014"), std::string::npos);
+}
+
+TEST_F(FASchedulesE2E, PropertyControlRefusesUnknownLocationsAndAnEndBeforeTheStart) {
+  struct Case {
+    std::string keys, message;
+  } cases[] = {
+      {"RNOWHERE{Enter}", "Invalid Location Code"},
+      {"RBRANCH{Enter}ELSEWHRE{Enter}", "INVALID LOCATION CODE"},
+      {"RMAIN{Enter}BRANCH{Enter}", "ENDING LOCATION PRECEDES BEGINNING LOCATION"},
+  };
+  for (const Case& c : cases) {
+    Hta(kPropertyControl + c.keys);
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find(c.message), std::string::npos) << c.keys;
+  }
+}
+
 // The key-4 entries of every terminal, as key (terminal, code, class +
 // asset) -> position.
 std::vector<std::string> SelectionEntries(const fs::path& asset_file) {
