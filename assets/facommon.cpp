@@ -1,5 +1,6 @@
 #include "assets/facommon.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/console/keys.h"
@@ -392,20 +393,26 @@ void SetMenuKeyBar(FAState& fa) {
   runtime::SetKeyBar(fa.rt, "0 F10 - Menu", status);
 }
 
+std::string SelectionKeyPrefix(const FAState& fa) {
+  std::string prefix = fa.TerminalId.substr(0, std::min<std::size_t>(fa.TerminalId.size(), 2));
+  prefix.resize(2, ' ');
+  return prefix;
+}
+
 void ClearSelectionKey(FAState& fa) {
   runtime::RunTimeShareBlock& rt = fa.rt;
+  const std::string prefix = SelectionKeyPrefix(fa);
   rt.Files.FileSlot = slot::kAssets;
   runtime::FileSlotEntry& entry = rt.Files.slots[slot::kAssets];
   entry.SlotKeyNumber = 4;
-  entry.SlotKey.clear();
-  rt.Files.IsamOpCode = 0;
-  runtime::IsamOperation(rt);
-  // Each keyed delete removes the entry and makes the next one current.
-  while (rt.StatusWord == 0) {
+  // Only this terminal's entries: another terminal may be printing.
+  for (;;) {
+    entry.SlotKey = prefix;
+    rt.Files.IsamOpCode = 1;
+    runtime::IsamOperation(rt);
+    if ((rt.StatusWord != 0 && rt.StatusWord != runtime::kNotExact) || entry.SlotKey.compare(0, 2, prefix) != 0) break;
     runtime::CurrentKeyDelete(rt);
     if (rt.StatusWord != 0) break;
-    rt.Files.IsamOpCode = 0;
-    runtime::IsamOperation(rt);
   }
   rt.StatusWord = 0;
 }

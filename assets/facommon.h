@@ -166,7 +166,12 @@ int FaPageFull(FAState& fa, int lines_needed, std::int16_t& line);
 // The key bar of the report prompts: F10 goes back to the menu.
 void SetMenuKeyBar(FAState& fa);
 
-// Empties key 4 of the asset file (slot 3), the schedules' second-pass key.
+// Key 4 of the asset file (slot 3) is the schedules' second-pass key; each
+// terminal's entries start with its id, so that two terminals printing at
+// once keep theirs apart.
+std::string SelectionKeyPrefix(const FAState& fa);
+
+// Empties this terminal's entries of key 4.
 void ClearSelectionKey(FAState& fa);
 
 }  // namespace assets

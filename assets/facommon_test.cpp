@@ -1,5 +1,8 @@
 #include "assets/facommon.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/keyfile/catalogue.h"
@@ -113,7 +116,9 @@ class AssetFile : public ::testing::Test {
   FAState fa_{rt_};
 };
 
-TEST_F(AssetFile, ClearSelectionKeyEmptiesKeyFourAndNothingElse) {
+TEST_F(AssetFile, ClearSelectionKeyEmptiesThisTerminalsEntriesOfKeyFourAndNothingElse) {
+  fa_.TerminalId = "07";
+  std::vector<std::string> others;
   for (const char* code : {"E00001", "E00002", "E00003"}) {
     AssetRecord a;
     a.AssetCode = code;
@@ -126,17 +131,24 @@ TEST_F(AssetFile, ClearSelectionKeyEmptiesKeyFourAndNothingElse) {
     runtime::RecordAdd(rt_);
     ASSERT_EQ(rt_.StatusWord, 0);
     runtime::KeyEntryInsert(rt_, 2, a.Key2(), s.SlotRecordPos);
-    runtime::KeyEntryInsert(rt_, 4, "S" + a.Key1(), s.SlotRecordPos);
-    runtime::KeyEntryInsert(rt_, 4, "A" + a.Key1(), s.SlotRecordPos);
+    runtime::KeyEntryInsert(rt_, 4, "07S" + a.Key2(), s.SlotRecordPos);
+    runtime::KeyEntryInsert(rt_, 4, "07A" + a.Key2(), s.SlotRecordPos);
+    // Another terminal's, before and after this one's in key order.
+    runtime::KeyEntryInsert(rt_, 4, "01B" + a.Key2(), s.SlotRecordPos);
+    runtime::KeyEntryInsert(rt_, 4, "08S" + a.Key2(), s.SlotRecordPos);
+    others.push_back("01B" + a.Key2());
+    others.push_back("08S" + a.Key2());
   }
-  ASSERT_EQ(Keys(4).size(), 6u);
+  ASSERT_EQ(Keys(4).size(), 12u);
   ClearSelectionKey(fa_);
   EXPECT_EQ(rt_.StatusWord, 0);
-  EXPECT_TRUE(Keys(4).empty());
+  std::sort(others.begin(), others.end());
+  EXPECT_EQ(Keys(4), others);
   EXPECT_EQ(Keys(1).size(), 3u);
   EXPECT_EQ(Keys(2).size(), 3u);
-  ClearSelectionKey(fa_);  // an empty key 4 is no failure
+  ClearSelectionKey(fa_);  // nothing of this terminal's left is no failure
   EXPECT_EQ(rt_.StatusWord, 0);
+  EXPECT_EQ(Keys(4).size(), 6u);
 }
 
 TEST_F(AssetFile, TaxRecordsByNumber) {

@@ -4,6 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "assets/fads.h"
+#include "assets/faex.h"
+#include "assets/fapc.h"
+#include "assets/fapf.h"
 #include "platform/console/keys.h"
 #include "runtime/numbers.h"
 #include "runtime/dates.h"
@@ -22,9 +26,9 @@ namespace {
 namespace key = console::key;
 
 constexpr ScheduleEntry kDepreciation[] = {
-    {"1 - Interim Depreciation Schedule", "Interim Depreciation Schedule", nullptr},
-    {"2 - Pro Forma Schedule", "Pro Forma Depreciation Schedule", nullptr},
-    {"3 - Expanded Depreciation Schedule", "Expanded Depreciation Schedule", nullptr},
+    {"1 - Interim Depreciation Schedule", "Interim Depreciation Schedule", InterimSchedule},
+    {"2 - Pro Forma Schedule", "Pro Forma Depreciation Schedule", ProFormaSchedule},
+    {"3 - Expanded Depreciation Schedule", "Expanded Depreciation Schedule", ExpandedSchedule},
 };
 
 constexpr ScheduleEntry kSupporting[] = {
@@ -33,7 +37,7 @@ constexpr ScheduleEntry kSupporting[] = {
     {"3 - Schedule of Cumulative Timing Differences", "Schedule of Cumulative Timing Differences", nullptr},
     {"4 - Investment Tax Credit Schedule", "Investment Tax Credit Schedule", nullptr},
     {"5 - Investment Tax Credit Recapture Schedule", "Investment Tax Credit Recapture Schedule", nullptr},
-    {"6 - Property Control Report", "Property Control Report", nullptr},
+    {"6 - Property Control Report", "Property Control Report", PropertyControlReport},
 };
 
 constexpr int kF2 = key::kF1 + 1;

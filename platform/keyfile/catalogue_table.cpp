@@ -87,11 +87,11 @@ AR??SUP.D??    140    0          6 N 1.6
 # Fixed assets: the options record (key "FA"; positions 1-79 hold every
 # field the programs read) and the asset file: key 1 asset + class, key 2
 # class + asset, key 3 location + asset, key 4 the schedules' temporary
-# second-pass key (a code letter + the asset's key), not made of record
-# bytes. The tax file FATAX.D is a plain file of 192-byte records and the
+# second-pass key (terminal id + a code letter + the asset's key 2), not
+# made of record bytes. The tax file FATAX.D is a plain file of 192-byte records and the
 # class file FACLS.D a text file (doc/keyfile.md).
 FACOMP.D??      79    0          2 N 1.2
-FAASSET.D??    300    0         12 N 1.12 | 12 N 7.6+1.6 | 14 Y 53.8+1.6 | 13 Y -
+FAASSET.D??    300    0         12 N 1.12 | 12 N 7.6+1.6 | 14 Y 53.8+1.6 | 15 Y -
 # Payroll: the options record (key "PR"); the employee file, three records
 # per employee (key 1 = ID + record digit; key 2 on the master records "0"
 # only: ID, 175-176, the W-2 mark 194 and 195-196, the first characters of

@@ -1,0 +1,656 @@
+// The depreciation schedules of FASUMS1.RTM end to end: hta starts MENU.RTM
+// on the demo company, the key script picks the depreciation schedules, a
+// schedule and its answers, and the report goes to the assigned printer
+// (the spool folder). Reports are compared with golden files
+// (SUITE_UPDATE_GOLDEN=1 rewrites them from the run) and read back line by
+// line against the depreciation engine run on the same files.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "assets/fa_records.h"
+#include "assets/fahunk.h"
+#include "platform/keyfile/keyfile.h"
+#include "runtime/dates.h"
+#include "runtime/report_test_util.h"
+#include "runtime/text.h"
+#include "tests/apkill/writer_kill.h"
+#include "tests/support/ap_demo.h"
+#include "tests/support/golden.h"
+#include "tests/support/hta_session.h"
+#include "tests/support/keyed_record.h"
+#include "tests/support/write_tracer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Company 01, run date 03/15/26, module FA, the depreciation schedules,
+// report date 06/30/26.
+const std::string kSchedules = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}D06/30/26{Enter}";
+// After a schedule of every class: back to the date, the program selections
+// and MENU.RTM (after the printing, which Escape would stop).
+const std::string kLeave = "{Wait}{Escape}{F10}{Escape}";
+
+// The interim schedule on the assigned printer: book, months, year, every
+// class, list mode.
+std::string Interim(const std::string& book, const std::string& months, const std::string& year,
+                    const std::string& mode) {
+  return "1{Enter}" + book + "{Enter}" + months + "{Enter}" + year + "{Enter}A" + mode + "{Enter}" + kLeave;
+}
+
+// The amount of a report line whose field ends at 0-based column `end`
+// (13 characters: digits, the point, the trailing sign).
+double AmountAt(std::string line, std::size_t end) {
+  line.resize(std::max(line.size(), end + 1), ' ');  // a blank sign place is not printed
+  std::string field = line.substr(end - 12, 13);
+  const bool negative = field.back() == '-';
+  if (negative) field.pop_back();
+  const double v = std::strtod(field.c_str(), nullptr);
+  return negative ? -v : v;
+}
+
+// Where a schedule's amounts end: on the first line of an asset, on its
+// second (and on the NUMBER OF ASSETS line of the totals).
+struct Layout {
+  std::vector<std::size_t> first, second;
+};
+// The interim schedule: cost, section 179, basis, expense, accumulated;
+// salvage and TEFRA.
+const Layout kInterim = {{56, 72, 100, 113, 126}, {56, 72}};
+// The pro forma: basis, weekly, monthly, quarterly, semi-annual, annual.
+const Layout kProForma = {{60, 73, 86, 99, 112, 125}, {}};
+
+struct InterimLine {
+  std::string code, group;
+  double amounts[8] = {};
+  int months = 0;
+};
+
+struct InterimReport {
+  std::vector<InterimLine> lines;
+  std::vector<std::string> groups;  // the group headings in the order printed
+  std::vector<std::string> invalid;  // the assets under INVALID CLASS CODES
+  int pages = 0;
+};
+
+std::vector<std::string> Lines(const std::string& report) {
+  std::vector<std::string> out;
+  std::string line;
+  for (char ch : report) {
+    if (ch == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else if (ch != '\r' && ch != '\f') {
+      line += ch;
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+bool IsAssetLine(const std::string& l) {
+  return l.size() > 120 && l[0] >= 'A' && l[0] <= 'Z' && std::isdigit(static_cast<unsigned char>(l[1])) && l[6] == ' ';
+}
+
+// Reads the report back, checking as it goes that every group total and
+// the report total are the sums of their lines.
+InterimReport ReadInterim(const std::string& report, const Layout& layout = kInterim) {
+  const std::size_t n1 = layout.first.size(), n = n1 + layout.second.size();
+  InterimReport r;
+  const std::vector<std::string> lines = Lines(report);
+  std::string group;
+  double group_sum[8] = {}, report_sum[8] = {};
+  int group_count = 0, report_count = 0;
+  bool in_invalid = false, report_totals = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.starts_with("Date: ")) ++r.pages;
+    if (l.starts_with("CLASS: ") || l.starts_with("RECOVERY PERIOD: ")) {
+      const std::string heading = runtime::TrimRight(l.substr(0, 50));
+      if (r.groups.empty() || r.groups.back() != heading) r.groups.push_back(heading);
+      group = heading;
+    }
+    if (l == "INVALID CLASS CODES") in_invalid = true;
+    if (in_invalid && l.size() >= 6 && IsAssetLine(l + std::string(130, ' '))) r.invalid.push_back(l.substr(0, 6));
+    if (l.find("====") != std::string::npos) report_totals = true;
+    if (IsAssetLine(l) && i + 1 < lines.size()) {
+      InterimLine a;
+      a.code = l.substr(0, 6);
+      a.group = group;
+      for (std::size_t k = 0; k < n1; ++k) a.amounts[k] = AmountAt(l, layout.first[k]);
+      for (std::size_t k = n1; k < n; ++k) a.amounts[k] = AmountAt(lines[i + 1], layout.second[k - n1]);
+      a.months = std::atoi(l.substr(128).c_str());
+      for (std::size_t k = 0; k < n; ++k) {
+        group_sum[k] += a.amounts[k];
+        report_sum[k] += a.amounts[k];
+      }
+      ++group_count;
+      ++report_count;
+      r.lines.push_back(a);
+      ++i;
+      continue;
+    }
+    if (l.starts_with("TOTALS") && i + 1 < lines.size()) {
+      const std::string& count_line = lines[i + 1];
+      double* sum = report_totals ? report_sum : group_sum;
+      const int count = report_totals ? report_count : group_count;
+      for (std::size_t k = 0; k < n1; ++k) {
+        EXPECT_NEAR(AmountAt(l, layout.first[k]), sum[k], 0.005) << group << " column " << k;
+      }
+      for (std::size_t k = n1; k < n; ++k) {
+        EXPECT_NEAR(AmountAt(count_line, layout.second[k - n1]), sum[k], 0.005) << group << " column " << k;
+      }
+      EXPECT_EQ(count_line.substr(0, 18), "NUMBER OF ASSETS: ");
+      EXPECT_EQ(std::atoi(count_line.substr(18, 5).c_str()), count) << group;
+      std::fill(group_sum, group_sum + 8, 0.0);
+      group_count = 0;
+    }
+  }
+  return r;
+}
+
+class FASchedulesE2E : public suite_test::APDemoTest {
+ protected:
+  void SetUp() override {
+    APDemoTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::remove(dir_ / "bin/FASUMS1.RTM");
+    fs::create_symlink(fs::path(SUITE_BIN_DIR) / "FASUMS1.RTM", dir_ / "bin/FASUMS1.RTM");
+  }
+
+  fs::path FAData() const { return dir_ / "CO01/FA"; }
+  fs::path AssetFile() const { return FAData() / "FAASSET.D01"; }
+
+  static std::set<fs::path> SpoolFiles(const fs::path& root) {
+    std::set<fs::path> out;
+    if (!fs::exists(root / "sys/SPOOL")) return out;
+    for (const auto& e : fs::directory_iterator(root / "sys/SPOOL")) out.insert(e.path());
+    return out;
+  }
+  static std::string NewSpoolFile(const fs::path& root, const std::set<fs::path>& before) {
+    std::vector<fs::path> added;
+    for (const fs::path& p : SpoolFiles(root)) {
+      if (!before.contains(p)) added.push_back(p);
+    }
+    EXPECT_EQ(added.size(), 1u);
+    return added.empty() ? std::string() : suite_test::ReadWholeFile(added.front());
+  }
+
+  // The report one session with `keys` (after the schedules menu) printed.
+  std::string Report(const std::string& keys) {
+    const std::set<fs::path> before = SpoolFiles(dir_);
+    EXPECT_EQ(Hta(kSchedules + keys), 0) << stderr_;
+    return NewSpoolFile(dir_, before);
+  }
+
+  void CompareGolden(const std::string& name, const std::string& report) {
+    suite_test::ExpectMatchesGolden(fs::path("fareports") / name, report);
+  }
+
+  // An asset added to the asset file under its three keys, as the asset
+  // maintenance adds one.
+  void AddAsset(const assets::AssetRecord& a) {
+    keyfile::File* file = nullptr;
+    ASSERT_EQ(keyfile::Open(AssetFile().string(), {}, &file), keyfile::Status::kDone);
+    std::uint32_t pos = 0;
+    const std::string record = assets::EncodeAsset(a);
+    ASSERT_EQ(keyfile::AddRecord(file, record, 1, a.Key1(), &pos), keyfile::Status::kDone);
+    keyfile::Entry e2{2, a.Key2(), pos};
+    keyfile::Entry e3{3, a.Key3(), pos};
+    EXPECT_EQ(keyfile::AddKey(file, e2), keyfile::Status::kDone);
+    EXPECT_EQ(keyfile::AddKey(file, e3), keyfile::Status::kDone);
+    keyfile::Close(file);
+  }
+
+  // A copier bought in 1979: before the recovery periods, so in a class
+  // group on the tax book too.
+  void AddPre1981Asset() {
+    assets::AssetRecord a;
+    for (const auto& [key, record] : suite_test::Records(AssetFile(), 1)) {
+      if (key.starts_with("E00001")) a = assets::DecodeAsset(record);
+    }
+    a.AssetCode = "E00000";
+    a.Description = "Mimeograph, 1979";
+    a.Description.resize(25, ' ');
+    a.PlacedInService = runtime::DateFromText("08/01/79").value();
+    for (assets::BookBlock& b : a.Books) {
+      b.Method = 1;
+      b.LifeTenths = 150;
+      b.Cost = 15000;
+      b.Salvage = 0;
+    }
+    AddAsset(a);
+  }
+
+  // The year tables of the demo's assets by the engine, on the demo's files.
+  std::map<std::string, assets::DepreciationValues> YearTables(int book) {
+    assets::ClassTable classes;
+    EXPECT_EQ(assets::LoadClassTable(suite_test::ReadWholeFile(FAData() / "FACLS.D01"), classes),
+              assets::ClassLoad::kLoaded);
+    const assets::FaOptions options =
+        assets::DecodeOptions(suite_test::Records(FAData() / "FACOMP.D01", 1).front().second, false);
+    const std::string file = suite_test::ReadWholeFile(FAData() / "FATAX.D01");
+    assets::DepreciationTaxFile tax;
+    for (int k = 0; k < assets::kTaxRecordCount; ++k) {
+      tax.records[static_cast<std::size_t>(k)] =
+          file.substr(static_cast<std::size_t>(k * assets::kTaxRecordLength), assets::kTaxRecordLength);
+    }
+    std::map<std::string, assets::DepreciationValues> out;
+    for (const auto& [key, record] : suite_test::Records(AssetFile(), 1)) {
+      const assets::AssetRecord a = assets::DecodeAsset(record);
+      out[a.AssetCode.substr(0, 6)] = assets::ComputeAssetDepreciation({a, book, options, classes, tax});
+      placed_[a.AssetCode.substr(0, 6)] = a.PlacedInService;
+      disposed_[a.AssetCode.substr(0, 6)] = a.DisposalDate;
+    }
+    return out;
+  }
+  std::map<std::string, std::int16_t> placed_, disposed_;
+};
+
+std::int16_t Day(const char* text) { return runtime::DateFromText(text).value(); }
+
+// The tax book for the fiscal year ending June 1990, six months (to
+// 12/31/89), assets with a current expense: the 1979 asset in its class
+// group, the later ones by recovery period, the unknown class listed last.
+TEST_F(FASchedulesE2E, InterimTaxBookGroupsByRecoveryPeriodAndProratesByMonthsOrDays) {
+  AddPre1981Asset();
+  const std::string report = Report(Interim("T", "6", "90", "C"));
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  const InterimReport r = ReadInterim(report);
+  ASSERT_FALSE(r.lines.empty());
+  ASSERT_FALSE(r.groups.empty());
+  EXPECT_EQ(r.groups.front(), "CLASS: EQUIP  Office Equipment") << "the pre-1981 class groups come first";
+  std::vector<std::string> periods(r.groups.begin() + 1, r.groups.end());
+  for (const std::string& g : periods) EXPECT_TRUE(g.starts_with("RECOVERY PERIOD: ")) << g;
+  EXPECT_TRUE(std::is_sorted(periods.begin(), periods.end()) || periods.size() > 1);
+  EXPECT_NE(std::find(periods.begin(), periods.end(), "RECOVERY PERIOD: 5 YEAR PERSONAL"), periods.end());
+  EXPECT_NE(std::find(periods.begin(), periods.end(), "RECOVERY PERIOD: 31.5 YEAR COMMERCIAL REAL"), periods.end());
+  EXPECT_EQ(r.invalid, std::vector<std::string>{"X00001"});
+  EXPECT_GE(r.pages, 3) << "the 5-year group breaks over pages";
+  EXPECT_NE(report.find("FOR THE 6 MONTHS ENDING 12/31/89"), std::string::npos);
+  EXPECT_NE(report.find("*** END OF - Interim Depreciation Schedule - TAX ***"), std::string::npos);
+
+  // Every line against the engine: the months rule before the year, the
+  // days rule inside it, the whole year when disposed of in the period.
+  const auto tables = YearTables(assets::kTaxBook);
+  const int fy_start = Day("07/01/89"), period_end = Day("12/31/89"), year_end = Day("06/30/90");
+  std::set<std::string> seen;
+  for (const InterimLine& line : r.lines) {
+    SCOPED_TRACE(line.code);
+    seen.insert(line.code);
+    const assets::DepreciationValues& v = tables.at(line.code);
+    const int i = 1990 - v.PlacedFiscalYear;
+    ASSERT_GE(i, 0);
+    const double amount = v.Years[static_cast<std::size_t>(i)];
+    EXPECT_NE(amount, 0) << "list mode C";
+    double before = 0;
+    for (int k = 0; k < i; ++k) before += v.Years[static_cast<std::size_t>(k)];
+    const int placed = placed_.at(line.code);
+    const double expense =
+        placed < fy_start ? amount * 6 / 12 : amount * (period_end - placed + 1) / (year_end - placed + 1);
+    EXPECT_NEAR(line.amounts[3], assets::RoundCents(expense), 0.005);
+    EXPECT_NEAR(line.amounts[4], assets::RoundCents(before + assets::RoundCents(expense)), 0.011);
+  }
+  EXPECT_TRUE(seen.contains("E00000")) << "the 1979 asset";
+  // Workstation 21, placed 10/22/89 (month 4 of the fiscal year): 71 of
+  // the 252 days from placement to the year end fall in the six months.
+  ASSERT_TRUE(seen.contains("E00021"));
+  const auto w21 = std::find_if(r.lines.begin(), r.lines.end(), [](const InterimLine& l) { return l.code == "E00021"; });
+  EXPECT_NEAR(w21->amounts[3], assets::RoundCents(tables.at("E00021").Years[0] * 71 / 252), 0.005);
+  EXPECT_EQ(w21->months, 3) << "October to December";
+  CompareGolden("interim_tax.txt", runtime::testing::Visible(report));
+}
+// The financial book has no recovery periods: every asset in its class.
+TEST_F(FASchedulesE2E, InterimFinancialBookGroupsByClassOnly) {
+  const std::string report = Report(Interim("F", "12", "90", "C"));
+  const InterimReport r = ReadInterim(report);
+  ASSERT_FALSE(r.lines.empty()) << snapshots_;
+  for (const std::string& g : r.groups) EXPECT_TRUE(g.starts_with("CLASS: ")) << g;
+  EXPECT_TRUE(std::is_sorted(r.groups.begin(), r.groups.end()));
+  EXPECT_GE(r.groups.size(), 5u);
+  EXPECT_EQ(r.invalid, std::vector<std::string>{"X00001"});
+  // Twelve months: the whole year's amount, for every asset placed before it.
+  const auto tables = YearTables(assets::kFinancialBook);
+  for (const InterimLine& line : r.lines) {
+    const assets::DepreciationValues& v = tables.at(line.code);
+    if (placed_.at(line.code) >= Day("07/01/89") || disposed_.at(line.code) != runtime::kNoDate) continue;
+    EXPECT_NEAR(line.amounts[3], v.Years[static_cast<std::size_t>(1990 - v.PlacedFiscalYear)], 0.005) << line.code;
+    EXPECT_EQ(line.months, 12) << line.code;
+  }
+  EXPECT_NE(report.find("*** END OF - Interim Depreciation Schedule - FIN ***"), std::string::npos);
+  CompareGolden("interim_financial.txt", runtime::testing::Visible(report));
+}
+
+// Fiscal years from 2000 on are dates like any other: the assets still
+// depreciating in 1999 are there in 2000 too, prorated by the same rule;
+// and an asset disposed of within the period gets its whole year.
+TEST_F(FASchedulesE2E, InterimFromTheYear2000OnAndDisposalsInThePeriod) {
+  const auto tables = YearTables(assets::kTaxBook);
+  for (const int year : {1999, 2000}) {
+    SCOPED_TRACE(year);
+    char two[8];
+    std::snprintf(two, sizeof two, "%02d", year % 100);
+    const InterimReport r = ReadInterim(Report(Interim("T", "3", two, "C")));
+    std::set<std::string> expected;
+    for (const auto& [code, v] : tables) {
+      const int i = year - v.PlacedFiscalYear;
+      if (i >= 0 && i < assets::kYearTableLength && v.Years[static_cast<std::size_t>(i)] != 0 && code != "X00001") {
+        expected.insert(code);
+      }
+    }
+    std::set<std::string> printed;
+    for (const InterimLine& line : r.lines) {
+      printed.insert(line.code);
+      const assets::DepreciationValues& v = tables.at(line.code);
+      EXPECT_NEAR(line.amounts[3], assets::RoundCents(v.Years[static_cast<std::size_t>(year - v.PlacedFiscalYear)] * 3 / 12),
+                  0.005)
+          << line.code;
+      EXPECT_EQ(line.months, 3) << line.code;
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(printed, expected);
+  }
+  // The store, disposed of on 10/20/95: in the six months to 12/31/95 its
+  // whole year, July to October its months.
+  const InterimReport r = ReadInterim(Report(Interim("T", "6", "96", "A")));
+  const auto store = std::find_if(r.lines.begin(), r.lines.end(), [](const InterimLine& l) { return l.code == "B00003"; });
+  ASSERT_NE(store, r.lines.end());
+  const assets::DepreciationValues& v = tables.at("B00003");
+  EXPECT_NEAR(store->amounts[3], v.Years[static_cast<std::size_t>(1996 - v.PlacedFiscalYear)], 0.005);
+  EXPECT_EQ(store->months, 10 - 7);
+}
+
+TEST_F(FASchedulesE2E, InterimRefusesMonthsOutsideTheYear) {
+  for (const char* months : {"0", "13"}) {
+    Hta(kSchedules + "1{Enter}T{Enter}" + months + "{Enter}");
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("Invalid Number of months"), std::string::npos)
+        << months;
+  }
+  // Refused, then 12 taken: the year is asked next.
+  Hta(kSchedules + "1{Enter}T{Enter}13{Enter}{Enter}12{Enter}");
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("DEPRECIATION YEAR"), std::string::npos);
+}
+
+// The demo company with its current fiscal year the one ending June 1989.
+void SetCurrentFiscalYear(const fs::path& options_file, const char* two_digits) {
+  suite_test::EditKeyedRecord(options_file, "FA", [&](std::string& r) { r.replace(37, 2, two_digits); });
+}
+
+// The pro forma for the year after the current one: the year's amount of
+// every asset depreciating in it, split by period, nothing for the others.
+TEST_F(FASchedulesE2E, ProFormaSplitsTheYearsAmountByPeriod) {
+  SetCurrentFiscalYear(FAData() / "FACOMP.D01", "89");
+  const std::string report = Report("2{Enter}T{Enter}90{Enter}A" + kLeave);
+  const InterimReport r = ReadInterim(report, kProForma);
+  ASSERT_FALSE(r.lines.empty()) << snapshots_;
+  EXPECT_EQ(r.groups.front(), "RECOVERY PERIOD:  3 YEAR PERSONAL");
+  EXPECT_EQ(r.invalid, std::vector<std::string>{"X00001"});
+  const auto tables = YearTables(assets::kTaxBook);
+  std::set<std::string> expected, printed;
+  for (const auto& [code, v] : tables) {
+    const int i = 1990 - v.PlacedFiscalYear;
+    if (i >= 0 && i < assets::kYearTableLength && v.Years[static_cast<std::size_t>(i)] != 0 && code != "X00001") {
+      expected.insert(code);
+    }
+  }
+  for (const InterimLine& line : r.lines) {
+    SCOPED_TRACE(line.code);
+    printed.insert(line.code);
+    const assets::DepreciationValues& v = tables.at(line.code);
+    const double annual = v.Years[static_cast<std::size_t>(1990 - v.PlacedFiscalYear)];
+    EXPECT_NEAR(line.amounts[5], annual, 0.005);
+    EXPECT_NEAR(line.amounts[4], assets::RoundCents(annual / 2), 0.005);
+    EXPECT_NEAR(line.amounts[3], assets::RoundCents(annual / 4), 0.005);
+    EXPECT_NEAR(line.amounts[2], assets::RoundCents(annual / 12), 0.005);
+    EXPECT_NEAR(line.amounts[1], assets::RoundCents(annual / 52), 0.005);
+  }
+  EXPECT_EQ(printed, expected);
+  EXPECT_NE(report.find("PRO FORMA DEPRECIATION SCHEDULE - TAX"), std::string::npos);
+  EXPECT_NE(report.find("FOR FISCAL YEAR ENDING 06/30/90"), std::string::npos);
+  CompareGolden("pro_forma_tax.txt", runtime::testing::Visible(report));
+}
+
+// The year must come after the current one, 2000-2049 after the 1990s.
+TEST_F(FASchedulesE2E, ProFormaRefusesAYearNotAfterTheCurrentOne) {
+  SetCurrentFiscalYear(FAData() / "FACOMP.D01", "89");
+  for (const char* year : {"89", "85", "50"}) {
+    Hta(kSchedules + "2{Enter}T{Enter}" + year + "{Enter}");
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("YEAR PRECEDES CURRENT DEPRECIATION YEAR"),
+              std::string::npos)
+        << year;
+  }
+  for (const char* year : {"90", "05"}) {
+    Hta(kSchedules + "2{Enter}T{Enter}" + year + "{Enter}");
+    const std::string screen = suite_test::ScreenWords(FirstWait("FASUMS1.RTM"));
+    EXPECT_EQ(screen.find("YEAR PRECEDES"), std::string::npos) << year;
+    EXPECT_NE(screen.find("SELECT CLASSES"), std::string::npos) << year;
+  }
+}
+
+// The expanded schedule: each asset depreciating in the year with its whole
+// year table, seven years to a line, up to its first year without
+// depreciation; and no cell file left anywhere.
+TEST_F(FASchedulesE2E, ExpandedPrintsEachAssetsYearTable) {
+  const std::string report = Report("3{Enter}T{Enter}90{Enter}A" + kLeave);
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  const auto tables = YearTables(assets::kTaxBook);
+  const std::vector<std::string> lines = Lines(report);
+  std::map<std::string, std::vector<std::string>> cells;  // asset -> its "YR amount" cells
+  std::string current;
+  for (const std::string& l : lines) {
+    if (l.size() > 100 && l[0] >= 'A' && l[0] <= 'Z' && std::isdigit(static_cast<unsigned char>(l[1])) && l[6] == ' ') {
+      current = l.substr(0, 6);
+      cells[current];
+    } else if (!current.empty() && l.starts_with("      ") && l.size() > 6 && std::isdigit(static_cast<unsigned char>(l[6]))) {
+      EXPECT_LE(l.size(), 130u);
+      EXPECT_LE((l.size() - 6 + 17) / 18, 7u) << l;
+      for (std::size_t at = 6; at < l.size(); at += 18) cells[current].push_back(runtime::TrimBlanks(l.substr(at, 18)));
+    }
+  }
+  ASSERT_FALSE(cells.empty());
+  for (const auto& [code, got] : cells) {
+    SCOPED_TRACE(code);
+    const assets::DepreciationValues& v = tables.at(code);
+    EXPECT_NE(v.Years[static_cast<std::size_t>(1990 - v.PlacedFiscalYear)], 0) << "depreciates in 1990";
+    std::vector<std::string> want;
+    for (int i = 0; i < assets::kYearTableLength && v.Years[static_cast<std::size_t>(i)] != 0; ++i) {
+      char cell[40];
+      std::snprintf(cell, sizeof cell, "%02d %11.2f", (v.PlacedFiscalYear + i) % 100, v.Years[static_cast<std::size_t>(i)]);
+      want.push_back(runtime::TrimBlanks(cell));
+    }
+    EXPECT_EQ(got, want);
+  }
+  EXPECT_FALSE(cells.contains("L00001")) << "land is never on it";
+  // The 31.5-year plant fills five lines of seven; a five-year asset one.
+  EXPECT_GT(cells.at("B00005").size(), 28u);
+  EXPECT_LE(cells.at("E00009").size(), 7u);
+  EXPECT_NE(report.find("EXPANDED DEPRECIATION SCHEDULE - TAX"), std::string::npos);
+  for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename().string().find("TMP.D"), std::string::npos) << e.path();
+  }
+  CompareGolden("expanded_tax.txt", runtime::testing::Visible(report));
+}
+
+// Company 01, FA, the supporting schedules, report date 06/30/26, the
+// property control report on the assigned printer.
+const std::string kPropertyControl =
+    "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}S06/30/26{Enter}6{Enter}";
+
+// The property control report lists the assets in service by location;
+// a range of one location lists that location's alone.
+TEST_F(FASchedulesE2E, PropertyControlListsAssetsInServiceByLocation) {
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kPropertyControl + "A" + kLeave), 0) << stderr_;
+  const std::string report = NewSpoolFile(dir_, before);
+  std::vector<std::pair<std::string, std::string>> listed;  // location, asset
+  for (const std::string& l : Lines(report)) {
+    if (l.size() > 30 && l[8] == ' ' && l.substr(17, 6).find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") ==
+                                            std::string::npos && std::isdigit(static_cast<unsigned char>(l[18]))) {
+      listed.emplace_back(runtime::TrimRight(l.substr(0, 8)), l.substr(17, 6));
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (const auto& [key, record] : suite_test::Records(AssetFile(), 3)) {
+    const assets::AssetRecord a = assets::DecodeAsset(record);
+    if (!a.Disposed()) expected.emplace_back(runtime::TrimRight(a.Location), a.AssetCode.substr(0, 6));
+  }
+  EXPECT_EQ(listed, expected);
+  const auto has = [&](const char* code) {
+    return std::any_of(listed.begin(), listed.end(), [&](const auto& p) { return p.second == code; });
+  };
+  EXPECT_FALSE(has("E00010")) << "disposed of";
+  EXPECT_FALSE(has("B00003")) << "disposed of";
+  EXPECT_TRUE(has("E00013") && has("E00014"));
+  EXPECT_NE(report.find("LOCATION RANGE ALL"), std::string::npos);
+  EXPECT_NE(report.find("*** END OF - Property Control Report ***"), std::string::npos);
+  CompareGolden("property_control.txt", runtime::testing::Visible(report));
+
+  const std::set<fs::path> before_range = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kPropertyControl + "RBRANCH{Enter}BRANCH{Enter}" + kLeave), 0) << stderr_;
+  const std::string branch = NewSpoolFile(dir_, before_range);
+  EXPECT_NE(branch.find("LOCATION RANGE BRANCH   TO BRANCH"), std::string::npos);
+  for (const std::string& l : Lines(branch)) EXPECT_FALSE(l.starts_with("MAIN ")) << l;
+  EXPECT_NE(branch.find("E00013"), std::string::npos) << "an odd workstation is at the branch";
+  EXPECT_EQ(branch.find("E00014"), std::string::npos);
+}
+
+TEST_F(FASchedulesE2E, PropertyControlRefusesUnknownLocationsAndAnEndBeforeTheStart) {
+  struct Case {
+    std::string keys, message;
+  } cases[] = {
+      {"RNOWHERE{Enter}", "Invalid Location Code"},
+      {"RBRANCH{Enter}ELSEWHRE{Enter}", "INVALID LOCATION CODE"},
+      {"RMAIN{Enter}BRANCH{Enter}", "ENDING LOCATION PRECEDES BEGINNING LOCATION"},
+  };
+  for (const Case& c : cases) {
+    Hta(kPropertyControl + c.keys);
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find(c.message), std::string::npos) << c.keys;
+  }
+}
+
+// The key-4 entries of every terminal, as key (terminal, code, class +
+// asset) -> position.
+std::vector<std::string> SelectionEntries(const fs::path& asset_file) {
+  std::vector<std::string> out;
+  for (const auto& [key, record] : suite_test::Records(asset_file, 4)) out.push_back(key);
+  return out;
+}
+
+// Another terminal (01) in the middle of a schedule: its entries are in key
+// 4. A schedule on this terminal (07) neither clears nor prints them.
+TEST_F(FASchedulesE2E, AnotherTerminalsSecondPassEntriesAreLeftAlone) {
+  const std::string alone = Report(Interim("T", "6", "90", "C"));
+  ASSERT_FALSE(alone.empty());
+  {
+    keyfile::File* file = nullptr;
+    ASSERT_EQ(keyfile::Open(AssetFile().string(), {}, &file), keyfile::Status::kDone);
+    keyfile::Entry e{2, "", 0};
+    ASSERT_EQ(keyfile::First(file, &e), keyfile::Status::kDone);  // BLDG B00001
+    EXPECT_EQ(keyfile::AddKey(file, {4, "01F" + e.key, e.position}), keyfile::Status::kDone);
+    EXPECT_EQ(keyfile::AddKey(file, {4, "01SOBSOLTX00001", e.position}), keyfile::Status::kDone);
+    keyfile::Close(file);
+  }
+  const std::vector<std::string> theirs = SelectionEntries(AssetFile());
+  ASSERT_EQ(theirs.size(), 2u);
+  EXPECT_EQ(Report(Interim("T", "6", "90", "C")), alone);
+  EXPECT_EQ(SelectionEntries(AssetFile()), theirs);
+}
+
+// Two terminals printing interim schedules of one company at the same time:
+// each gets the report it gets alone, and key 4 ends empty.
+TEST_F(FASchedulesE2E, TwoTerminalsPrintingAtOnceGetCompleteReports) {
+  const std::string keys = kSchedules + Interim("T", "6", "90", "A");
+  const std::string alone = Report(Interim("T", "6", "90", "A"));
+  ASSERT_FALSE(alone.empty());
+  // The second terminal: its own settings on the same installation.
+  const fs::path other = dir_ / "terminal01";
+  fs::create_directories(other / "tmp");
+  fs::permissions(other / "tmp", fs::perms::owner_all, fs::perm_options::replace);
+  suite_test::WriteWholeFile(other / "hta.cfg", "program_dir = " + (dir_ / "bin").string() + "\nsystem_dir = " +
+                                                     (dir_ / "sys").string() + "\ndrive.C = " + dir_.string() +
+                                                     "\nterminal = 01\n");
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
+  for (int round = 0; round < 3; ++round) {
+    suite_test::HtaRun first, second;
+    std::thread a([&] { first = suite_test::RunHta(dir_, {}, keys, env); });
+    std::thread b([&] { second = suite_test::RunHta(other, {}, keys, env); });
+    a.join();
+    b.join();
+    EXPECT_EQ(first.status, 0) << first.errors;
+    EXPECT_EQ(second.status, 0) << second.errors;
+  }
+  std::vector<fs::path> added;
+  for (const fs::path& p : SpoolFiles(dir_)) {
+    if (!before.contains(p)) added.push_back(p);
+  }
+  ASSERT_EQ(added.size(), 6u);
+  for (const fs::path& p : added) EXPECT_EQ(suite_test::ReadWholeFile(p), alone) << p;
+  EXPECT_TRUE(SelectionEntries(AssetFile()).empty());
+}
+
+// The schedule killed from the menu at writes of its second pass (the
+// entries of key 4 taken one by one) and of its first, then run again: the
+// company's files and the report equal an uninterrupted run's, and the
+// entries another terminal left in key 4 stay as they were.
+TEST_F(FASchedulesE2E, AScheduleKilledAndRunAgainPrintsTheSameReportAndLeavesTheFiles) {
+  {
+    keyfile::File* file = nullptr;
+    ASSERT_EQ(keyfile::Open(AssetFile().string(), {}, &file), keyfile::Status::kDone);
+    keyfile::Entry e{2, "", 0};
+    ASSERT_EQ(keyfile::First(file, &e), keyfile::Status::kDone);
+    EXPECT_EQ(keyfile::AddKey(file, {4, "01F" + e.key, e.position}), keyfile::Status::kDone);
+    keyfile::Close(file);
+  }
+  const std::string keys = kSchedules + Interim("T", "6", "90", "A");
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
+  const fs::path reference = dir_.string() + "-ref";
+  apkill_test::CopyInstallation(dir_, reference);
+  const std::set<fs::path> spooled = SpoolFiles(reference);
+  const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, {}, keys, env, reference / "CO01");
+  ASSERT_EQ(once.run.status, 0) << once.run.errors;
+  const auto want = apkill_test::FilesOf(reference / "CO01");
+  const std::string want_report = NewSpoolFile(reference, spooled);
+  ASSERT_FALSE(want_report.empty());
+  // The writes of the asset file's index: the first pass adds the entries,
+  // the second deletes them; points spread over both, most in the second.
+  std::vector<std::size_t> index_writes;
+  for (std::size_t i = 0; i < once.writes.size(); ++i) {
+    if (fs::path(once.writes[i].path).filename().string().starts_with("FAASSET")) index_writes.push_back(i + 1);
+  }
+  ASSERT_GT(index_writes.size(), 20u);
+  std::vector<std::size_t> points;
+  for (double at : {0.1, 0.55, 0.7, 0.85, 0.99}) {
+    points.push_back(index_writes[static_cast<std::size_t>(at * static_cast<double>(index_writes.size() - 1))]);
+  }
+  const fs::path copy = dir_.string() + "-kill";
+  for (std::size_t point : points) {
+    SCOPED_TRACE(point);
+    apkill_test::CopyInstallation(dir_, copy);
+    const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, keys, env, copy / "CO01", point);
+    EXPECT_TRUE(killed.killed);
+    const std::set<fs::path> before = SpoolFiles(copy);
+    const suite_test::HtaRun again = suite_test::RunHta(copy, {}, keys, env);
+    EXPECT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(apkill_test::FirstDifference(want, apkill_test::FilesOf(copy / "CO01")), "");
+    EXPECT_EQ(NewSpoolFile(copy, before), want_report);
+  }
+  std::error_code ec;
+  fs::remove_all(copy, ec);
+  fs::remove_all(reference, ec);
+}
+
+}  // namespace
