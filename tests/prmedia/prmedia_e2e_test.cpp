@@ -83,10 +83,12 @@ class PRMediaE2E : public suite_test::APDemoTest {
   }
 
   // What the federal file must say of each employee, reckoned here from the
-  // records: the demo sets no W-2 boxes and no deductions, so the boxes are
-  // 0 and the wages are the earnings the tax record marks.
+  // records: the demo sets no W-2 boxes, so the boxes are 0 and the wages are
+  // the earnings the tax record marks, less the deductions tax record 2
+  // keeps out of FICA or out of the income tax.
   std::vector<payroll::testing::ExpectedW2> Expected() const {
     const payroll::FederalTaxRecord federal{TaxRecord(4)};
+    const payroll::DeductionDefinitions deductions{TaxRecord(payroll::kDeductionsTaxRecord)};
     const double base = federal.SocialSecurityWageBase();
     const payroll::PayrollYear& year = payroll::PayrollYearValues(2026);
     const double max_ss = payroll::PrRound(federal.SocialSecurityRate() * base, 2);
@@ -95,8 +97,11 @@ class PRMediaE2E : public suite_test::APDemoTest {
     for (const auto& [master_record, amounts_record] : Employees()) {
       const payroll::EmployeeMaster m{master_record};
       const payroll::EmployeeAmounts a{amounts_record};
-      for (int d = 0; d < payroll::kDeductionCount; ++d) {
-        EXPECT_EQ(a.YearToDate(payroll::amount::kDeduction1 + d), 0) << "the reckoning takes no deductions";
+      double before_fica = 0, before_income_tax = 0;
+      for (int d = 1; d <= payroll::kDeductionCount; ++d) {
+        const double v = a.YearToDate(payroll::amount::kDeduction1 + d - 1);
+        if (!deductions.SubjectToFICA(d)) before_fica += v;
+        if (!deductions.SubjectToFederalIncomeTax(d)) before_income_tax += v;
       }
       payroll::testing::ExpectedW2 x;
       for (const char c : m.SocialSecurityNumber()) {
@@ -114,11 +119,11 @@ class PRMediaE2E : public suite_test::APDemoTest {
         if (federal.FICAMark(i) == "Y") fica_extra += other;
       }
       const bool liable = std::string("!@#&").find(m.FICAStatus()[0]) == std::string::npos;
-      const double ss = liable ? std::min(regular + fica_extra, year.medicare_wage_base) : 0;
+      const double ss = liable ? std::min(regular + fica_extra - before_fica, year.medicare_wage_base) : 0;
       x.cents[4] = Cents(std::min(ss, base));
       x.cents[15] = Cents(ss) + (tips > 0 ? Cents(std::min(tips, year.medicare_wage_base - ss)) : 0);
       x.cents[5] = tips > 0 ? Cents(std::max(0.0, std::min(tips, base - ss))) : 0;
-      x.cents[2] = Cents(regular + fit_extra);
+      x.cents[2] = Cents(regular - before_income_tax + fit_extra);
       x.cents[1] = Cents(a.YearToDate(payroll::amount::kFederalWithholding));
       x.cents[0] = Cents(a.YearToDate(payroll::amount::kEIC));
       x.cents[8] = Cents(a.AllocatedTips());
