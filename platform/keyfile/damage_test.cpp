@@ -303,8 +303,10 @@ TEST_F(DamageTest, ARebuildKilledWhileWritingLeavesNothingOnceRunAgain) {
       ::execl(program.c_str(), program.c_str(), path_.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // Killed as soon as its new index appears, or after the delay.
-    for (int i = 0; i < 2000 && leftovers() == 0; ++i) ::usleep(50);
+    // Killed as soon as its new index appears (a loaded machine can take a
+    // while to start it), or after the delay.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (leftovers() == 0 && std::chrono::steady_clock::now() < give_up) ::usleep(50);
     ::usleep(delay_us);
     ::kill(pid, SIGKILL);
     int status = 0;

@@ -215,7 +215,10 @@ void KillTest::KillAndRunAgain() {
   std::uniform_int_distribution<long long> delay(0, span_us);
   int interrupted = 0;
   constexpr int kRounds = 30;
-  for (int round = 0; round < kRounds; ++round) {
+  // On a loaded machine the child can run slower or faster than the timed
+  // reference, so fewer kills fall inside the update: further rounds are
+  // run until enough have (at most three times as many).
+  for (int round = 0; round < kRounds || (interrupted < kRounds / 4 && round < 3 * kRounds); ++round) {
     const std::string copy = "r" + std::to_string(round);
     CopyAP(copy);
     const payables::CheckUpdateSetup setup = [&] {
