@@ -128,24 +128,20 @@ inline std::vector<TracedWrite> WritesOf(pid_t pid, const user_regs_struct& r) {
 
 }  // namespace tracer_detail
 
-// Runs hta on `dir` as RunHta does, traced. Writes to files below `watched`
-// (lock files of the indexes left out) are listed; with kill_at > 0 the
-// whole session (hta and every program it started) is killed at the entry
-// of the kill_at-th of them.
-inline TracedRun RunHtaTraced(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                              const std::string& keys, const std::vector<std::pair<std::string, std::string>>& env,
-                              const std::filesystem::path& watched, std::size_t kill_at = 0) {
+// Runs `child` in a forked process, traced from its start (it ends by exec
+// or _exit). Writes to files below `watched` (lock files of the indexes
+// left out) are listed; with kill_at > 0 the child and every process it
+// started are killed at the entry of the kill_at-th of them.
+template <typename Child>
+inline TracedRun RunTraced(const std::filesystem::path& watched, std::size_t kill_at, Child&& child) {
   namespace fs = std::filesystem;
-  WriteWholeFile(dir / "keys", keys);
-  fs::remove(dir / "snap");
   const std::string root = fs::weakly_canonical(watched).string() + "/";
   const pid_t first = fork();
   if (first == 0) {
-    std::vector<std::pair<std::string, std::string>> with = env;
-    with.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(97);
     raise(SIGSTOP);
-    ExecHta(dir, args, with);
+    child();
+    _exit(0);
   }
   TracedRun out;
   int status = 0;
@@ -197,6 +193,22 @@ inline TracedRun RunHtaTraced(const std::filesystem::path& dir, const std::vecto
     }
     ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
   }
+  return out;
+}
+
+// Runs hta on `dir` as RunHta does, traced as RunTraced traces: the whole
+// session (hta and every program it started) is killed at the kill_at-th
+// write.
+inline TracedRun RunHtaTraced(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                              const std::string& keys, const std::vector<std::pair<std::string, std::string>>& env,
+                              const std::filesystem::path& watched, std::size_t kill_at = 0) {
+  WriteWholeFile(dir / "keys", keys);
+  std::filesystem::remove(dir / "snap");
+  TracedRun out = RunTraced(watched, kill_at, [&] {
+    std::vector<std::pair<std::string, std::string>> with = env;
+    with.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    ExecHta(dir, args, with);
+  });
   out.run.errors = ReadWholeFile(dir / "stderr");
   out.run.snapshots = ReadWholeFile(dir / "snap");
   return out;
