@@ -6,6 +6,7 @@
 #include "purchasing/poinvqry.h"
 #include "runtime/dates.h"
 #include "runtime/print_using.h"
+#include "runtime/text.h"
 
 namespace purchasing {
 
@@ -131,6 +132,27 @@ ItemView SerialView(const std::vector<shared::SpecificUnit>& units) {
     v.push_back({row, 62, std::string(1, u.Status)});
   }
   return v;
+}
+
+std::vector<std::string> ViewLines(const ItemView& view) {
+  std::vector<std::string> lines;
+  for (const ViewText& t : view) {
+    if (t.row < 1 || t.column < 1 || t.column > 80) continue;
+    if (lines.size() < static_cast<std::size_t>(t.row)) lines.resize(static_cast<std::size_t>(t.row));
+    std::string& line = lines[static_cast<std::size_t>(t.row - 1)];
+    const std::size_t at = static_cast<std::size_t>(t.column - 1);
+    if (line.size() < at) line.resize(at, ' ');
+    line.replace(at, std::min(t.text.size(), line.size() - at), t.text);
+    line.resize(std::min<std::size_t>(line.size(), 80));
+  }
+  for (std::string& line : lines) line.erase(line.find_last_not_of(' ') == std::string::npos ? 0 : line.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+std::vector<std::string> PrintoutStart(const shared::ItemMaster& item) {
+  return {"ITEM TYPE: " + std::string(1, item.ItemType) + "   DEPARTMENT: " + item.Department +
+              "   ITEM NUMBER: " + runtime::TrimRight(item.ItemNumber),
+          std::string(80, '-')};
 }
 
 }  // namespace purchasing

@@ -13,6 +13,8 @@
 #include "runtime/screen_script.h"
 #include "runtime/screen_window.h"
 #include "runtime/numbers.h"
+#include "runtime/print_using.h"
+#include "runtime/report_output.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
 #include "shared/ccsklook.h"
@@ -152,6 +154,39 @@ char Choose(runtime::RunTimeShareBlock& rt, std::string_view choices = {}, std::
   }
 }
 
+// Prints `lines` under the printout's start on printer code 1 of the
+// terminal (the user may send it elsewhere), a new page when one is full.
+void PrintLines(POState& po, const shared::ItemMaster& item, std::string_view title, std::string_view wait,
+                const std::vector<std::string>& body) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  if (StartTaskReport(po, 1) != TaskReport::kReportOn) return;
+  runtime::ShowScript(rt, "[W00M2001KH]" + std::string(wait) + "<>");
+  std::string heading;
+  runtime::ReportPageInit(rt, runtime::TrimBlanks(po.CompanyName), heading);
+  runtime::SetReportWidth(rt, 80);
+  runtime::ReportScreenView(rt);
+  std::vector<std::string> lines = PrintoutStart(item);
+  lines.insert(lines.end(), body.begin(), body.end());
+  const int room = std::max(runtime::ReportPageLength(rt) - 8, 10);
+  int page = 1;
+  int line = 0;
+  runtime::PrintHeadingLines(rt, 80, title, page, heading, -1);
+  for (const std::string& text : lines) {
+    if (line == room) {
+      runtime::PageEject(rt);
+      runtime::PrintHeadingLines(rt, 80, title, ++page, heading, -1);
+      line = 0;
+    }
+    runtime::ReportPrintLine(rt, text);
+    ++line;
+    runtime::ReportBreakCheck(rt);
+    if (rt.StatusWord != 0) break;
+  }
+  runtime::ReportTrailer(rt, 0);
+  rt.StatusWord = 0;
+  rt.InputKeyCode = 0;
+}
+
 void CostingScreen(POState& po, const InventoryQueryFiles& f, const shared::ItemMaster& m) {
   runtime::RunTimeShareBlock& rt = po.rt;
   if (m.ItemType == 'S' || (m.CostingMethod != shared::costing::kLIFO && m.CostingMethod != shared::costing::kFIFO &&
@@ -165,8 +200,13 @@ void CostingScreen(POState& po, const InventoryQueryFiles& f, const shared::Item
     ShowPOMessage(po, "", "040");
     return;
   }
-  Show(rt, CostingView(shared::DecodeCostingRecord(*record), m.CostingMethod));
-  Choose(rt);
+  const ItemView view = CostingView(shared::DecodeCostingRecord(*record), m.CostingMethod);
+  for (;;) {
+    Show(rt, view);
+    if (Choose(rt, "'P' TO PRINT A COPY", "P") != 'P') return;
+    PrintLines(po, m, "Query Inventory Items Costing Report",
+               "PLEASE WAIT -- PRINTING QUERY INVENTORY ITEMS COSTING REPORT #3", ViewLines(view));
+  }
 }
 
 void SerialScreen(POState& po, const InventoryQueryFiles& f, const shared::ItemMaster& m) {
@@ -193,8 +233,18 @@ void SerialScreen(POState& po, const InventoryQueryFiles& f, const shared::ItemM
       }
     }
     Show(rt, page);
-    Choose(rt);
+    const char c = Choose(rt, "'P' TO PRINT A COPY", "P");
     if (rt.InputKeyCode != 0) return;
+    if (c == 'P') {
+      std::vector<std::string> body = {Pad("Serial Number", shared::kSerialNumberLength) + "    Unit Cost  Status"};
+      for (const shared::SpecificUnit& u : units) {
+        body.push_back(Pad(u.SerialNumber, shared::kSerialNumberLength) + "  " +
+                       runtime::FormatUsing("#####.####-", {u.UnitCost}) + "  " + std::string(1, u.Status));
+      }
+      PrintLines(po, m, "Query Inventory Items Unit Tracking Report", "PLEASE WAIT -- PRINTING UNIT TRACKING REPORT",
+                 body);
+      first -= kPerPage;  // the same page again
+    }
   }
 }
 
@@ -240,6 +290,28 @@ void PickFromMaster(POState& po, const InventoryQueryFiles& f, std::string_view 
   if (args.result >= 1 && args.result <= 36 && rt.InputKeyCode == 0) {
     chosen = rt.Files.slots[static_cast<std::size_t>(f.master)].SlotKey;
   }
+}
+
+// The item printout: master data, activity and, when asked for, the
+// extended description.
+void PrintItem(POState& po, const InventoryQueryFiles& f, const shared::ItemMaster& m) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  std::string answer = "N";
+  rt.FieldCursor = 0;
+  runtime::FieldListInput(rt, "[W00M2101KL]PRINT EXTENDEDED DESCRIPTION?: <C{  0*0}213201>", {&answer});
+  if (rt.InputKeyCode != 0) return;
+  std::vector<std::string> body = ViewLines(MasterView(m));
+  const std::vector<std::string> activity = ViewLines(ActivityView(m));
+  body.insert(body.end(), activity.begin(), activity.end());
+  if (answer == "Y" || answer == "y") {
+    body.push_back("");
+    body.push_back("--------- Extended Description ---------");
+    if (const std::optional<std::string> record = FindRecord(rt, f.extended, 1, m.Key1())) {
+      const shared::ExtendedDescription d = shared::DecodeExtendedDescription(*record);
+      for (int n = 1; n <= 4; ++n) body.push_back(runtime::TrimRight(d.Line(n)));
+    }
+  }
+  PrintLines(po, m, "Query Inventory Items Report", "PLEASE WAIT -- PRINTING QUERY INVENTORY ITEMS REPORT", body);
 }
 
 // Asks for the department until one on file is given: true with it in
@@ -436,9 +508,10 @@ void ShowInventoryItem(POState& po, const InventoryQueryFiles& f) {
     }
     for (;;) {
       Show(rt, ActivityView(*item));
-      const char c = Choose(rt, "'C' TO VIEW COSTING DATA ", "CEU",
-                            "'E' TO VIEW EXTENDED DESCRIPTION  'U' TO VIEW SERIAL NUMBER DATA ");
+      const char c = Choose(rt, "'C' TO VIEW COSTING DATA ", "CEUP",
+                            "'E' TO VIEW EXTENDED DESCRIPTION  'U' TO VIEW SERIAL NUMBER DATA  'P' TO PRINT A COPY");
       if (c == 0) break;
+      if (c == 'P') PrintItem(po, f, *item);
       if (c == 'C') CostingScreen(po, f, *item);
       if (c == 'E') ExtendedScreen(po, f, *item);
       if (c == 'U') SerialScreen(po, f, *item);

@@ -53,6 +53,14 @@ ItemView CostingView(const shared::CostingRecord& costing, char method);
 // The serial-number view: the item's units available, numbered.
 ItemView SerialView(const std::vector<shared::SpecificUnit>& units);
 
+// A view as printed lines: the texts of a row joined at their columns,
+// trailing blanks removed.
+std::vector<std::string> ViewLines(const ItemView& view);
+
+// The lines every printout starts with: the item's type, department and
+// number, and a rule of 80 "-".
+std::vector<std::string> PrintoutStart(const shared::ItemMaster& item);
+
 // The file set of the query, slot by slot (slot 1 first).
 std::vector<PlannedSlot> InventoryQuerySlotPlan(const POState& po, InventoryQueryFiles* slots);
 

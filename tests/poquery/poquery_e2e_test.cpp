@@ -81,8 +81,33 @@ TEST_F(POQueryE2E, TheLIFOItemsMasterActivityAndCostingViews) {
   Hta(ToQuery() + Item("ELE", "WIRE-12GA") + "{Enter}{Enter}C{Enter}");
   const std::string costing = Screen();
   suite_test::ExpectMatchesGolden("poquery/lifo_costing.txt", FirstWait("PODUTY2.RTM"));
+
+  // "P" prints the costing report on the terminal's printer 1 (Enter takes
+  // the proposed printer): the spool file holds it.
+  Hta(ToQuery() + Item("ELE", "WIRE-12GA") + "{Enter}{Enter}C{Enter}P{Enter}{Enter}");
+  std::vector<std::string> spooled;
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) spooled.push_back(suite_test::ReadWholeFile(e.path()));
+  ASSERT_EQ(spooled.size(), 1u) << snapshots_;
+  suite_test::ExpectMatchesGolden("poquery/lifo_costing_report.txt", spooled.front());
   EXPECT_NE(costing.find("Purchased Unit Cost Amount Remaining"), std::string::npos) << costing;
   for (const char* line : {" 1.", "12."}) EXPECT_NE(costing.find(line), std::string::npos) << line << costing;
+}
+
+TEST_F(POQueryE2E, WithoutThePointOfSaleRecordNoBlockIsShownAndTheSupplementIsNotOpened) {
+  // The supplemental company file without company 01's "PS" record, and no
+  // supplement on file: a query that opened it would stop at "not found".
+  const fs::path supplemental = dir_ / "sys/SUPPCOMP.DAT";
+  ASSERT_TRUE(fs::exists(supplemental));
+  std::string record = suite_test::ReadWholeFile(supplemental);
+  record.replace(0, 4, "PS09");
+  suite_test::WriteWholeFile(supplemental, record);
+  for (const char* name : {"CO01/IN/IN01SUP.D01", "CO01/IN/IN01SUP.K01"}) ASSERT_TRUE(fs::remove(dir_ / name)) << name;
+
+  Hta(ToQuery() + Item("ELE", "WIRE-12GA") + "{Enter}");
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("PTD ACTIVITY"), std::string::npos) << "straight from the master to the activity\n" << snapshots_;
+  EXPECT_EQ(snapshots_.find("POINT-OF-SALE"), std::string::npos);
+  EXPECT_EQ(snapshots_.find("not found"), std::string::npos);
 }
 
 TEST_F(POQueryE2E, TheSpecificUnitItemsSerialViewAndExtendedDescription) {
@@ -93,6 +118,18 @@ TEST_F(POQueryE2E, TheSpecificUnitItemsSerialViewAndExtendedDescription) {
 
   Hta(ToQuery() + Item("ELE", "METER-DMM") + "{Enter}{Enter}E{Enter}");
   EXPECT_NE(Screen().find("Extended Description"), std::string::npos) << snapshots_;
+
+  // The item printout with its extended description, on printer 1.
+  Hta(ToQuery() + Item("ELE", "METER-DMM") + "{Enter}{Enter}P{Enter}Y{Enter}{Enter}");
+  std::vector<std::string> spooled;
+  for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) spooled.push_back(suite_test::ReadWholeFile(e.path()));
+  ASSERT_EQ(spooled.size(), 1u) << snapshots_;
+  const std::string& report = spooled.front();
+  for (const char* text : {"Query Inventory Items Report", "ITEM TYPE: P   DEPARTMENT: ELE   ITEM NUMBER: METER-DMM\r\n",
+                           "COSTING METHOD....SPECIFIC UNIT", "CURRENT QTY-ON-HAND...:", "ITEM VALUATION........:",
+                           "--------- Extended Description ---------"}) {
+    EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+  }
 }
 
 TEST_F(POQueryE2E, PickListsOfTheDepartmentsAndOfTheirItems) {
