@@ -14,6 +14,7 @@
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
+#include "tests/support/po_direct.h"
 
 namespace {
 
@@ -203,6 +204,27 @@ TEST_F(POQueryE2E, TasksNotYetHereAnswerWithTheirBoxAndThePOMenu) {
       << snapshots_;
   Hta(keys + "{Enter}");
   EXPECT_NE(FirstWait("PODUTY2.RTM").find("Purchase Order Program Selections"), std::string::npos) << snapshots_;
+}
+
+class PODuty2Direct : public suite_test::PODirectTest {
+ protected:
+  std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM", "PODUTY2.RTM"}; }
+};
+
+TEST_F(PODuty2Direct, ATaskNumberNoMenuGivesShowsOneMessageAndTheMenu) {
+  RunPOProgram("PODUTY2.RTM", POBlockFor("0209"), "");
+  EXPECT_NE(FirstWait("PODUTY2.RTM").find("Program not implemented"), std::string::npos) << snapshots_ << stderr_;
+  EXPECT_EQ(CountOf(snapshots_, "Program not implemented"), 1u);
+
+  ASSERT_EQ(RunPOProgram("PODUTY2.RTM", POBlockFor("0209"), "{Enter}"), 0) << stderr_;
+  EXPECT_NE(FirstWait("PODUTY2.RTM").find("Purchase Order Program Selections"), std::string::npos) << snapshots_;
+  EXPECT_EQ(CountOf(snapshots_, "Program not implemented"), 0u) << "not repeated without a new choice";
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 1u) << "Escape from the PO menu handed back";
+}
+
+TEST_F(PODuty2Direct, TheQueryStartedOnItsOwnBlockReachesTheItemType) {
+  RunPOProgram("PODUTY2.RTM", POBlockFor("0205"), "");
+  EXPECT_NE(ScreenWords(FirstWait("PODUTY2.RTM")).find("ITEM TYPE (P/S):"), std::string::npos) << snapshots_ << stderr_;
 }
 
 }  // namespace
