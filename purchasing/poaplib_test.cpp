@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/keyfile/keyfile.h"
+#include "runtime/error_trap.h"
+#include "runtime/file_table.h"
+#include "runtime/hand_over.h"
+#include "runtime/installation.h"
+#include "runtime/message_box.h"
+#include "runtime/other_program_test_util.h"
+#include "runtime/scratch_dir_test_util.h"
 #include "runtime/share_block.h"
+#include "tests/support/keyed_record.h"
+#include "tools/demo/demo_company.h"
 
 namespace purchasing {
 namespace {
@@ -81,6 +92,100 @@ TEST(PayablesSlotPlan, JobCostInterfacedUnlessTheOptionsSayN) {
   EXPECT_TRUE(JobCostInterfaced('Y', ' ')) << "only an explicit N turns the interface off";
   EXPECT_FALSE(JobCostInterfaced('Y', 'N'));
   EXPECT_FALSE(JobCostInterfaced('N', 'Y'));
+}
+
+// OpenPayablesFiles on the demo company 01 (every module installed and
+// interfaced), with the company record and A/P options edited per case.
+class PayablesFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_ / "sys");
+    runtime::InstallationResult inst =
+        runtime::ParseInstallation("system_dir = sys\ndrive.C = .\nterminal = 07\n", dir_.path());
+    ASSERT_TRUE(inst.ok) << inst.error;
+    rt.installation = inst.installation;
+    std::string why;
+    ASSERT_TRUE(demo::BuildDemo(rt.installation, &why)) << why;
+    runtime::FillKeyCodeTable(rt);
+    runtime::CommonStrings(rt);
+    runtime::HandOverPut(rt.HandOver, runtime::handover::kCompanyCode, "01");
+    runtime::HandOverPut(rt.HandOver, runtime::handover::kModulePrefix, "PO");
+    runtime::HandOverPut(rt.HandOver, runtime::handover::kTerminalId, "07");
+  }
+  void TearDown() override { runtime::CloseFiles(rt); }
+
+  void Open(const std::string& group_task) {
+    runtime::HandOverPut(rt.HandOver, runtime::handover::kGroupAndTask, group_task);
+    TakeHandOverValues(po);
+    OpenPayablesFiles(po, ap);
+  }
+  std::vector<std::string> OpenNames() const {
+    std::vector<std::string> names;
+    for (std::size_t s = 1; s < rt.Files.slots.size() && !rt.Files.slots[s].SlotFileName.empty(); ++s) {
+      names.push_back(rt.Files.slots[s].SlotFileName + " " + std::to_string(rt.Files.slots[s].SlotOpenMode));
+    }
+    return names;
+  }
+  void SetModuleStatus(int module, char status) {
+    suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01",
+                                [&](std::string& r) { r[static_cast<std::size_t>(109 + module - 1)] = status; });
+  }
+  void SetAPOption(std::size_t position, char c) {
+    suite_test::EditKeyedRecord(dir_ / "CO01/AP/APCOMP.D01", "AP", [&](std::string& r) { r[position - 1] = c; });
+  }
+
+  runtime::testing::ScratchDir dir_;
+  runtime::RunTimeShareBlock rt;
+  POState po{rt};
+  PayablesValues ap;
+};
+
+TEST_F(PayablesFilesTest, TheDemoCompanysSetWithGeneralLedgerAndJobCost) {
+  SetAPOption(28, 'Y');
+  suite_test::EditKeyedRecord(dir_ / "CO01/GL/GLCOMP.D01", "GL", [](std::string& r) { r.replace(26, 2, "13"); });
+  Open("0206");
+  ASSERT_EQ(rt.StatusWord, 0) << runtime::LastFileProblem(rt);
+  EXPECT_EQ(ap.GLInterfaced, "Y");
+  EXPECT_EQ(ap.JCInterfaced, "Y");
+  EXPECT_TRUE(ap.JobCostDistribution);
+  EXPECT_EQ(po.APGeneration, "01");
+  EXPECT_EQ(ap.Periods, 13) << "from the G/L options";
+  EXPECT_EQ(rt.help_files.error, "APERROR");
+  const std::vector<std::string> names = OpenNames();
+  ASSERT_EQ(names.size(), 15u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0], "C:\\CO01\\GL\\GL01MST.D01 14") << "the chart of accounts in slot 1";
+  EXPECT_EQ(names[1], "C:\\CO01\\AP\\APCOMP.D01 14") << "read-only for the vendor query";
+  EXPECT_EQ(names[10].find("JCJOBMAS.D01"), names[10].size() - 14) << names[10];
+  EXPECT_EQ(names[13], "C:\\CO01\\PO\\POCOMP.D01 14");
+  EXPECT_EQ(names[14], "COMP.D@@ 6");
+
+  // The job-cost masters the set opened carry their own layouts.
+  runtime::CloseFiles(rt);
+  for (const auto& [name, length] : {std::pair{"JCJOBMAS.D01", 179}, {"JCPHAMAS.D01", 49}, {"JCCOSMAS.D01", 52}}) {
+    keyfile::File* f = nullptr;
+    ASSERT_EQ(keyfile::Open(dir_ / ("CO01/JC/" + std::string(name)), {}, &f), keyfile::Status::kDone) << name;
+    EXPECT_EQ(keyfile::Definition(f).record_length, length) << name;
+    keyfile::Close(f);
+  }
+}
+
+TEST_F(PayablesFilesTest, WithoutGeneralLedgerAndWithTheJobCostDistributionOff) {
+  SetModuleStatus(shared::module::kGL, 'N');
+  SetAPOption(28, 'N');
+  SetAPOption(161, 'Y');
+  Open("0204");
+  ASSERT_EQ(rt.StatusWord, 0) << runtime::LastFileProblem(rt);
+  EXPECT_EQ(ap.GLInterfaced, "N");
+  EXPECT_EQ(ap.Periods, 12);
+  EXPECT_EQ(ap.JCInterfaced, "N");
+  const std::vector<std::string> names = OpenNames();
+  ASSERT_EQ(names.size(), 11u) << ::testing::PrintToString(names);
+  EXPECT_EQ(names[0], "COMP.D@@ 14") << "slot 1 keeps the company file";
+  EXPECT_EQ(names[1], "C:\\CO01\\AP\\APCOMP.D01 6") << "shared for invoice entry";
+  for (const std::string& n : names) EXPECT_EQ(n.find("JC"), std::string::npos) << n;
+  // A multi-user installation ends every task with "N"; a single-user one
+  // takes the options' one flag.
+  EXPECT_EQ(po.TaskEndFlags.substr(0, 2), po.MultiUserFlag == "M" ? "NN" : "Y ");
 }
 
 }  // namespace
