@@ -8,6 +8,7 @@
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
+#include "shared/ap_data_files.h"
 #include "shared/suite_conventions.h"
 
 namespace purchasing {
@@ -66,30 +67,13 @@ std::vector<PlannedSlot> PayablesSlotPlan(const POState& po, const PayablesPlanI
   plan.push_back({shared::DataFileName(ap_path, "", "", "APCOMP.D", co), "Accounts Payable Options File For " + co,
                   static_cast<std::int16_t>(queries ? 14 : 6)});
   if (in.ap_status != 'C' && !(in.group == 1 && in.task == 3)) {
-    static constexpr struct {
-      const char* stem;
-      const char* title;
-    } kPayables[] = {
-        {"VEND.D", "Accounts Payable Vendor File For "},
-        {"ADDR.D", "Accounts Payable Vendor Alt. Address File For "},
-        {"AUTO.D", "Accounts Payable Auto Invoice File For "},
-        {"INV.D", "Accounts Payable Invoice File For "},
-        {"DTL.D", "Accounts Payable Invoice Detail File For "},
-        {"JOBC.D", "Accounts Payable Job Cost Transfer File For "},
-        {"CHKS.D", "Accounts Payable Temporary Check File For "},
-        {"TGLT.D", "Accounts Payable G/L Transfer File For "},
-        {nullptr, "Job Cost Master File For "},
-        {nullptr, "Job Cost Phase File For "},
-        {nullptr, "Job Cost Cost File For "},
-    };
-    static constexpr const char* kJobCost[] = {"JCJOBMAS.D", "JCPHAMAS.D", "JCCOSMAS.D"};
-    int jc = 0;
-    for (const auto& f : kPayables) {
-      if (f.stem != nullptr) {
-        plan.push_back({shared::DataFileName(ap_path, "AP", po.APGeneration, f.stem, co), f.title + co, 6});
-      } else if (in.jc_interfaced) {
-        plan.push_back({shared::DataFileName(jc_path, "", "", kJobCost[jc++], co), f.title + co, 6});
-      }
+    for (const auto& f : shared::kAPDataFiles) {
+      plan.push_back({shared::DataFileName(ap_path, "AP", po.APGeneration, f.base, co), f.title + co, 6});
+    }
+    if (in.jc_interfaced) {
+      plan.push_back({shared::DataFileName(jc_path, "", "", "JCJOBMAS.D", co), "Job Cost Master File For " + co, 6});
+      plan.push_back({shared::DataFileName(jc_path, "", "", "JCPHAMAS.D", co), "Job Cost Phase File For " + co, 6});
+      plan.push_back({shared::DataFileName(jc_path, "", "", "JCCOSMAS.D", co), "Job Cost Cost File For " + co, 6});
     }
   }
   if (queries) {

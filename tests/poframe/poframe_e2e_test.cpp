@@ -103,13 +103,7 @@ TEST_F(POFrameE2E, CompanyTwoWithoutInventoryOpensItsSet) {
 
 TEST_F(POFrameE2E, MissingPrinterAssignmentShowsOneMessageAndTheMenu) {
   // The PO printer assignments of terminal 07 are taken out.
-  keyfile::File* f = nullptr;
-  ASSERT_EQ(keyfile::Open((dir_ / "sys/MODPTR.D@@").string(), {}, &f), keyfile::Status::kDone);
-  keyfile::Entry e{1, "07PO", 0};
-  ASSERT_EQ(keyfile::KeyOperation(f, 1, &e), keyfile::Status::kDone);
-  ASSERT_EQ(keyfile::RemoveKey(f, e), keyfile::Status::kDone);
-  ASSERT_EQ(keyfile::DeleteRecord(f, e.position), keyfile::Status::kDone);
-  keyfile::Close(f);
+  suite_test::RemoveKeyedRecord(dir_ / "sys/MODPTR.D@@", "07PO");
 
   const std::string text = "Purchase Orders Printer Assignments Record For Terminal 07 not found.";
   Hta(ToPOTask("A"));

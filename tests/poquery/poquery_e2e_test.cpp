@@ -14,6 +14,7 @@
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
+#include "tests/support/keyed_record.h"
 #include "tests/support/po_direct.h"
 
 namespace {
@@ -178,13 +179,7 @@ TEST_F(POQueryE2E, CompanyTwoWithoutInventoryEndsAtOnceInThePOMenu) {
 }
 
 TEST_F(POQueryE2E, AMissingPrinterAssignmentShowsItsMessageOnceAndThePOMenu) {
-  keyfile::File* f = nullptr;
-  ASSERT_EQ(keyfile::Open((dir_ / "sys/MODPTR.D@@").string(), {}, &f), keyfile::Status::kDone);
-  keyfile::Entry e{1, "07PO", 0};
-  ASSERT_EQ(keyfile::KeyOperation(f, 1, &e), keyfile::Status::kDone);
-  ASSERT_EQ(keyfile::RemoveKey(f, e), keyfile::Status::kDone);
-  ASSERT_EQ(keyfile::DeleteRecord(f, e.position), keyfile::Status::kDone);
-  keyfile::Close(f);
+  suite_test::RemoveKeyedRecord(dir_ / "sys/MODPTR.D@@", "07PO");
   // PODUTY1 shows the same message for task 1 first: Enter takes it to its menu.
   const std::string text = "Purchase Orders Printer Assignments Record For Terminal 07 not found.";
   Hta(ToQuery());
