@@ -18,6 +18,7 @@
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
+#include "shared/ap_data_files.h"
 
 namespace payables {
 
@@ -256,20 +257,7 @@ std::vector<PlannedSlot> APFileSetPlan(const APState& ap, int group, int task) {
   const bool options_only = ap.ModuleStatus[kAPModule - 1] == 'C' || (group == 1 && task == 3);
   const bool journal = group == 2 && task == 11;
   if (!options_only) {
-    static constexpr struct {
-      const char* base;
-      const char* title;
-    } kDataFiles[] = {
-        {"VEND.D", "Accounts Payable Vendor File For "},
-        {"ADDR.D", "Accounts Payable Vendor Alt. Address File For "},
-        {"AUTO.D", "Accounts Payable Auto Invoice File For "},
-        {"INV.D", "Accounts Payable Invoice File For "},
-        {"DTL.D", "Accounts Payable Invoice Detail File For "},
-        {"JOBC.D", "Accounts Payable Job Cost Transfer File For "},
-        {"CHKS.D", "Accounts Payable Temporary Check File For "},
-        {"TGLT.D", "Accounts Payable G/L Transfer File For "},
-    };
-    for (const auto& file : kDataFiles) {
+    for (const auto& file : shared::kAPDataFiles) {
       if (journal && plan.size() == 8) break;  // no check file and no G/L transfer file
       plan.push_back({DataFileName(ap.APDataPath, "AP", ap.GenerationCode, file.base, co), file.title + co, 6});
     }

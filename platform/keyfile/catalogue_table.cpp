@@ -64,6 +64,9 @@ IN??SERL.D??    53    0         19 Y 1.19 | 25 N 20.25
 IN??TRAN.D??    46    0          6 Y 1.4+20.2 | 6 Y 20.2+1.4 | 2 Y 20.2+first
 IN??EXD.D??    179    0         19 N 1.19
 IN??SUP.D??    200    0         19 N 1.19 | 20 Y 20.20 | 15 Y 5.15
+# The component file of the inventory assemblies: one record per component
+# of an assembly item, key 1 = assembly item key + component item key.
+IN??ASM.D??     64    0         38 N 1.38
 
 # Accounts receivable and invoicing
 ARCOMP.D??     287    0          2 N 1.2
@@ -102,6 +105,13 @@ FAASSET.D??    300    0         12 N 1.12 | 12 N 7.6+1.6 | 14 Y 53.8+1.6 | 15 Y 
 PRCOMP.D??     400    0          2 N 1.2
 PR??EMP.D??    368    0          7 N 1.7 | 15 N 1.6+175.2+194.3+210.1+224.1+238.1+153.1+7=0
 PRTRN.D??      128    0          7 Y 1.7
+
+# Job cost: the masters the A/P side opens when job cost is interfaced (no
+# generation code): jobs by job number, phases by phase code, cost codes by
+# cost code.
+JCJOBMAS.D??   179    0          6 N 1.6
+JCPHAMAS.D??    49    0          2 N 1.2
+JCCOSMAS.D??    52    0          6 N 1.6
 )";
 
 }  // namespace keyfile

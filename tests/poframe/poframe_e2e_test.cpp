@@ -18,6 +18,7 @@
 #include "tests/support/ap_demo.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
+#include "tests/support/po_direct.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ class POFrameE2E : public suite_test::APDemoTest {
   std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM"}; }
 
   std::string Block() const { return suite_test::ReadWholeFile(KeptSession() / "HANDOVER.BLK"); }
-
-  // Changes character `module` of company 01's module statuses.
-  void SetModuleStatus(int module, char status) {
-    suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01",
-                                [&](std::string& r) { r[static_cast<std::size_t>(109 + module - 1)] = status; });
-  }
 };
 
 // The key scripts end on the screen under test: the console snapshots it
@@ -108,13 +103,7 @@ TEST_F(POFrameE2E, CompanyTwoWithoutInventoryOpensItsSet) {
 
 TEST_F(POFrameE2E, MissingPrinterAssignmentShowsOneMessageAndTheMenu) {
   // The PO printer assignments of terminal 07 are taken out.
-  keyfile::File* f = nullptr;
-  ASSERT_EQ(keyfile::Open((dir_ / "sys/MODPTR.D@@").string(), {}, &f), keyfile::Status::kDone);
-  keyfile::Entry e{1, "07PO", 0};
-  ASSERT_EQ(keyfile::KeyOperation(f, 1, &e), keyfile::Status::kDone);
-  ASSERT_EQ(keyfile::RemoveKey(f, e), keyfile::Status::kDone);
-  ASSERT_EQ(keyfile::DeleteRecord(f, e.position), keyfile::Status::kDone);
-  keyfile::Close(f);
+  suite_test::RemoveKeyedRecord(dir_ / "sys/MODPTR.D@@", "07PO");
 
   const std::string text = "Purchase Orders Printer Assignments Record For Terminal 07 not found.";
   Hta(ToPOTask("A"));
@@ -133,40 +122,19 @@ TEST_F(POFrameE2E, MissingPrinterAssignmentShowsOneMessageAndTheMenu) {
   EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u);
 }
 
-// PODUTY1.RTM started straight on a block of this test, in a session like
-// the launcher's (its settings copied from a kept session).
-class POFrameDirect : public POFrameE2E {
+// PODUTY1.RTM started straight on a block of this test.
+class POFrameDirect : public suite_test::PODirectTest {
  protected:
-  int RunPODuty1(const std::string& block, const std::string& keys) {
-    if (settings_.empty()) {
-      Hta("{F10}", {"--keep-session"});
-      settings_ = suite_test::ReadWholeFile(KeptSession() / "SETTINGS");
-    }
-    const fs::path session = dir_ / "tmp/direct";
-    fs::create_directories(session);
-    suite_test::WriteWholeFile(session / "SETTINGS", settings_);
-    suite_test::WriteWholeFile(session / "HANDOVER.BLK", block);
-    const suite_test::HtaRun run = suite_test::RunProgramInSession(dir_, session, "PODUTY1.RTM", keys, {}, dir_ / "sys");
-    snapshots_ = run.snapshots;
-    stderr_ = run.errors;
-    return run.status;
-  }
+  std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM"}; }
 
-  static std::string BlockFor(const std::string& group_task) {
-    std::string b(128, ' ');
-    b.replace(0, 1, "1");
-    b.replace(1, 8, "03/15/26");
-    b.replace(9, 2, "01");
-    b.replace(11, 2, "PO");
-    b.replace(13, 4, group_task);
-    b.replace(17, 1, "N");
-    b.replace(55, 2, "07");
-    b.replace(57, 1, "M");
-    b.replace(60, 11, "C:\\CO01\\PO\\");
-    return b;
-  }
+  int RunPODuty1(const std::string& block, const std::string& keys) { return RunPOProgram("PODUTY1.RTM", block, keys); }
+  static std::string BlockFor(const std::string& group_task) { return POBlockFor(group_task); }
 
-  std::string settings_;
+  // Changes character `module` of company 01's module statuses.
+  void SetModuleStatus(int module, char status) {
+    suite_test::EditKeyedRecord(dir_ / "sys/COMP.D@@", "01",
+                                [&](std::string& r) { r[static_cast<std::size_t>(109 + module - 1)] = status; });
+  }
 };
 
 TEST_F(POFrameDirect, ATaskNumberNoMenuGivesShowsOneMessageAndTheMenu) {

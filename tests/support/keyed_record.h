@@ -29,4 +29,17 @@ inline void EditKeyedRecord(const std::filesystem::path& data_file, const std::s
   ASSERT_TRUE(written) << "record " << key << " of " << data_file << " not written back";
 }
 
+// Deletes the record whose key 1 is `key` (a key-1-only file: the printer
+// assignments of a terminal, say), its key entry first.
+inline void RemoveKeyedRecord(const std::filesystem::path& data_file, const std::string& key) {
+  keyfile::File* file = nullptr;
+  ASSERT_EQ(keyfile::Open(data_file.string(), {}, &file), keyfile::Status::kDone) << data_file;
+  keyfile::Entry entry{1, key, 0};
+  const bool removed = keyfile::KeyOperation(file, 1, &entry) == keyfile::Status::kDone &&
+                       keyfile::RemoveKey(file, entry) == keyfile::Status::kDone &&
+                       keyfile::DeleteRecord(file, entry.position) == keyfile::Status::kDone;
+  keyfile::Close(file);
+  ASSERT_TRUE(removed) << "record " << key << " of " << data_file << " not removed";
+}
+
 }  // namespace suite_test

@@ -108,13 +108,6 @@ std::string Pad(std::string_view s, std::size_t n) {
   return v;
 }
 
-keyfile::FileDefinition Definition(int length, std::uint8_t key_length) {
-  keyfile::FileDefinition d;
-  d.record_length = length;
-  d.keys.push_back({key_length, false, 0, {{1, std::uint16_t{key_length}}}});
-  return d;
-}
-
 struct Vendor {
   const char* id;
   const char* name;
@@ -385,7 +378,7 @@ bool InvoiceFiles(Writer& w, const DemoCompany& c, const std::string& ap) {
 // job-cost programs are not part of this delivery, so they stay empty.
 bool JobCostMasters(Writer& w, const DemoCompany& c, const std::string& jc) {
   for (const char* base : {"JCJOBMAS.D", "JCPHAMAS.D", "JCCOSMAS.D"}) {
-    if (!w.Create(jc + base + c.code, Definition(128, 6))) return false;
+    if (!w.Create(jc + base + c.code)) return false;
   }
   return true;
 }

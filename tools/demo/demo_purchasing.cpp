@@ -565,6 +565,7 @@ bool BuildPurchasingDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& c, s
       !WriteRecords(rt, set + "TRK.D" + co, SoldUnitRecords(), error) ||
       !WriteRecords(rt, set + "TRAN.D" + co, TransactionRecords(), error) ||
       !WriteRecords(rt, set + "EXD.D" + co, ExtendedDescriptionRecords(), error) ||
+      !WriteRecords(rt, set + "ASM.D" + co, {}, error) ||  // no assemblies in the demo
       !WriteRecords(rt, set + "SUP.D" + co, SupplementRecords(items), error))
     return false;
   const std::string ar = Path(c, shared::module::kAR);
