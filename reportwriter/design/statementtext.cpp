@@ -380,7 +380,7 @@ int read_statement_line(statement_text& t, const statement_line_place& place, in
       position = std::max(0, start_column - place.column);
       t.playback_continuous = false;
     } else {
-      t.buffer.clear();
+      blank_place();
       if (StatementFileOpen(t) && s.statement_input_handle > 0) {
         int result = 0;
         switch (NextFileLine(t, place, &result)) {

@@ -1,0 +1,97 @@
+// QRYX.EXE run for real on the demo companies: started in a session of the
+// launcher's kind, driven by a key script, watched through its snapshots.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/ap_demo.h"
+#include "tests/support/golden.h"
+#include "tests/support/hta_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QryxE2E : public suite_test::APDemoTest {
+ protected:
+  void SetUp() override {
+    suite_test::APDemoTest::SetUp();
+    // The report writer and the files shipped beside it.
+    for (const char* name : {"QRYX.EXE", "qxkwd.dat", "qxconfig.dat", "qxtext.dat", "qxtran.dat", "qxtran.idx"}) {
+      fs::remove(dir_ / "bin" / name);
+      fs::create_symlink(fs::path(SUITE_BIN_DIR) / name, dir_ / "bin" / name);
+    }
+    Hta("{F10}", {"--keep-session"});
+    settings_ = suite_test::ReadWholeFile(KeptSession() / "SETTINGS");
+  }
+
+  // QRYX.EXE in a session of its own, in the system directory.
+  int Qryx(const std::string& keys) {
+    const fs::path session = dir_ / "tmp/direct";
+    fs::create_directories(session);
+    suite_test::WriteWholeFile(session / "SETTINGS", settings_);
+    const suite_test::HtaRun run = suite_test::RunProgramInSession(
+        dir_, session, "QRYX.EXE", keys, {{"HT3ID", "07"}}, dir_ / "sys");
+    snapshots_ = run.snapshots;
+    stderr_ = run.errors;
+    return run.status;
+  }
+
+  std::string settings_;
+};
+
+const char kToMenu[] = "{Enter}{Down}{Down}{Down}{Enter}01{Enter}";
+
+// The screen when the keys first ran out (the headless console snapshots
+// it then), and its words.
+std::string ScreenWhenKeysRunOut(const std::string& snapshots) {
+  const std::size_t at = snapshots.find("=== QRYX: waiting for a key, none left ===");
+  if (at == std::string::npos) return {};
+  const std::size_t end = snapshots.find("=== ", at + 4);
+  return snapshots.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+std::string WordsWhenKeysRunOut(const std::string& snapshots) {
+  return suite_test::ScreenWords(ScreenWhenKeysRunOut(snapshots));
+}
+
+// The title, the vendors view of company 01, F2 on the menu, a statement,
+// Escape: the leave question, answered Yes; then Escape on the view pick
+// ends the program.
+TEST_F(QryxE2E, AViewTheMenuAStatementAndTheLeaveQuestion) {
+  Qryx(std::string(kToMenu));
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Select records"), std::string::npos) << snapshots_;
+  Qryx(std::string(kToMenu) + "{F2}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Statements are typed now"), std::string::npos)
+      << "screen 35 after F2";
+  Qryx(std::string(kToMenu) + "{F2}trace.{Enter}{Esc}");
+  const std::string question = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(question.find("Leave the view and clear the query?"), std::string::npos) << snapshots_;
+  EXPECT_NE(question.find("trace."), std::string::npos) << "the statement listed above";
+
+  ASSERT_EQ(Qryx(std::string(kToMenu) + "{F2}trace.{Enter}{Esc}{Right}{Enter}{Esc}"), 0) << stderr_;
+  EXPECT_EQ(stderr_, "");
+  // Answered No, the user stays in the query; Escape again and Yes leave.
+  ASSERT_EQ(Qryx(std::string(kToMenu) + "{F2}trace.{Enter}{Esc}{Enter}{Esc}{Right}{Enter}{Esc}"), 0) << stderr_;
+}
+
+// Without a change QUIT ends the program from the statement line at once;
+// after a change it asks first, and No keeps the user in the query.
+TEST_F(QryxE2E, QuitAsksOnlyAfterAChange) {
+  ASSERT_EQ(Qryx(std::string(kToMenu) + "{F2}quit{Enter}"), 0) << stderr_;
+  Qryx(std::string(kToMenu) + "{F2}trace.{Enter}quit{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Leave the view and clear the query?"), std::string::npos);
+  ASSERT_EQ(Qryx(std::string(kToMenu) + "{F2}trace.{Enter}quit{Enter}{Enter}quit{Enter}{Right}{Enter}"), 0)
+      << stderr_;
+}
+
+// A word that is no keyword: its syntax error, and Escape drops the line.
+TEST_F(QryxE2E, AnUnknownFirstWordShowsItsSyntaxError) {
+  Qryx(std::string(kToMenu) + "{F2}frobnicate all.{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("not a word of the query language"), std::string::npos)
+      << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "syntax_error.snap", ScreenWhenKeysRunOut(snapshots_));
+}
+
+}  // namespace
