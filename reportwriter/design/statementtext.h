@@ -99,6 +99,9 @@ struct statement_text {
   // every statement start.
   int error_field_mode = 99;
   int error_help_page = 42;
+  // The value class of the field last picked in a single pick (0 text, 1
+  // date, 2 number), -1 when none was picked.
+  int operand_value_class = -1;
   // The menu's position in the hold file from which it lists statements.
   std::int64_t hold_position = 0;
   // F3 on a statement line: shows the fields of the mode (set by the

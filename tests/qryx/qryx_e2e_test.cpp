@@ -94,4 +94,17 @@ TEST_F(QryxE2E, AnUnknownFirstWordShowsItsSyntaxError) {
   suite_test::ExpectMatchesGolden(fs::path("qryx") / "syntax_error.snap", ScreenWhenKeysRunOut(snapshots_));
 }
 
+// The same road through the launcher: "hta qryx" and the work station as
+// its option; when the report writer ends, so does the session.
+TEST_F(QryxE2E, TheLauncherStartsTheReportWriterWithItsOptions) {
+  const suite_test::HtaRun run =
+      suite_test::RunHtaWithTexts(dir_, std::string(kToMenu) + "{F2}trace.{Enter}{Esc}", {"qryx", "/U07"});
+  const std::string question = WordsWhenKeysRunOut(run.snapshots);
+  EXPECT_NE(question.find("Leave the view and clear the query?"), std::string::npos) << run.snapshots;
+  const suite_test::HtaRun done = suite_test::RunHtaWithTexts(
+      dir_, std::string(kToMenu) + "{F2}trace.{Enter}{Esc}{Right}{Enter}{Esc}", {"qryx", "/U07"});
+  EXPECT_EQ(done.status, 0) << done.errors;
+  EXPECT_EQ(done.snapshots.find("MENU.RTM"), std::string::npos) << "the menu was never started";
+}
+
 }  // namespace
