@@ -9,6 +9,7 @@
 #include <string>
 
 #include "reportwriter/design/design_test_support.h"
+#include "reportwriter/design/dictview.h"
 #include "reportwriter/design/statementtext.h"
 
 class StatementTest : public DesignTest {
@@ -37,6 +38,19 @@ class StatementTest : public DesignTest {
     s_.statement_input_handle = Open("stmts.txt", kOpenRead);
     ASSERT_GT(s_.statement_input_handle, 0);
     m_.statement_file_source = 100;
+  }
+
+  // Loads view 7 (file 1, VEND.D01) with the given fields and a field
+  // MONTHLY that repeats 5 times.
+  void LoadVendorView(std::vector<DictionaryRecord> fields) {
+    DictionaryRecord monthly = Field("MONTHLY", 1, 5);
+    monthly.record.replace(42, 2, "05");  // the occurrences
+    std::vector<DictionaryRecord> records = {View("VENDORS", 7, {1}),
+                                             Plain(FRecord({1, 277, 25, 0, false, "VEND.D01"})),
+                                             Plain(KRecord(1, 1, 6, 0, "VEND.K01")), monthly};
+    records.insert(records.end(), fields.begin(), fields.end());
+    WriteDictionary(records);
+    ASSERT_EQ(load_dictionary_view(s_, 7), 1);
   }
 
   statement_text t_{s_};

@@ -20,12 +20,8 @@ class FieldChoicesTest : public StatementTest {
  protected:
   void SetUp() override {
     StatementTest::SetUp();
-    DictionaryRecord monthly = Field("MONTHLY", 1, 5);
-    monthly.record.replace(42, 2, "05");
-    WriteDictionary({View("VENDORS", 7, {1}), Plain(FRecord({1, 277, 25, 0, false, "VEND.D01"})),
-                     Plain(KRecord(1, 1, 6, 0, "VEND.K01")), Field("VENDOR-NAME", 1, 0),
-                     Field("BALANCE", 1, 5, "010", "0003"), Field("PAID-ON", 1, 16), monthly});
-    ASSERT_EQ(load_dictionary_view(s_, 7), 1);
+    LoadVendorView({Field("VENDOR-NAME", 1, 0), Field("BALANCE", 1, 5, "010", "0003"),
+                    Field("PAID-ON", 1, 16)});
   }
   std::string Choices(int mode) {
     choice_list list;

@@ -243,15 +243,10 @@ class ValueParserTest : public TokenizerTest {
  protected:
   void SetUp() override {
     TokenizerTest::SetUp();
-    DictionaryRecord monthly = Field("MONTHLY", 1, 5);
-    monthly.record.replace(42, 2, "05");
     DictionaryRecord grid = Field("GRID", 1, 5);
     grid.record.replace(42, 2, "03");
     grid.tails.d_extras.second_count = "04";
-    WriteDictionary({View("VENDORS", 7, {1}), Plain(FRecord({1, 277, 25, 0, false, "VEND.D01"})),
-                     Plain(KRecord(1, 1, 6, 0, "VEND.K01")), Field("VENDOR-NAME", 1, 0),
-                     monthly, grid});
-    ASSERT_EQ(load_dictionary_view(s_, 7), 1);
+    LoadVendorView({Field("VENDOR-NAME", 1, 0), grid});
   }
 };
 
