@@ -107,4 +107,21 @@ TEST_F(QryxE2E, TheLauncherStartsTheReportWriterWithItsOptions) {
   EXPECT_EQ(done.snapshots.find("MENU.RTM"), std::string::npos) << "the menu was never started";
 }
 
+// From the suite's main menu: the module list offers the report writer when
+// QRYX.EXE is installed; the user goes through it and, when it ends, is back
+// in the module list.
+TEST_F(QryxE2E, TheMainMenuOffersTheReportWriterAndTakesTheUserBack) {
+  const std::string to_modules = "{Enter}{C-End}03/15/26{Enter}";
+  // The report writer is the last item: Up from the first goes round to it.
+  const std::string to_report_writer = to_modules + "{Up}{Enter}";
+  const suite_test::HtaRun run = suite_test::RunHtaWithTexts(
+      dir_, to_report_writer + kToMenu + "{F2}trace.{Enter}{Esc}{Right}{Enter}{Esc}");
+  const std::string back = suite_test::ScreenWords(suite_test::FirstWaitIn(run.snapshots, "MENU.RTM"));
+  EXPECT_NE(back.find("Select Module"), std::string::npos) << run.snapshots;
+  EXPECT_NE(back.find("QX - Report Writer"), std::string::npos);
+  EXPECT_NE(run.snapshots.find("=== QRYX: end ==="), std::string::npos) << "the report writer ran and ended" << run.snapshots;
+  EXPECT_EQ(run.snapshots.find("QRYX: waiting for a key"), std::string::npos) << "QRYX had every key it needed";
+  EXPECT_EQ(run.errors.find("QRYX"), std::string::npos) << run.errors;
+}
+
 }  // namespace
