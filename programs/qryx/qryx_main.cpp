@@ -15,6 +15,7 @@
 #include "reportwriter/design/reportmodel.h"
 #include "reportwriter/design/startup.h"
 #include "reportwriter/design/statementtext.h"
+#include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/foundation/mainloop.h"
 #include "reportwriter/foundation/rwconsole.h"
 #include "runtime/installation.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   s.env_qxdata = Environment("QXDATA");
   s.env_ht3id = Environment("HT3ID");
   static statement_text text(s);
+  text.show_field_list = [](int mode) { show_field_list(text, mode); };
 
   query_sides& sides = p.sides;
   sides.program_init = [] { return program_init(s, lib); };

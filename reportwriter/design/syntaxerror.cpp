@@ -171,3 +171,13 @@ choice_list collect_picked_fields(const choice_list& list, int mode, int operand
   }
   return picked;
 }
+
+void show_field_list(statement_text& t, int mode) {
+  choice_list list;
+  if (build_field_choices(t, mode, list) != 1 || list.empty()) return;
+  pick_request request;
+  request.screen = kScreenStatementLabel;  // the statement line's label, shown again
+  request.columns = 3;
+  request.multiple = false;
+  t.s.prompts.pick(request, list);
+}

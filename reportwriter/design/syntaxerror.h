@@ -37,6 +37,7 @@ inline constexpr int kFieldsOwnDayDates = 95;
 inline constexpr int kScreenNoFields = 172;
 inline constexpr int kScreenNoOwnFields = 173;
 inline constexpr int kPlaceFieldList = 7;
+inline constexpr int kScreenStatementLabel = 61;
 
 // Value classes of operand_value_class.
 inline constexpr int kOperandText = 0;
@@ -60,6 +61,10 @@ choice_node* find_choice_by_prefix(choice_list& list, std::string_view prefix);
 // The selected entries that fit the mode, in list order, as a new list
 // numbered from 0 (their caller words kept).
 choice_list collect_picked_fields(const choice_list& list, int mode, int operand_class);
+
+// F3 on a statement line: the fields of the mode in three columns on rows
+// 10-15, for reading only (Escape or Enter leaves).
+void show_field_list(statement_text& t, int mode);
 
 // The answer of the question on screen n (-15 on Escape, else 1 with the
 // chosen value in answer_word), or -10 when the area cannot be saved.

@@ -94,6 +94,15 @@ TEST_F(QryxE2E, AnUnknownFirstWordShowsItsSyntaxError) {
   suite_test::ExpectMatchesGolden(fs::path("qryx") / "syntax_error.snap", ScreenWhenKeysRunOut(snapshots_));
 }
 
+// F3 on the statement line lists the view's fields for reading.
+TEST_F(QryxE2E, F3ListsTheFieldsOfTheView) {
+  Qryx(std::string(kToMenu) + "{F2}{F3}");
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("CO-NAME"), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("PURCHASES-YTD"), std::string::npos);
+  EXPECT_NE(words.find("Query:"), std::string::npos);
+}
+
 // The same road through the launcher: "hta qryx" and the work station as
 // its option; when the report writer ends, so does the session.
 TEST_F(QryxE2E, TheLauncherStartsTheReportWriterWithItsOptions) {
