@@ -1,6 +1,10 @@
 // hta: the launcher a user types to start the suite.
 //
-//   hta [--settings FILE] [--make-demo-if-absent] [--keep-session]
+//   hta [--settings FILE] [--make-demo-if-absent] [--keep-session] [qryx [OPTION...]]
+//
+// "qryx" starts the report writer (QRYX.EXE) in place of MENU.RTM, as a
+// user typed QRYX at the prompt: the words after it are its own command
+// line (/U, /S, /D, /P, a stored query's name ...), handed over unchanged.
 //
 // It reads the settings file (doc/settings.md): FILE, else $HTA_SETTINGS,
 // else hta.cfg in $HTA_HOME, else ~/hta/hta.cfg; a missing file means the
@@ -30,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +58,8 @@ struct Options {
   std::string settings_file;
   bool make_demo = false;
   bool keep_session = false;
+  bool report_writer = false;             // "qryx": QRYX.EXE instead of MENU.RTM
+  std::vector<std::string> program_args;  // the report writer's own options
 };
 
 [[noreturn]] void Fail(const std::string& text) {
@@ -75,8 +82,12 @@ Options ParseArguments(int argc, char** argv) {
       o.make_demo = true;
     } else if (a == "--keep-session") {
       o.keep_session = true;
+    } else if (a == "qryx" || a == "QRYX") {
+      o.report_writer = true;
+      o.program_args.assign(argv + i + 1, argv + argc);
+      break;
     } else {
-      Fail("usage: hta [--settings FILE] [--make-demo-if-absent] [--keep-session]");
+      Fail("usage: hta [--settings FILE] [--make-demo-if-absent] [--keep-session] [qryx [OPTION...]]");
     }
   }
   return o;
@@ -238,6 +249,22 @@ int main(int argc, char** argv) {
     if (chdir(inst.path_map.settings.system_dir.c_str()) != 0) _exit(2);
     static runtime::RunTimeShareBlock rt;
     rt.session = runtime::SessionFromEnvironment();
+    if (options.report_writer) {
+      // No shell: the options go to the program word for word.
+      const std::optional<std::string> path = runtime::MappedProgramPath(rt.session, "QRYX.EXE");
+      if (!path || !runtime::ProgramExists(rt.session, "QRYX.EXE")) {
+        std::fprintf(stderr, "hta: the report writer (QRYX.EXE) is not installed\n");
+        _exit(2);
+      }
+      std::vector<std::string> words = {*path};
+      words.insert(words.end(), options.program_args.begin(), options.program_args.end());
+      std::vector<char*> argv_out;
+      for (std::string& w : words) argv_out.push_back(w.data());
+      argv_out.push_back(nullptr);
+      execv(argv_out[0], argv_out.data());
+      std::fprintf(stderr, "hta: cannot start QRYX.EXE\n");
+      _exit(2);
+    }
     const runtime::ChainResult r = runtime::RunProgram(rt, "MENU.RTM");
     std::fprintf(stderr, "hta: %s\n", r.message.c_str());
     _exit(2);

@@ -9,8 +9,13 @@
 // it then starts again with the company and date of the block. F10 leaves the
 // suite.
 
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -35,6 +40,9 @@
 
 namespace menu {
 namespace {
+
+// The module menu's entry for the report writer.
+constexpr std::string_view kReportWriterItem = " QX - Report Writer (QRYX) ";
 
 using runtime::HandOverCut;
 using runtime::HandOverPut;
@@ -259,6 +267,28 @@ class MainMenu {
     }
   }
 
+  // QRYX.EXE in a process of its own, as a user typed QRYX at the prompt:
+  // the terminal is handed to it, and when it ends the menu takes the
+  // terminal back and shows itself again. The work station goes with it.
+  void RunReportWriter() {
+    const std::optional<std::string> path = runtime::MappedProgramPath(rt_.session, "QRYX.EXE");
+    if (!path) return;
+    console::shutdown(console::Leave::kKeepScreen);
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("HT3ID", rt_.installation.terminal_id.c_str(), 1);
+      execl(path->c_str(), path->c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (child > 0) {
+      int status = 0;
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    runtime::ScreenInit(rt_);
+    if (child < 0) ShowMessage(rt_, "The report writer could not be started.");
+  }
+
   void PickModuleAndTask(const Company& company) {
     std::vector<const ModuleInfo*> modules;
     for (const ModuleInfo& m : Modules()) {
@@ -272,12 +302,19 @@ class MainMenu {
         items.push_back(" " + std::string(m->prefix) + " - " + std::string(m->name) + " ");
         if (m->prefix == current) highlight = static_cast<int>(items.size());
       }
+      // The report writer, when it is installed, after the modules.
+      const bool report_writer = runtime::ProgramExists(rt_.session, "QRYX.EXE");
+      if (report_writer) items.emplace_back(std::string(kReportWriterItem));
       ShowHeading(rt_, &company, HandOverCut(rt_.HandOver, handover::kRunDate));
       const int choice = ChooseFrom(rt_, items, highlight, " Select Module ");
       if (choice == console::key::kF10) LeaveSuite();
       if (choice == runtime::kMenuLeft) {
         HandOverPut(rt_.HandOver, handover::kCompanyCode, "");  // back to the companies
         return;
+      }
+      if (report_writer && choice == static_cast<int>(items.size())) {
+        RunReportWriter();
+        continue;
       }
       if (choice < 1 || choice > static_cast<int>(modules.size())) continue;
       const ModuleInfo& module = *modules[static_cast<std::size_t>(choice - 1)];

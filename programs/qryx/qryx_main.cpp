@@ -1,0 +1,97 @@
+// QRYX.EXE: the report writer. Started from the suite's main menu or the
+// launcher in a session of its own, with the report writer's switches on
+// its command line (/S a selection run, /U the work station, /D the
+// dictionary, /P a statement file, a stored query's name for a batch run).
+// The environment's QXDD, QXDATA and HT3ID name the dictionary directory,
+// the data directory and the work station.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console/console.h"
+#include "reportwriter/design/dictview.h"
+#include "reportwriter/design/mainmenu.h"
+#include "reportwriter/design/reportmodel.h"
+#include "reportwriter/design/startup.h"
+#include "reportwriter/design/statementtext.h"
+#include "reportwriter/design/syntaxerror.h"
+#include "reportwriter/foundation/mainloop.h"
+#include "reportwriter/foundation/rwconsole.h"
+#include "runtime/installation.h"
+#include "runtime/session.h"
+#include "runtime/share_block.h"
+
+namespace {
+
+constexpr int kScreenEmptyQuery = 289;
+constexpr const char* kRunNotBuilt =
+    "Running a query is not available in this version of the report writer.";
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static runtime::RunTimeShareBlock rt;
+  rt.session = runtime::SessionFromEnvironment();
+  std::string problem;
+  if (!runtime::LoadSessionInstallation(rt, &problem)) {
+    std::fprintf(stderr, "QRYX.EXE: %s\n", problem.c_str());
+    return 2;
+  }
+  static dos_file_layer dos;
+  if (!dos_files_init(dos, rt.installation.path_map.settings, &problem)) {
+    std::fprintf(stderr, "QRYX.EXE: %s\n", problem.c_str());
+    return 2;
+  }
+  static screen_library lib;
+  static rw_program p;
+  static report_model m;
+  p.dos = &dos;
+  p.arguments.assign(argv, argv + argc);
+  if (!p.arguments.empty()) p.arguments[0] = "QRYX";
+  p.display = make_console_display(lib);
+  static std::unique_ptr<design_prompts> prompts = make_screen_prompts(p, lib);
+  static design_state s(p, m, *prompts);
+  s.env_qxdd = Environment("QXDD");
+  s.env_qxdata = Environment("QXDATA");
+  s.env_ht3id = Environment("HT3ID");
+  static statement_text text(s);
+  text.show_field_list = [](int mode) { show_field_list(text, mode); };
+
+  query_sides& sides = p.sides;
+  sides.program_init = [] { return program_init(s, lib); };
+  sides.choose_view = [] { return choose_view(s); };
+  // Stored queries are loaded by the query library statements.
+  sides.load_stored_query = [] { return 1; };
+  sides.main_menu = [] { return main_menu(text); };
+  sides.clear_query = [] {
+    free_statement_lines(text);
+    clear_query(p, m);
+    s.show_first_screens = true;
+  };
+  sides.free_statement_lines = [] { free_statement_lines(text); };
+  sides.close_screen_library = [] { screen_library_close(lib); };
+  sides.free_file_chain = [] { free_file_chain(s); };
+  sides.run_query = [] {
+    if (hold_file_end(text) <= 0) {
+      p.display->show_screen(kScreenEmptyQuery);
+      p.display->read_key();
+      return 1;
+    }
+    show_plain_message(p, kRunNotBuilt);
+    return 1;
+  };
+  sides.close_data_files = [] {};
+  sides.sort_close = [](void*) { return 1; };
+  connect_foundation(p, &lib);
+  try {
+    main_loop(p);
+  } catch (const program_end& end) {
+    return end.exit_code;
+  }
+}

@@ -1,0 +1,136 @@
+// QRYX.EXE run for real on the demo companies: started in a session of the
+// launcher's kind, driven by a key script, watched through its snapshots.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/ap_demo.h"
+#include "tests/support/golden.h"
+#include "tests/support/hta_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QryxE2E : public suite_test::APDemoTest {
+ protected:
+  void SetUp() override {
+    suite_test::APDemoTest::SetUp();
+    // The report writer and the files shipped beside it.
+    for (const char* name : {"QRYX.EXE", "qxkwd.dat", "qxconfig.dat", "qxtext.dat", "qxtran.dat", "qxtran.idx"}) {
+      fs::remove(dir_ / "bin" / name);
+      fs::create_symlink(fs::path(SUITE_BIN_DIR) / name, dir_ / "bin" / name);
+    }
+    Hta("{F10}", {"--keep-session"});
+    settings_ = suite_test::ReadWholeFile(KeptSession() / "SETTINGS");
+  }
+
+  // QRYX.EXE in a session of its own, in the system directory.
+  int Qryx(const std::string& keys) {
+    const fs::path session = dir_ / "tmp/direct";
+    fs::create_directories(session);
+    suite_test::WriteWholeFile(session / "SETTINGS", settings_);
+    const suite_test::HtaRun run = suite_test::RunProgramInSession(
+        dir_, session, "QRYX.EXE", keys, {{"HT3ID", "07"}}, dir_ / "sys");
+    snapshots_ = run.snapshots;
+    stderr_ = run.errors;
+    return run.status;
+  }
+
+  std::string settings_;
+};
+
+const char kToMenu[] = "{Enter}{Down}{Down}{Down}{Enter}01{Enter}";
+
+// The screen when the keys first ran out (the headless console snapshots
+// it then), and its words.
+std::string ScreenWhenKeysRunOut(const std::string& snapshots) {
+  const std::size_t at = snapshots.find("=== QRYX: waiting for a key, none left ===");
+  if (at == std::string::npos) return {};
+  const std::size_t end = snapshots.find("=== ", at + 4);
+  return snapshots.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+std::string WordsWhenKeysRunOut(const std::string& snapshots) {
+  return suite_test::ScreenWords(ScreenWhenKeysRunOut(snapshots));
+}
+
+// The title, the vendors view of company 01, F2 on the menu, a statement,
+// Escape: the leave question, answered Yes; then Escape on the view pick
+// ends the program.
+TEST_F(QryxE2E, AViewTheMenuAStatementAndTheLeaveQuestion) {
+  Qryx(std::string(kToMenu));
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Select records"), std::string::npos) << snapshots_;
+  Qryx(std::string(kToMenu) + "{F2}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Statements are typed now"), std::string::npos)
+      << "screen 35 after F2";
+  Qryx(std::string(kToMenu) + "{F2}trace.{Enter}{Esc}");
+  const std::string question = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(question.find("Leave the view and clear the query?"), std::string::npos) << snapshots_;
+  EXPECT_NE(question.find("trace."), std::string::npos) << "the statement listed above";
+
+  ASSERT_EQ(Qryx(std::string(kToMenu) + "{F2}trace.{Enter}{Esc}{Right}{Enter}{Esc}"), 0) << stderr_;
+  EXPECT_EQ(stderr_, "");
+  // Answered No, the user stays in the query; Escape again and Yes leave.
+  ASSERT_EQ(Qryx(std::string(kToMenu) + "{F2}trace.{Enter}{Esc}{Enter}{Esc}{Right}{Enter}{Esc}"), 0) << stderr_;
+}
+
+// Without a change QUIT ends the program from the statement line at once;
+// after a change it asks first, and No keeps the user in the query.
+TEST_F(QryxE2E, QuitAsksOnlyAfterAChange) {
+  ASSERT_EQ(Qryx(std::string(kToMenu) + "{F2}quit{Enter}"), 0) << stderr_;
+  Qryx(std::string(kToMenu) + "{F2}trace.{Enter}quit{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Leave the view and clear the query?"), std::string::npos);
+  ASSERT_EQ(Qryx(std::string(kToMenu) + "{F2}trace.{Enter}quit{Enter}{Enter}quit{Enter}{Right}{Enter}"), 0)
+      << stderr_;
+}
+
+// A word that is no keyword: its syntax error, and Escape drops the line.
+TEST_F(QryxE2E, AnUnknownFirstWordShowsItsSyntaxError) {
+  Qryx(std::string(kToMenu) + "{F2}frobnicate all.{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("not a word of the query language"), std::string::npos)
+      << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "syntax_error.snap", ScreenWhenKeysRunOut(snapshots_));
+}
+
+// F3 on the statement line lists the view's fields for reading.
+TEST_F(QryxE2E, F3ListsTheFieldsOfTheView) {
+  Qryx(std::string(kToMenu) + "{F2}{F3}");
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("CO-NAME"), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("PURCHASES-YTD"), std::string::npos);
+  EXPECT_NE(words.find("Query:"), std::string::npos);
+}
+
+// The same road through the launcher: "hta qryx" and the work station as
+// its option; when the report writer ends, so does the session.
+TEST_F(QryxE2E, TheLauncherStartsTheReportWriterWithItsOptions) {
+  const suite_test::HtaRun run =
+      suite_test::RunHtaWithTexts(dir_, std::string(kToMenu) + "{F2}trace.{Enter}{Esc}", {"qryx", "/U07"});
+  const std::string question = WordsWhenKeysRunOut(run.snapshots);
+  EXPECT_NE(question.find("Leave the view and clear the query?"), std::string::npos) << run.snapshots;
+  const suite_test::HtaRun done = suite_test::RunHtaWithTexts(
+      dir_, std::string(kToMenu) + "{F2}trace.{Enter}{Esc}{Right}{Enter}{Esc}", {"qryx", "/U07"});
+  EXPECT_EQ(done.status, 0) << done.errors;
+  EXPECT_EQ(done.snapshots.find("MENU.RTM"), std::string::npos) << "the menu was never started";
+}
+
+// From the suite's main menu: the module list offers the report writer when
+// QRYX.EXE is installed; the user goes through it and, when it ends, is back
+// in the module list.
+TEST_F(QryxE2E, TheMainMenuOffersTheReportWriterAndTakesTheUserBack) {
+  const std::string to_modules = "{Enter}{C-End}03/15/26{Enter}";
+  // The report writer is the last item: Up from the first goes round to it.
+  const std::string to_report_writer = to_modules + "{Up}{Enter}";
+  const suite_test::HtaRun run = suite_test::RunHtaWithTexts(
+      dir_, to_report_writer + kToMenu + "{F2}trace.{Enter}{Esc}{Right}{Enter}{Esc}");
+  const std::string back = suite_test::ScreenWords(suite_test::FirstWaitIn(run.snapshots, "MENU.RTM"));
+  EXPECT_NE(back.find("Select Module"), std::string::npos) << run.snapshots;
+  EXPECT_NE(back.find("QX - Report Writer"), std::string::npos);
+  EXPECT_NE(run.snapshots.find("=== QRYX: end ==="), std::string::npos) << "the report writer ran and ended" << run.snapshots;
+  EXPECT_EQ(run.snapshots.find("QRYX: waiting for a key"), std::string::npos) << "QRYX had every key it needed";
+  EXPECT_EQ(run.errors.find("QRYX"), std::string::npos) << run.errors;
+}
+
+}  // namespace
