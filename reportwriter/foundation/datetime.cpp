@@ -342,8 +342,29 @@ int token_to_date_value(const char* token, std::int16_t& data_type,
   int month = 0;
   int day = 0;
   int year = 0;
-  decode_date('1', token, static_cast<int>(std::strlen(token)),
-              date_order_picture(settings), month, day, year, settings);
+  // A year typed with four digits between separators ("02/29/2000") is read
+  // whole: the two-digit picture would take "20" from it.
+  char picture[7];
+  std::memcpy(picture, date_order_picture(settings), sizeof picture);
+  const int length = static_cast<int>(std::strlen(token));
+  int part = 0;
+  int part_length = 0;
+  int year_length = 0;
+  for (int i = 0; i <= length; ++i) {
+    if (i == length || is_date_separator(token[i])) {
+      if (part < 3 && char_to_upper(picture[2 * part]) == 'Y') year_length = part_length;
+      ++part;
+      part_length = 0;
+    } else {
+      ++part_length;
+    }
+  }
+  if (part == 3 && year_length == 4) {
+    for (int k = 0; k < 3; ++k) {
+      if (char_to_upper(picture[2 * k]) == 'Y') picture[2 * k + 1] = '4';
+    }
+  }
+  decode_date('1', token, length, picture, month, day, year, settings);
   data_type = 8;
   date_to_day_number(month, day, year, value);
   return find_or_add_by_value();

@@ -342,6 +342,9 @@ TEST(TokenToDateValue, StoresTheDayNumberAndLooksTheLiteralUp) {
       {"31/12/91", day_number(12, 31, 1991), 1},
       {"290200", day_number(2, 29, 2000), 1},
       {"010203", day_number(2, 1, 2003), -10},
+      // A four-digit year between separators is read whole.
+      {"29/02/2000", day_number(2, 29, 2000), 1},
+      {"31.12.1991", day_number(12, 31, 1991), 1},
   };
   for (const Case& c : cases) {
     std::int16_t data_type = 0;
