@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "invoicing/sifmtbox.h"
 #include "invoicing/siprint2_test_util.h"
 #include "platform/console/console.h"
 #include "platform/keyfile/catalogue.h"
@@ -447,6 +448,87 @@ TEST_F(SIPrintTest, AHeaderAnotherProgramHoldsIsAskedAboutOnPaperAndSkippedOnScr
   holder.reset();
   PrintRange("000601", "000601", 'C', 'I');
   EXPECT_EQ(Printed("000601"), 'Y') << "printed once the lock is freed";
+}
+
+}  // namespace
+}  // namespace invoicing
+
+namespace invoicing {
+namespace {
+
+// The format box of invoice entry (group 2, task 3) on the same company.
+class SIFormatBoxTest : public SIPrintTest {
+ protected:
+  struct Outcome {
+    std::int16_t result, print_anyway, messages;
+    char letter;
+    bool report_open;
+  };
+  Outcome Box(const std::string& keys, const char* customer = "ACME01") {
+    si.ProgramGroup = 2;
+    si.TaskNumber = 3;
+    si.PrinterFlags = std::string(11, ' ') + "1" + std::string(8, ' ');
+    Outcome o{0, 7, 7, '?', false};
+    Start(keys);
+    o.result = FormatBox(si, o.print_anyway, customer, o.messages, o.letter, 0);
+    o.report_open = rt.report.kind != runtime::ReportKind::kNone;
+    if (o.report_open) runtime::ReportTrailer(rt, 0);
+    console::shutdown();
+    snapshots_ = Snapshots();
+    return o;
+  }
+  void NoMessages() {
+    std::string record = "M1";
+    MessageRecordIO(si, record, false);
+    InvoiceMessageRecord m = DecodeMessageRecord(record);
+    m.Lines.fill("");
+    record = EncodeMessageRecord(m);
+    MessageRecordIO(si, record, true);
+  }
+};
+
+TEST_F(SIFormatBoxTest, ForwardAndBackThroughTheSteps) {
+  struct Case {
+    const char* what;
+    bool messages_set_up;
+    std::string keys;
+    std::int16_t result, messages;
+    char letter;
+  } cases[] = {
+      {"declining the output ends the box", true, "{Esc}", 1, 7, '?'},
+      {"output, messages Yes, format S", true, "{Enter}{Wait}Y{Enter}S", 4, -1, 'S'},
+      {"backing out of the messages asks for the output again", true, "{Enter}{Wait}{Esc}{Wait}{Esc}", 1, 0, '?'},
+      {"backing out of the format menu returns to the messages", true, "{Enter}{Wait}N{Enter}{Esc}Y{Enter}C", 4, -1,
+       'C'},
+      {"without messages, backing out of the menu returns to the output", false, "{Enter}{Wait}{Esc}{Wait}{Esc}", 1,
+       0, ' '},
+      {"without messages the question is not asked", false, "{Enter}{Wait}I", 4, 0, 'I'},
+  };
+  for (const Case& c : cases) {
+    if (!c.messages_set_up) NoMessages();
+    const Outcome o = Box(c.keys);
+    EXPECT_EQ(o.result, c.result) << c.what;
+    EXPECT_EQ(o.print_anyway, -1) << c.what;
+    EXPECT_EQ(o.messages, c.messages) << c.what;
+    EXPECT_EQ(o.letter, c.letter) << c.what;
+  }
+}
+
+TEST_F(SIFormatBoxTest, ACustomerWhoWantsNoInvoicesIsAskedFirst) {
+  Outcome o = Box("", "NOPRNT");
+  EXPECT_NE(Words().find("This customer's Print Invoices flag is set to N (no)."), std::string::npos) << Words();
+  EXPECT_EQ(o.print_anyway, 0) << "leaving the question prints nothing";
+  o = Box("N{Enter}", "NOPRNT");
+  EXPECT_EQ(o.result, 4);
+  EXPECT_EQ(o.print_anyway, 0) << "nothing to print";
+  EXPECT_FALSE(o.report_open) << "the output is not asked for";
+  o = Box("Y{Enter}{Enter}{Wait}N{Enter}I", "NOPRNT");
+  EXPECT_EQ(o.result, 4);
+  EXPECT_EQ(o.print_anyway, -1);
+  EXPECT_EQ(o.letter, 'I');
+  o = Box("{Enter}{Wait}N{Enter}S", "NOSUCH");
+  EXPECT_EQ(o.print_anyway, -1) << "a customer not on file is printed without the question";
+  EXPECT_EQ(o.letter, 'S');
 }
 
 }  // namespace
