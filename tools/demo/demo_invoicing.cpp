@@ -377,7 +377,7 @@ void DemoInvoices(std::vector<DemoRecord>& headers, std::vector<DemoRecord>& det
       d.CustomerId = v.customer;
       net += l.amount;
       const std::string r = invoicing::EncodeInvoiceDetail(d);
-      details.push_back({r, {d.Key1(), d.HasItemKey() ? d.Key2() + d.LineType : std::string()}});
+      details.push_back({r, {d.Key1(), d.HasItemKey() ? d.Key2() : std::string()}});
     }
     h.Net = net;
     h.Total = net;
