@@ -99,6 +99,9 @@ struct SIState {
   std::array<std::array<std::string, 2>, 3> SalesTaxAccounts;
   semaphore::Handle KeptSemaphore = semaphore::kNoHandle;
 
+  // Invoice printing: -1 once a print run printed an invoice's header.
+  std::int16_t InvoicePrintedFlag = 0;
+
   const std::string& PathOf(int module) const { return ModulePaths[static_cast<std::size_t>(module - 1)]; }
   char StatusOf(int module) const { return ModuleStatus[static_cast<std::size_t>(module - 1)]; }
   // The A/R files' data path: invoicing keeps its files with A/R's.

@@ -1,5 +1,7 @@
 #include "invoicing/siduty1.h"
 
+#include "invoicing/sifmtbox.h"
+
 #include "invoicing/arsilib.h"
 #include "invoicing/arsilib_switch.h"
 #include "invoicing/sicommon.h"
@@ -43,10 +45,9 @@ void NotYet(SIState& si, std::string_view step) {
 void InvoiceEntryNotYet(SIState& si, std::int16_t, std::string_view) { NotYet(si, "Invoice entry"); }
 void ProcessRepeatingNotYet(SIState& si) { NotYet(si, "Process repeating invoices"); }
 void ListRepeatingNotYet(SIState& si) { NotYet(si, "List repeating invoices"); }
-std::int16_t AlignmentGuideNotYet(SIState&, std::string_view, std::int16_t) { return 0; }
 
 constexpr SIDuty1Modules kDefaultModules = {InvoiceEntryNotYet, ProcessRepeatingNotYet, ListRepeatingNotYet,
-                                            AlignmentGuideNotYet};
+                                            AlignmentGuidePrompt};
 
 bool Leaving(std::int16_t key) { return key == console::key::kF10 || key == console::key::kShiftF10; }
 
@@ -241,7 +242,9 @@ class Driver {
       ProgramSwitchAR(si_);
       return Step::kNextTask;
     }
-    const std::int16_t result = modules_.AlignmentGuidePrompt(si_, "", 0);
+    si_.slot.Options = 1;
+    char format_letter = ' ';
+    const std::int16_t result = modules_.AlignmentGuidePrompt(si_, format_letter, 0);
     runtime::CloseFiles(rt_);
     return result == 1 ? Step::kInvoiceOptions : Step::kDocument;
   }

@@ -28,9 +28,9 @@ struct SIDuty1Modules {
   void (*InvoiceEntry)(SIState& si, std::int16_t option, std::string_view title);
   void (*ProcessRepeatingInvoices)(SIState& si);
   void (*ListRepeatingInvoices)(SIState& si);
-  // The invoice format box and alignment-guide prompt: 1 goes back to the
-  // invoice options, anything else goes on.
-  std::int16_t (*AlignmentGuidePrompt)(SIState& si, std::string_view text, std::int16_t flag);
+  // The alignment-guide prompt of the invoice format box: 1 goes back to
+  // the invoice options, anything else goes on.
+  std::int16_t (*AlignmentGuidePrompt)(SIState& si, char& format_letter, std::int16_t row_flag);
 };
 const SIDuty1Modules& DefaultSIDuty1Modules();
 

@@ -28,9 +28,9 @@ using suite_test::CountOf;
 // the entry with hot key `hot` of its tasks.
 std::string ToSITask(const std::string& hot) { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Enter}" + hot; }
 
-// From the repeating-invoices question: No, current invoices, a credit memo
-// on the run date.
-const std::string kToCreditMemoDate = "N{Enter}CC{Enter}";
+// From the repeating-invoices question: No, current invoices, no alignment
+// guide, a credit memo on the run date.
+const std::string kToCreditMemoDate = "N{Enter}CN{Enter}C{Enter}";
 // ... its date taken, ACCEPT answered No (back to the I/C question), then
 // the credit memo again and Yes: the process options.
 const std::string kToProcessOptions = kToCreditMemoDate + "{Enter}N{Enter}C{Enter}{Enter}{Enter}";
@@ -110,6 +110,25 @@ TEST_F(SIFrameE2E, FromTheMainMenuToTheProcessOptionsThenPostInvoicesStartsItsPr
   EXPECT_NE(FirstWait("SIDUTY2.RTM").find("(group 02, task 04)"), std::string::npos) << snapshots_;
   EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "MENU.RTM again after the stand-in";
   suite_test::ExpectMatchesGolden(fs::path("siframe") / "road_to_post_invoices.snap", snapshots_);
+}
+
+TEST_F(SIFrameE2E, AnAlignmentGuideIsPrintedBeforeCurrentInvoicesAreEntered) {
+  // Yes to the guide, the service format, printer 1: the guide goes to the
+  // spool; the question comes again, and No leads to the I/C question.
+  Hta(ToSITask("E") + "N{Enter}C{Enter}S1{Enter}{Wait}N{Enter}");
+  const std::string next = FirstWait("SIDUTY1.RTM");
+  EXPECT_NE(next.find("INVOICE OR CREDIT MEMO (I/C)"), std::string::npos) << snapshots_;
+  std::vector<std::string> spooled;
+  if (fs::exists(dir_ / "sys/SPOOL")) {
+    for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) spooled.push_back(suite_test::ReadWholeFile(e.path()));
+  }
+  ASSERT_EQ(spooled.size(), 1u) << snapshots_;
+  EXPECT_EQ(CountOf(spooled[0], "MM/DD/YY"), 4u) << spooled[0];
+  EXPECT_EQ(CountOf(spooled[0], "999999999.99"), 2u) << "two sample lines";
+
+  // Leaving the question goes back to the invoice options.
+  Hta(ToSITask("E") + "N{Enter}C{Esc}");
+  EXPECT_NE(FirstWait("SIDUTY1.RTM").find("INVOICE OPTIONS"), std::string::npos) << snapshots_;
 }
 
 TEST_F(SIFrameE2E, EachProcessOptionReachesInvoiceEntryAndComesBack) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "invoicing/si_records.h"
+#include "invoicing/sicomm2.h"
 #include "runtime/dates.h"
 #include "runtime/file_table.h"
 #include "runtime/share_block.h"
@@ -51,7 +52,7 @@ AROptions Options() {
   o.Interfaced = 'Y';
   o.CreditCheck = 'Y';
   o.Print238 = 'Y';
-  o.Print239 = 'N';
+  o.Print239 = 'Y';  // plain paper: labels, box and headings printed
   o.MenuReturn = 'N';  // the invoicing menu after every task
   o.WideCustomerList = 'Y';
   return o;
@@ -231,6 +232,160 @@ std::vector<DemoRecord> SupplementalCustomers() {
   return out;
 }
 
+// ---- Invoice printing: the format records, the message and invoices to print ----
+
+// The first format record of a format: every switch on (the title of the
+// custom format too), a box of "*", the labels of plain paper.
+std::string FormatRecord1(const char* key) {
+  invoicing::InvoiceFormatRecord1 f = invoicing::DecodeFormatRecord1("");
+  f.Key = key;
+  f.Flags.fill(-1);
+  f.Flags[invoicing::fmt::kUnused] = 0;
+  f.BoxCharacter = '*';
+  f.InvoiceNumberLabel = "Invoice Number:";
+  f.DateLabel = "Invoice Date:";
+  f.PageLabel = "Page:";
+  f.SoldToLabel = {"Sold", "  To:"};
+  f.ShipToLabel = {"Ship", "  To:"};
+  f.ShipViaLabel = "Ship Via:";
+  f.ShipDateLabel = "Ship Date:";
+  return invoicing::EncodeFormatRecord1(f);
+}
+
+// The second: the custom format ("I3") places item IDs, descriptions, serial
+// numbers, discount and backorder lines and comments, and has the floating
+// footer; the others keep the totals at the foot of the page.
+std::string FormatRecord2(const char* key) {
+  const bool custom = std::string_view(key) == "I3";
+  invoicing::InvoiceFormatRecord2 f = invoicing::DecodeFormatRecord2("");
+  f.Key = key;
+  f.DueDateLabel = "Due Date:";
+  f.TermsLabel = "Terms:";
+  f.CustomerIdLabel = "Customer ID:";
+  f.PONumberLabel = "P.O. Number:";
+  f.PODateLabel = "P.O. Date:";
+  f.JobOrderLabel = "Job/Order:";
+  f.SalesmanLabel = "Salesman:";
+  f.Headings = {"Item", "  Ordered", "   Shipped", "Unit", " Unit Price", "      Amount", "Tx"};
+  f.NetLabel = "Net Amount:";
+  f.TaxLabel = "Sales Tax:";
+  f.PaymentsLabel = "Payments:";
+  f.TotalLabel = "Total Due:";
+  f.PriceDecimals = 2;
+  if (custom) {
+    f.FloatingFooter = 1;
+    f.DescriptionColumn = 20;
+    f.DiscountColumn = 20;
+    f.SerialColumn = 20;
+    f.BackorderColumn = 20;
+    f.CommentColumn = 3;
+  }
+  return invoicing::EncodeFormatRecord2(f);
+}
+
+std::vector<DemoRecord> OptionsRecords() {
+  std::vector<std::string> records = {invoicing::EncodeAROptions(Options())};
+  for (const char* key : {"I0", "I2", "I4"}) records.push_back(FormatRecord1(key));
+  for (const char* key : {"I1", "I3", "I5"}) records.push_back(FormatRecord2(key));
+  invoicing::InvoiceMessageRecord m = invoicing::DecodeMessageRecord("M1");
+  m.Lines = {"Thank you for your business.", "", "", "Payment by the due date, please."};
+  records.push_back(invoicing::EncodeMessageRecord(m));
+  std::vector<DemoRecord> out;
+  for (const std::string& r : records) out.push_back({r, {r.substr(0, 2)}});
+  return out;
+}
+
+struct DemoLine {
+  const char* type;
+  const char* item;
+  const char* text;
+  double ordered, shipped, price, amount;
+};
+
+// Current invoices saved but not yet printed: a standard invoice, a credit
+// memo, a backorder, a void one, one of two pages, one for the customer who
+// wants no printed invoices, one with day-of-month terms (code 5).
+void DemoInvoices(std::vector<DemoRecord>& headers, std::vector<DemoRecord>& details) {
+  const DemoLine widget = {"SA", "PWIDGET-100", "WIDGET, STEEL 4 IN", 10, 10, 4.25, 42.5};
+  const DemoLine bolts = {"SA", "PBOLT-220", "BOLTS, BOX OF 50", 12, 8, 6.5, 52};
+  const DemoLine labour = {"SS", "SSERVICE", "INSTALLATION LABOUR", 0, 2, 35, 70};
+  const DemoLine freight = {"FR", "", "FREIGHT", 0, 0, 0, 9.75};
+  const DemoLine returned = {"RE", "PWIDGET-100", "RETURNED WIDGETS", 0, 2, 4.25, -8.5};
+  struct Invoice {
+    const char* number;
+    char type;
+    char status;
+    const char* customer;
+    char terms;
+    std::vector<DemoLine> lines;
+  };
+  std::vector<DemoLine> long_lines;
+  for (int i = 0; i < 16; ++i) long_lines.push_back(i % 2 ? bolts : widget);
+  const Invoice invoices[] = {
+      {"001001", 'I', 'A', "ACME", '1', {widget, bolts, labour, freight}},
+      {"001002", 'C', 'A', "ACME", '1', {returned}},
+      {"001003", 'B', 'A', "BALFWD", '1', {{"SA", "PBOLT-220", "BOLTS, BOX OF 50", 20, 0, 6.5, 0}}},
+      {"001004", 'I', 'V', "ACME", '1', {widget}},
+      {"001005", 'I', 'A', "NEARLM", '3', long_lines},
+      {"001006", 'I', 'A', "NOPRNT", '1', {widget, freight}},
+      {"001007", 'I', 'A', "BALFWD", '5', {bolts, labour}},
+  };
+  for (const Invoice& v : invoices) {
+    const DemoCustomer* c = &kCustomers[0];
+    for (const DemoCustomer& d : kCustomers) {
+      if (std::string_view(d.id) == v.customer) c = &d;
+    }
+    invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader("");
+    h.Flag = 'C';
+    h.Number = v.number;
+    h.DocumentType = v.type;
+    h.Printed = 'N';
+    h.InvoiceDate = Day("03/10/26");
+    h.CustomerId = v.customer;
+    h.SoldToName = c->name;
+    h.SoldToAddress = {c->street, "", c->city};
+    h.SoldToZip = c->zip;
+    h.ShipToName = c->name;
+    h.ShipToAddress = {c->street, "", c->city};
+    h.ShipToZip = c->zip;
+    h.PONumber = std::string("PO-") + v.number;
+    h.PODate = Day("03/05/26");
+    h.ShipDate = Day("03/09/26");
+    h.ShippedVia = "UPS GROUND";
+    h.Salesman = "JAN";
+    h.TermsCode = v.terms;
+    h.JobOrder = "";
+    h.TaxCode = c->tax;
+    h.Status = v.status;
+    double net = 0;
+    for (const DemoLine& l : v.lines) {
+      invoicing::InvoiceDetail d = invoicing::DecodeInvoiceDetail("");
+      d.Flag = 'C';
+      d.Number = v.number;
+      d.DocumentType = v.type;
+      d.LineMark = 'L';
+      d.LineType = l.type;
+      d.Item = l.item;
+      d.Description = l.text;
+      d.ProductCode = ' ';
+      d.Unit = *l.item != '\0' ? "EA" : "";
+      d.QuantityOrdered = l.ordered;
+      d.QuantityShipped = l.shipped;
+      d.UnitPrice = l.price;
+      d.Amount = l.amount;
+      d.TaxFlag = 'T';
+      d.CustomerId = v.customer;
+      net += l.amount;
+      const std::string r = invoicing::EncodeInvoiceDetail(d);
+      details.push_back({r, {d.Key1(), d.HasItemKey() ? d.Key2() : std::string()}});
+    }
+    h.Net = net;
+    h.Total = net;
+    const std::string r = invoicing::EncodeInvoiceHeader(h);
+    headers.push_back({r, {h.Key1(), h.Key2()}});
+  }
+}
+
 }  // namespace
 
 bool BuildInvoicingDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& c, std::string* error) {
@@ -239,13 +394,14 @@ bool BuildInvoicingDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& c, st
   const std::string co = c.code;
   const std::string ar = Path(c, shared::module::kAR);
   const std::string set = ar + "AR" + kGeneration;
-  const std::string options = invoicing::EncodeAROptions(Options());
-  return Write(rt, ar + "ARCOMP.D" + co, {{options, {options.substr(0, 2)}}}, error) &&
+  std::vector<DemoRecord> headers, details;
+  DemoInvoices(headers, details);
+  return Write(rt, ar + "ARCOMP.D" + co, OptionsRecords(), error) &&
          Write(rt, set + "CUST.D" + co, Customers(), error) && Write(rt, set + "SHIP.D" + co, ShipTos(), error) &&
          Write(rt, set + "TAX.D" + co, TaxCodes(), error) && Write(rt, set + "DIST.D" + co, Distributions(), error) &&
          Write(rt, set + "TRAN.D" + co, Transactions(), error) &&
          Write(rt, set + "SUP.D" + co, SupplementalCustomers(), error) &&
-         Write(rt, ar + "SIINV.D" + co, {}, error) && Write(rt, ar + "SIDET.D" + co, {}, error) &&
+         Write(rt, ar + "SIINV.D" + co, headers, error) && Write(rt, ar + "SIDET.D" + co, details, error) &&
          Write(rt, ar + "SIRINV.D" + co, {}, error) && Write(rt, ar + "SIRDET.D" + co, {}, error);
 }
 
