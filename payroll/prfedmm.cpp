@@ -212,6 +212,12 @@ bool ValidStateSSANumber(const std::string& number) {
   return number.find_first_not_of(' ') == std::string::npos || number.starts_with("69");
 }
 
+std::vector<std::string> FederalHeaderRecords(const FederalAnswers& answers, int tax_year) {
+  FederalBuilder b(answers, tax_year, FederalLayout{}, nullptr);
+  b.Headers();
+  return std::move(b.records);
+}
+
 MediaRecord EmployeeNameRecord(const EmployeeMaster& m, std::string_view code, bool marks) {
   MediaRecord r;
   r.Put(1, 2, code);

@@ -73,6 +73,9 @@ std::vector<std::string> FederalLayoutRecords(const FederalAnswers& answers, int
                                               std::int32_t last_control, const FederalLayout& layout,
                                               MediaFieldError* error);
 
+// The six header records 1A 2A 1B 2B 1E 2E of the answers.
+std::vector<std::string> FederalHeaderRecords(const FederalAnswers& answers, int tax_year);
+
 // The employee's name and address record as 1W holds it, under `code`;
 // `marks`: the " DECD" and statutory marks of the federal record.
 MediaRecord EmployeeNameRecord(const EmployeeMaster& m, std::string_view code, bool marks);

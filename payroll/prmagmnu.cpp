@@ -66,6 +66,7 @@ bool StartStateWriter(PRState& pr, const StateMediaChoice& state) {
   else if (w == "PROREMM") PROREMM(pr);
   else if (w == "PRMYDMM") PRMYDMM(pr);
   else if (w == "PRIDMM") PRIDMM(pr, state.state_code, state.file_name);
+  else if (w == "PRLOUMM") PRLOUMM(pr);
   else return false;
   return true;
 }

@@ -344,7 +344,8 @@ bool WriteRecords(PRState& pr, const MediaWriterPlan& plan, MediaRun& run, const
     for (;;) {
       while (!MessageEnter(pr, full + "\rInsert another blank formatted disk.")) {
       }
-      if (run.diskette_changed) run.diskette_changed(++run.diskettes);
+      ++run.diskettes;
+      if (run.diskette_changed) run.diskette_changed(run.diskettes);
       const Step made = CreateOutput(pr, plan, run);
       if (made == Step::kDone) break;
       if (made == Step::kLeave) return false;

@@ -253,6 +253,72 @@ void RunStateLayoutWriter(PRState& pr, StateLayoutWriter w, std::string_view sta
   RunMediaWriter(pr, plan, run);
 }
 
+char LouisianaStatusDigit(char marker) {
+  if (marker == 'A' || marker == 'I') return '1';
+  if (marker == 'J') return '2';
+  return '0';
+}
+
+std::vector<std::string> LouisianaRecords(const FederalAnswers& answers, int tax_year, const std::string& numeric_code,
+                                          const std::vector<StateEmployee>& employees, MediaFieldError* error) {
+  if (employees.empty()) return {};
+  FederalAnswers headers = answers;
+  headers.prior_ein.clear();
+  const std::vector<std::string> federal = FederalHeaderRecords(headers, tax_year);
+  std::vector<std::string> out = {federal[0], federal[1], federal[4], federal[5]};
+  MediaRecord r2e{out[3]};
+  r2e.Put(48, 2, "");
+  out[3] = r2e.text;
+  for (const StateEmployee& e : employees) {
+    const std::string who = e.master.Id();
+    MediaRecord r1s = EmployeeNameRecord(e.master, "1S", false);
+    MediaRecord r2s;
+    r2s.Put(1, 2, "2S");
+    r2s.Put(3, 12, answers.ssa_number);
+    r2s.Put(52, 2, numeric_code);
+    if (!PutAmount(r2s, 54, 9, e.state.state_wages, who, "state wages", error) ||
+        !PutAmount(r2s, 63, 8, e.state.state_tax, who, "state income tax withheld", error)) {
+      return {};
+    }
+    r2s.Put(110, 1, std::string(1, LouisianaStatusDigit(e.master.TaxSlotMarker(1))));
+    out.push_back(r1s.text);
+    out.push_back(r2s.text);
+  }
+  return out;
+}
+
+void RunLouisianaWriter(PRState& pr, MediaRun& run) {
+  const int index = StateTaxRecordNumber("LA");
+  const std::string numeric = NumericStateCode(index);
+  FederalAnswers answers;
+  MediaWriterPlan plan;
+  plan.file_name = "W2REPORT";
+  plan.federal = false;
+  plan.ask = [&](PRState& p) {
+    answers = FederalDefaults(run.defaults);
+    std::vector<MediaPrompt> page1 = {
+        {"[M0301KL]STATE/LOCAL SSA NO. :[H]<A002309>", &answers.ssa_number, "",
+         [](const std::string& v) { return ValidStateSSANumber(v) ? std::string() : kSSAMessage; }}};
+    for (MediaPrompt& prompt : EmployerAndTransmitterPrompts(answers, false)) page1.push_back(std::move(prompt));
+    return AskMediaPages(p, page1, ReturnAddressPrompts(answers));
+  };
+  plan.build = [&](PRState& p, const std::vector<MediaEmployee>& employees, MediaFieldError* error) {
+    const TaxRecordReader read = [&p](int n) { return StateTaxRecord{PrReadTaxRecord(p, n)}; };
+    std::vector<StateEmployee> list;
+    list.reserve(employees.size());
+    for (const MediaEmployee& e : employees) {
+      list.push_back({e.master, e.amounts, {}, ComputeStateAmounts(e, index, read)});
+    }
+    return LouisianaRecords(answers, run.tax_year, numeric, list, error);
+  };
+  RunMediaWriter(pr, plan, run);
+}
+
+void PRLOUMM(PRState& pr) {
+  MediaRun run;
+  RunLouisianaWriter(pr, run);
+}
+
 void PRSSSMM(PRState& pr, std::string_view state_code, std::string_view file_name) {
   MediaRun run;
   RunStateLayoutWriter(pr, StateLayoutWriter::kSingle, state_code, file_name, run);

@@ -84,6 +84,17 @@ std::vector<std::string> StateLayoutRecords(const StateWriterSpec& spec, const S
                                             const std::string& numeric_code,
                                             const std::vector<StateEmployee>& employees, MediaFieldError* error);
 
+// PRLOUMM, the Louisiana file: the headers 1A 2A 1E 2E (2E without the name
+// code and type of employment), then 1S and 2S per employee; no totals.
+// 2S holds the state/local SSA number, the numeric state code, the state
+// wages and tax and at 110 the withholding status digit of the first tax
+// slot's marker ("1" for A or I, "2" for J, else "0").
+char LouisianaStatusDigit(char marker);
+std::vector<std::string> LouisianaRecords(const FederalAnswers& answers, int tax_year, const std::string& numeric_code,
+                                          const std::vector<StateEmployee>& employees, MediaFieldError* error);
+void PRLOUMM(PRState& pr);
+void RunLouisianaWriter(PRState& pr, MediaRun& run);
+
 // The writers as the state menu starts them.
 void PRSSSMM(PRState& pr, std::string_view state_code, std::string_view file_name);
 void PRSS2MM(PRState& pr, std::string_view state_code, std::string_view file_name);

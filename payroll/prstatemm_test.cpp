@@ -248,3 +248,40 @@ TEST(StateLayoutFileTest, ANegativeStateWageRefusesTheFileNamingTheEmployee) {
 
 }  // namespace
 }  // namespace payroll
+
+namespace payroll {
+namespace {
+
+// Louisiana: headers, then 1S and 2S per employee with the withholding
+// status of the first tax slot's marker.
+TEST(LouisianaFileTest, HeadersAndStateRecordsOnlyWithTheStatusDigit) {
+  const struct {
+    char marker;
+    char digit;
+  } kStatuses[] = {{'A', '1'}, {'I', '1'}, {'J', '2'}, {' ', '0'}, {'*', '0'}, {'X', '0'}};
+  std::vector<StateEmployee> employees;
+  std::vector<testing::ExpectedW2> expected;
+  std::vector<testing::ExpectedState> states;
+  int n = 0;
+  for (const auto& s : kStatuses) {
+    ++n;
+    StateEmployee e = FileEmployee(n, 4000 * n);
+    e.master.SetTaxSlot(1, 23, s.marker);
+    employees.push_back(e);
+    expected.push_back(ExpectedOf(e));
+    testing::ExpectedState x = ExpectedStateOf(e);
+    x.louisiana_status = s.digit;
+    states.push_back(x);
+  }
+  FederalAnswers a = FederalDefaults(MediaDefaults{"Bayou Supply", "9 Canal St", {"New Orleans", "LA", "70130", ""}, "371234567"});
+  a.ssa_number = "69555    ";
+  a.prior_ein = "999999999";
+  MediaFieldError error;
+  const std::vector<std::string> records = LouisianaRecords(a, 1991, "22", employees, &error);
+  const testing::W2FileCheck check = testing::CheckLouisianaW2File(records, expected, states, "1991", "69555");
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+  EXPECT_TRUE(LouisianaRecords(a, 1991, "22", {}, &error).empty());
+}
+
+}  // namespace
+}  // namespace payroll

@@ -97,6 +97,7 @@ struct ExpectedState {
   std::string state_name, local_name;  // the first five characters are checked
   int weeks = 0;
   std::string hired = "0000", terminated = "0000";  // MMYY
+  char louisiana_status = '0';                      // Louisiana's 2S 110
 };
 
 // The form of a state file on the federal layout.
@@ -334,6 +335,79 @@ inline W2FileCheck CheckStateLayoutW2File(const std::vector<std::string>& record
     }
     if (code == "1T" || code == "2T" || code == "1F") sums(file);
     if ((code == "1T" || code == "1F") && count != static_cast<std::int64_t>(employee)) bad(i, "employee count");
+  }
+  if (employee != employees.size()) c.problems.push_back("employees in the file: " + std::to_string(employee));
+  return c;
+}
+
+// The Louisiana file: 1A 2A 1E 2E, then 1S 2S per employee, nothing after.
+// `ssa_number`: the state/local SSA number of 1E and 2S.
+inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
+                                        const std::vector<ExpectedW2>& employees,
+                                        const std::vector<ExpectedState>& states, const std::string& year,
+                                        const std::string& ssa_number) {
+  using namespace check_detail;
+  W2FileCheck c;
+  const auto bad = [&](std::size_t i, const std::string& what) {
+    c.problems.push_back("record " + std::to_string(i + 1) + " (" + c.codes[i] + "): " + what);
+  };
+  for (const std::string& r : records) c.codes.push_back(r.size() >= 2 ? r.substr(0, 2) : r);
+  std::vector<std::string> order;
+  if (!employees.empty()) order = {"1A", "2A", "1E", "2E"};
+  for (std::size_t e = 0; e < employees.size(); ++e) order.insert(order.end(), {"1S", "2S"});
+  if (c.codes != order) c.problems.push_back("record order differs from the layouts");
+  std::string ssa = ssa_number;
+  ssa.resize(12, ' ');
+  std::size_t employee = 0;
+  for (std::size_t i = 0; i < records.size() && i < order.size(); ++i) {
+    const std::string& r = records[i];
+    if (r.size() != 128) {
+      bad(i, "length " + std::to_string(r.size()));
+      continue;
+    }
+    const std::string code = c.codes[i];
+    std::vector<TextField> fields;
+    if (code == "1A") fields = {{3, 4}, {7, 9}, {25, 50}, {75, 40}};
+    if (code == "2A") fields = {{3, 25}, {28, 2}, {38, 5}, {43, 5}};
+    if (code == "1E") fields = {{3, 4}, {7, 9}, {16, 9}, {25, 50}, {75, 40}};
+    if (code == "2E") fields = {{3, 25}, {28, 2}, {38, 5}, {43, 5}};
+    if (code == "1S") fields = {{3, 9}, {12, 24}, {39, 40}, {79, 25}, {104, 10}, {114, 5}, {119, 5}};
+    if (code == "2S") fields = {{3, 12}, {52, 2}, {54, 9}, {63, 8}, {110, 1}};
+    std::string covered(128, ' ');
+    covered.replace(0, 2, "xx");
+    for (const TextField& f : fields) covered.replace(f.pos - 1, f.len, std::string(f.len, 'x'));
+    for (std::size_t p = 0; p < 128; ++p) {
+      if (covered[p] == ' ' && r[p] != ' ') {
+        bad(i, "position " + std::to_string(p + 1) + " should be blank");
+        break;
+      }
+    }
+    if ((code == "1A" || code == "1E") && Cut(r, 3, 4) != year) bad(i, "year " + Cut(r, 3, 4));
+    if (code == "1E" && Cut(r, 16, 9) != ssa.substr(0, 9)) bad(i, "SSA number \"" + Cut(r, 16, 9) + "\"");
+    if (code == "1S" || code == "2S") {
+      if (employee >= employees.size()) continue;
+      const ExpectedW2& e = employees[employee];
+      const ExpectedState& want = states[employee];
+      if (code == "1S") {
+        std::string name = e.name;
+        name.resize(24, ' ');
+        if (Cut(r, 3, 9) != e.ssn_digits) bad(i, "SSN " + Cut(r, 3, 9));
+        if (Cut(r, 12, 24) != name) bad(i, "name \"" + Cut(r, 12, 24) + "\"");
+        continue;
+      }
+      if (Cut(r, 3, 12) != ssa) bad(i, "SSA number \"" + Cut(r, 3, 12) + "\"");
+      if (Cut(r, 52, 2) != "22") bad(i, "numeric state code \"" + Cut(r, 52, 2) + "\"");
+      const auto number = [&](std::size_t pos, std::size_t len, std::int64_t expected, const char* what) {
+        const std::string v = Cut(r, pos, len);
+        if (v.find_first_not_of("0123456789") != std::string::npos || std::stoll(v) != expected) {
+          bad(i, std::string(what) + " \"" + v + "\", expected " + std::to_string(expected));
+        }
+      };
+      number(54, 9, want.state_wages, "state wages");
+      number(63, 8, want.state_tax, "state tax");
+      if (r[109] != want.louisiana_status) bad(i, std::string("status digit ") + r[109]);
+      ++employee;
+    }
   }
   if (employee != employees.size()) c.problems.push_back("employees in the file: " + std::to_string(employee));
   return c;
