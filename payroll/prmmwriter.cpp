@@ -275,15 +275,14 @@ std::string OutputName(const MediaWriterPlan& plan, const MediaRun& run) {
 
 // An earlier file of `shown` name on the drive: the caution, and erased on
 // Yes.
-Step EraseAfterCaution(PRState& pr, const MediaWriterPlan& plan, const MediaRun& run, const std::string& shown) {
+Step EraseAfterCaution(PRState& pr, const MediaRun& run, const std::string& shown) {
   runtime::RunTimeShareBlock& rt = pr.rt;
   const std::string name = run.drive + ":" + shown;
   const std::int16_t exists = MediaFileExists(pr, name);
   if (exists == runtime::kPathUnreachable) return Step::kDriveAgain;
   if (exists != runtime::kFilePresent) return Step::kDone;
   rt.MessageCode.clear();
-  rt.MessageText = plan.federal ? "*** CAUTION ***\rThe file '" + shown + "' on drive (" + run.drive + ") will be erased."
-                                : "*** CAUTION ***\rTHE FILE '" + shown + "' ON DRIVE (" + run.drive + ") WILL BE ERASED.";
+  rt.MessageText = "*** CAUTION ***\rThe file '" + shown + "' on drive (" + run.drive + ") will be erased.";
   rt.MessagePrompt = "01KH]CONTINUE (Y/N):[H]<Y001801>";
   rt.YesNoAnswer = -1;
   runtime::ShowMessageBox(rt);
@@ -299,10 +298,10 @@ Step CreateOutput(PRState& pr, const MediaWriterPlan& plan, const MediaRun& run)
   runtime::RunTimeShareBlock& rt = pr.rt;
   const std::string name = OutputName(plan, run);
   if (plan.numbered_diskettes) {
-    const Step plain = EraseAfterCaution(pr, plan, run, plan.file_name);
+    const Step plain = EraseAfterCaution(pr, run, plan.file_name);
     if (plain != Step::kDone) return plain;
   }
-  const Step earlier = EraseAfterCaution(pr, plan, run, DisketteFileName(plan, run));
+  const Step earlier = EraseAfterCaution(pr, run, DisketteFileName(plan, run));
   if (earlier != Step::kDone) return earlier;
   std::int16_t status = 0;
   PrCreateEmptyFile(pr, name, status);
