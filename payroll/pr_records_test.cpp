@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "payroll/prcommon.h"
 #include "payroll/prlib.h"
@@ -27,7 +29,7 @@ TEST(StateListTest, EachWriterStateHasItsPublishedNumericCode) {
       {"AL", 5, "01"},  {"AZ", 8, "04"},  {"AR", 7, "05"},  {"CA", 9, "06"},  {"CO", 10, "08"}, {"DC", 13, "11"},
       {"ID", 17, "16"}, {"LA", 23, "22"}, {"ME", 24, "23"}, {"MD", 25, "24"}, {"MI", 27, "26"}, {"MN", 28, "27"},
       {"MS", 29, "28"}, {"NY", 37, "36"}, {"OK", 41, "40"}, {"OR", 42, "41"}, {"WI", 54, "55"}, {"WY", 55, "56"},
-      {"PR", 56, "PR"},
+      {"PR", 56, "72"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(StateTaxRecordNumber(c.state), c.record) << c.state;
@@ -37,6 +39,30 @@ TEST(StateListTest, EachWriterStateHasItsPublishedNumericCode) {
   for (const char* none : {"XX", "  ", "", "C"}) EXPECT_EQ(StateTaxRecordNumber(none), 0) << none;
   EXPECT_EQ(NumericStateCode(4), "");
   EXPECT_EQ(NumericStateCode(57), "");
+}
+
+// Every state of the list against the published two-digit codes, keyed by
+// the state's letters, so that a pair swapped in either table shows.
+TEST(StateListTest, EveryEntryHasThePublishedCodeOfItsState) {
+  const std::map<std::string, std::string> kPublished = {
+      {"AL", "01"}, {"AK", "02"}, {"AZ", "04"}, {"AR", "05"}, {"CA", "06"}, {"CO", "08"}, {"CT", "09"}, {"DE", "10"},
+      {"DC", "11"}, {"FL", "12"}, {"GA", "13"}, {"HI", "15"}, {"ID", "16"}, {"IL", "17"}, {"IN", "18"}, {"IA", "19"},
+      {"KS", "20"}, {"KY", "21"}, {"LA", "22"}, {"ME", "23"}, {"MD", "24"}, {"MA", "25"}, {"MI", "26"}, {"MN", "27"},
+      {"MS", "28"}, {"MO", "29"}, {"MT", "30"}, {"NE", "31"}, {"NV", "32"}, {"NH", "33"}, {"NJ", "34"}, {"NM", "35"},
+      {"NY", "36"}, {"NC", "37"}, {"ND", "38"}, {"OH", "39"}, {"OK", "40"}, {"OR", "41"}, {"PA", "42"}, {"RI", "44"},
+      {"SC", "45"}, {"SD", "46"}, {"TN", "47"}, {"TX", "48"}, {"UT", "49"}, {"VT", "50"}, {"VA", "51"}, {"WA", "53"},
+      {"WV", "54"}, {"WI", "55"}, {"WY", "56"}, {"PR", "72"},
+  };
+  std::set<std::string> listed;
+  for (std::size_t at = 8; at + 2 <= kStateCodeList.size(); at += 2) {
+    const std::string state(kStateCodeList.substr(at, 2));
+    const int k = static_cast<int>(at / 2) + 1;
+    EXPECT_TRUE(listed.insert(state).second) << state << " listed twice";
+    EXPECT_EQ(StateTaxRecordNumber(state), k) << state;
+    ASSERT_TRUE(kPublished.contains(state)) << state;
+    EXPECT_EQ(NumericStateCode(k), kPublished.at(state)) << state;
+  }
+  EXPECT_EQ(listed.size(), kPublished.size()) << "every published state is listed";
 }
 
 TEST(EmployeeRecordTest, NewRecordsHoldZerosWhereAmountsAreRead) {

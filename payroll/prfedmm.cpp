@@ -53,8 +53,8 @@ constexpr AmountField k1F[] = {{10, 16, w2::kSocialSecurityWages}, {27, 16, w2::
 // Builds the records; the first field that cannot hold its value stops it.
 class FederalBuilder {
  public:
-  FederalBuilder(const FederalAnswers& a, int tax_year, MediaFieldError* error)
-      : a_(a), year_(std::to_string(tax_year)), error_(error) {}
+  FederalBuilder(const FederalAnswers& a, int tax_year, const FederalLayout& layout, MediaFieldError* error)
+      : a_(a), year_(std::to_string(tax_year)), layout_(layout), error_(error) {}
 
   bool Headers() {
     MediaRecord r1a = Begin("1A");
@@ -99,35 +99,38 @@ class FederalBuilder {
   bool Employee(const FederalEmployee& e, std::int32_t control) {
     const EmployeeMaster& m = e.master;
     who_ = m.Id();
-    MediaRecord r1w = Begin("1W");
-    r1w.Put(3, 9, DigitsOnly(m.SocialSecurityNumber()));
-    r1w.Put(12, 24, m.Name());
-    if (m.Deceased()) r1w.Put(34, 5, " DECD");
-    r1w.Put(39, 40, m.Address1() + m.Address2());
-    const ParsedAddress place = ParseAddress(m.CityState() + " " + m.Zip());
-    r1w.Put(79, 25, place.city);
-    r1w.Put(104, 10, place.state);
-    r1w.Put(114, 5, "-" + place.zip_extension);
-    r1w.Put(119, 5, place.zip);
-    if (m.Statutory()) r1w.Put(124, 1, "S");
+    MediaRecord r1w = EmployeeNameRecord(m, "1W", true);
     MediaRecord r2w = Begin("2W");
-    if (!Amounts(r2w, k2W, e.amounts)) return false;
+    const auto kept_2w = [&](const AmountField& f) {
+      return layout_.plans_and_dependent_care ||
+             (f.amount != w2::kSection457 && f.amount != w2::kNonqualifiedPlan && f.amount != w2::kDependentCare);
+    };
+    if (!Amounts(r2w, k2W, e.amounts, kept_2w)) return false;
     r2w.Put(63, 7, *MediaAmount(control, 7));
     if (m.PensionPlan()) r2w.Put(108, 1, "P");
     if (m.DeferredCompensation()) r2w.Put(110, 1, "D");
-    MediaRecord r3w = Begin("3W");
-    if (!Amounts(r3w, k3W, e.amounts)) return false;
-    for (MediaRecord* r : {&r1w, &r2w, &r3w}) records.push_back(r->text);
+    records.push_back(r1w.text);
+    records.push_back(r2w.text);
+    if (layout_.third_w) {
+      MediaRecord r3w = Begin("3W");
+      if (!Amounts(r3w, k3W, e.amounts)) return false;
+      records.push_back(r3w.text);
+    }
     return true;
   }
 
   bool Intermediate(const W2Amounts& block, std::int32_t control) {
     who_.clear();
     MediaRecord r1i = Begin("1I");
-    MediaRecord r2i = Begin("2I");
-    if (!Amounts(r1i, k1I, block) || !Amounts(r2i, k2I, block)) return false;
+    if (!Amounts(r1i, k1I, block)) return false;
     r1i.Put(57, 7, *MediaAmount(control, 7));
     records.push_back(r1i.text);
+    if (!layout_.second_i) return true;
+    MediaRecord r2i = Begin("2I");
+    const auto kept = [&](const AmountField& f) {
+      return layout_.second_i_dependent_care || f.amount != w2::kDependentCare;
+    };
+    if (!Amounts(r2i, k2I, block, kept)) return false;
     records.push_back(r2i.text);
     return true;
   }
@@ -137,7 +140,11 @@ class FederalBuilder {
     MediaRecord r1t = Begin("1T");
     MediaRecord r2t = Begin("2T");
     MediaRecord r1f = Begin("1F");
-    if (!Count(r1t, employees) || !Amounts(r1t, k1T, file) || !Amounts(r2t, k2T, file) || !Count(r1f, employees) ||
+    const auto kept_2t = [&](const AmountField& f) {
+      return layout_.full_second_t || f.amount == w2::kFringeBenefits || f.amount == w2::kDeferredCompensation;
+    };
+    if (!Count(r1t, employees) || !Amounts(r1t, k1T, file) || !Amounts(r2t, k2T, file, kept_2t) ||
+        !Count(r1f, employees) ||
         !Amounts(r1f, k1F, file)) {
       return false;
     }
@@ -154,9 +161,12 @@ class FederalBuilder {
     return r;
   }
 
-  template <std::size_t N>
-  bool Amounts(MediaRecord& r, const AmountField (&fields)[N], const W2Amounts& amounts) {
+  static bool Every(const AmountField&) { return true; }
+
+  template <std::size_t N, typename Keep = bool (*)(const AmountField&)>
+  bool Amounts(MediaRecord& r, const AmountField (&fields)[N], const W2Amounts& amounts, Keep keep = &Every) {
     for (const AmountField& f : fields) {
+      if (!keep(f)) continue;
       const std::optional<std::string> text = MediaAmount(amounts[f.amount], f.width);
       if (!text) return Refuse(std::string(W2AmountName(f.amount)), amounts[f.amount]);
       r.Put(f.position, f.width, *text);
@@ -178,6 +188,7 @@ class FederalBuilder {
 
   const FederalAnswers& a_;
   std::string year_;
+  const FederalLayout& layout_;
   MediaFieldError* error_;
   std::string who_;
 };
@@ -201,29 +212,67 @@ bool ValidStateSSANumber(const std::string& number) {
   return number.find_first_not_of(' ') == std::string::npos || number.starts_with("69");
 }
 
+std::vector<std::string> FederalHeaderRecords(const FederalAnswers& answers, int tax_year) {
+  FederalBuilder b(answers, tax_year, FederalLayout{}, nullptr);
+  b.Headers();
+  return std::move(b.records);
+}
+
+MediaRecord EmployeeNameRecord(const EmployeeMaster& m, std::string_view code, bool marks) {
+  MediaRecord r;
+  r.Put(1, 2, code);
+  r.Put(3, 9, DigitsOnly(m.SocialSecurityNumber()));
+  r.Put(12, 24, m.Name());
+  if (marks && m.Deceased()) r.Put(34, 5, " DECD");
+  r.Put(39, 40, m.Address1() + m.Address2());
+  const ParsedAddress place = ParseAddress(m.CityState() + " " + m.Zip());
+  r.Put(79, 25, place.city);
+  r.Put(104, 10, place.state);
+  r.Put(114, 5, "-" + place.zip_extension);
+  r.Put(119, 5, place.zip);
+  if (marks && m.Statutory()) r.Put(124, 1, "S");
+  return r;
+}
+
 std::vector<std::string> FederalW2Records(const FederalAnswers& answers, int tax_year,
                                           const std::vector<FederalEmployee>& employees, std::int32_t last_control,
                                           MediaFieldError* error) {
+  return FederalLayoutRecords(answers, tax_year, employees, last_control, FederalLayout{}, error);
+}
+
+std::vector<std::string> FederalLayoutRecords(const FederalAnswers& answers, int tax_year,
+                                              const std::vector<FederalEmployee>& employees,
+                                              std::int32_t last_control, const FederalLayout& layout,
+                                              MediaFieldError* error) {
   if (employees.empty()) return {};
-  FederalBuilder b(answers, tax_year, error);
+  FederalBuilder b(answers, tax_year, layout, error);
   b.Headers();
   W2Amounts block, file;
   int in_block = 0;
   std::int32_t control = last_control;
-  for (const FederalEmployee& e : employees) {
+  for (std::size_t i = 0; i < employees.size(); ++i) {
+    const FederalEmployee& e = employees[i];
     if (in_block == kFederalBlock) {
-      // The totals of the full block carry its last employee's number.
+      // The totals of the full block carry its last employee's number; the
+      // next block's totals start from nothing after the last intermediate
+      // record written (1I alone where a layout has no 2I).
       if (!b.Intermediate(block, control)) return {};
       block = W2Amounts{};
       in_block = 0;
     }
     control = NextControlNumber(control);
     if (!b.Employee(e, control)) return {};
+    if (layout.after_employee && !layout.after_employee(i, b.records, error)) return {};
     block.Add(e.amounts);
     file.Add(e.amounts);
     ++in_block;
   }
   if (!b.Intermediate(block, control) || !b.Closing(file, static_cast<std::int64_t>(employees.size()))) return {};
+  if (layout.upper_case) {
+    for (std::string& r : b.records) {
+      for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
   return std::move(b.records);
 }
 
@@ -235,18 +284,21 @@ namespace payroll {
 
 namespace {
 
-struct Prompt {
-  std::string_view script;
-  std::string* value;
-  std::string_view choices;  // for a one-letter choice, else empty
-};
+bool AskFederal(PRState& pr, FederalAnswers& a) {
+  std::vector<MediaPrompt> page1 = {{"[M0301KL]STATE/LOCAL SSA NO. :[H]<A002309>", &a.ssa_number, "",
+                                     [](const std::string& v) {
+                                       return ValidStateSSANumber(v) ? std::string()
+                                                                     : "*** SSA Number must begin with '69' ***";
+                                     }}};
+  for (MediaPrompt& p : EmployerAndTransmitterPrompts(a, true)) page1.push_back(std::move(p));
+  std::vector<MediaPrompt> page2 = ReturnAddressPrompts(a);
+  for (MediaPrompt& p : NameCodeAndEmploymentPrompts(a)) page2.push_back(std::move(p));
+  return AskMediaPages(pr, page1, page2);
+}
 
-enum class PageEnd { kAccepted, kBack };
+}  // namespace
 
-// Asks the fields of one page, then ACCEPT. A key other than Enter goes
-// back a field (out of the page on its first field); ACCEPT "N" asks the
-// page again.
-PageEnd AskPage(PRState& pr, const std::vector<Prompt>& prompts) {
+bool AskMediaPage(PRState& pr, const std::vector<MediaPrompt>& prompts) {
   runtime::RunTimeShareBlock& rt = pr.rt;
   std::size_t i = 0;
   for (;;) {
@@ -256,16 +308,16 @@ PageEnd AskPage(PRState& pr, const std::vector<Prompt>& prompts) {
       if (rt.InputKeyCode != 0) {
         --i;
       } else if (accept == "Y") {
-        return PageEnd::kAccepted;
+        return true;
       } else {
         i = 0;
       }
       continue;
     }
-    const Prompt& p = prompts[i];
+    const MediaPrompt& p = prompts[i];
     runtime::FieldListInput(rt, p.script, {p.value});
     if (rt.InputKeyCode != 0) {
-      if (i == 0) return PageEnd::kBack;
+      if (i == 0) return false;
       --i;
       continue;
     }
@@ -275,59 +327,72 @@ PageEnd AskPage(PRState& pr, const std::vector<Prompt>& prompts) {
       if (!v.empty()) v[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
       if (v.size() != 1 || p.choices.find(v[0]) == std::string_view::npos) continue;
     }
-    if (i == 0 && p.script.find("SSA NO.") != std::string_view::npos && !ValidStateSSANumber(*p.value)) {
-      ShowPRMessage(pr, "*** SSA Number must begin with '69' ***");
-      continue;
+    if (p.refuse) {
+      const std::string why = p.refuse(*p.value);
+      if (!why.empty()) {
+        ShowPRMessage(pr, why);
+        continue;
+      }
     }
     ++i;
   }
 }
 
-bool AskFederal(PRState& pr, FederalAnswers& a) {
-  const std::vector<Prompt> page1 = {
-      {"[M0301KL]STATE/LOCAL SSA NO. :[H]<A002309>", &a.ssa_number, ""},
-      {"[M0501KL]EMPLOYER NAME.......:[H]<A002350>", &a.employer_name, ""},
-      {"[M0601KL]EMPLOYER ADDRESS....:[H]<A002340>", &a.employer_address, ""},
-      {"[M0701KL]EMPLOYER CITY.......:[H]<A002325>", &a.employer_city, ""},
-      {"[M0801KL]EMPLOYER STATE......:[H]<A002302>", &a.employer_state, ""},
-      {"[M0901KL]EMPLOYER ZIP........:[H]<A002305>", &a.employer_zip, ""},
-      {"[M0928KL]-[H]<A002904>", &a.employer_zip_extension, ""},
-      {"[M1001KL]EMPLOYER FEDERAL EIN:[H]<A002309>", &a.employer_ein, ""},
-      {"[M1101KL]PRIOR REPORTED EIN  :[H]<A002309>", &a.prior_ein, ""},
-      {"[M1301KL]TRANSMITTER NAME.......:[H]<A002650>", &a.transmitter_name, ""},
-      {"[M1401KL]TRANSMITTER ADDRESS....:[H]<A002640>", &a.transmitter_address, ""},
-      {"[M1501KL]TRANSMITTER CITY.......:[H]<A002625>", &a.transmitter_city, ""},
-      {"[M1601KL]TRANSMITTER STATE......:[H]<A002602>", &a.transmitter_state, ""},
-      {"[M1701KL]TRANSMITTER ZIP........:[H]<A002605>", &a.transmitter_zip, ""},
-      {"[M1731KL]-[H]<A003204>", &a.transmitter_zip_extension, ""},
-      {"[M1801KL]TRANSMITTER FEDERAL EIN:[H]<A002609>", &a.transmitter_ein, ""},
-  };
-  const std::vector<Prompt> page2 = {
-      {"[M0301KL]FILE RETURN NAME.......:[H]<A002650>", &a.return_name, ""},
-      {"[M0401KL]FILE RETURN ADDRESS....:[H]<A002640>", &a.return_address, ""},
-      {"[M0501KL]FILE RETURN CITY.......:[H]<A002625>", &a.return_city, ""},
-      {"[M0601KL]FILE RETURN STATE......:[H]<A002602>", &a.return_state, ""},
-      {"[M0701KL]FILE RETURN ZIP........:[H]<A002605>", &a.return_zip, ""},
-      {"[M0731KL]-[H]<A003204>", &a.return_zip_extension, ""},
-      {"[M0901KL]NAME CODE (S - LAST NAME FIRST, F - FIRST NAME FIRST):[H]<C005701>", &a.name_code, "FS"},
-      {"[M1101KL]TYPE OF EMPLOYMENT (R - REGULAR, A - AGRICULTURE, H - HOUSEHOLD, M - MILITARY,[R]Q - MEDICARE "
-       "QUALIFIED GOVERMENT EMPLOYMENT, X - RAILROAD):[H]<C006101>",
-       &a.employment_type, "RAHMQX"},
-  };
+bool AskMediaPages(PRState& pr, const std::vector<MediaPrompt>& page1, const std::vector<MediaPrompt>& page2) {
   runtime::RunTimeShareBlock& rt = pr.rt;
-  const std::string_view clear = "[M0301K][M0401K][M0501K][M0601K][M0701K][M0801K][M0901K][M1001K][M1101K][M1201K]"
-                                 "[M1301K][M1401K][M1501K][M1601K][M1701K][M1801K][M2001K]<>";
   for (;;) {
-    runtime::ShowScript(rt, clear);
-    if (AskPage(pr, page1) == PageEnd::kBack) return false;
-    runtime::ShowScript(rt, clear);
-    if (AskPage(pr, page2) == PageEnd::kAccepted) break;
+    runtime::ShowScript(rt, kPromptClear);
+    if (!AskMediaPage(pr, page1)) return false;
+    runtime::ShowScript(rt, kPromptClear);
+    if (AskMediaPage(pr, page2)) break;
   }
-  runtime::ShowScript(rt, clear);
+  runtime::ShowScript(rt, kPromptClear);
   return true;
 }
 
-}  // namespace
+std::vector<MediaPrompt> EmployerAndTransmitterPrompts(FederalAnswers& a, bool prior_ein) {
+  std::vector<MediaPrompt> p = {
+      {"[M0501KL]EMPLOYER NAME.......:[H]<A002350>", &a.employer_name, "", {}},
+      {"[M0601KL]EMPLOYER ADDRESS....:[H]<A002340>", &a.employer_address, "", {}},
+      {"[M0701KL]EMPLOYER CITY.......:[H]<A002325>", &a.employer_city, "", {}},
+      {"[M0801KL]EMPLOYER STATE......:[H]<A002302>", &a.employer_state, "", {}},
+      {"[M0901KL]EMPLOYER ZIP........:[H]<A002305>", &a.employer_zip, "", {}},
+      {"[M0928KL]-[H]<A002904>", &a.employer_zip_extension, "", {}},
+      {"[M1001KL]EMPLOYER FEDERAL EIN:[H]<A002309>", &a.employer_ein, "", {}},
+  };
+  if (prior_ein) p.push_back({"[M1101KL]PRIOR REPORTED EIN  :[H]<A002309>", &a.prior_ein, "", {}});
+  const std::vector<MediaPrompt> transmitter = {
+      {"[M1301KL]TRANSMITTER NAME.......:[H]<A002650>", &a.transmitter_name, "", {}},
+      {"[M1401KL]TRANSMITTER ADDRESS....:[H]<A002640>", &a.transmitter_address, "", {}},
+      {"[M1501KL]TRANSMITTER CITY.......:[H]<A002625>", &a.transmitter_city, "", {}},
+      {"[M1601KL]TRANSMITTER STATE......:[H]<A002602>", &a.transmitter_state, "", {}},
+      {"[M1701KL]TRANSMITTER ZIP........:[H]<A002605>", &a.transmitter_zip, "", {}},
+      {"[M1731KL]-[H]<A003204>", &a.transmitter_zip_extension, "", {}},
+      {"[M1801KL]TRANSMITTER FEDERAL EIN:[H]<A002609>", &a.transmitter_ein, "", {}},
+  };
+  p.insert(p.end(), transmitter.begin(), transmitter.end());
+  return p;
+}
+
+std::vector<MediaPrompt> ReturnAddressPrompts(FederalAnswers& a) {
+  return {
+      {"[M0301KL]FILE RETURN NAME.......:[H]<A002650>", &a.return_name, "", {}},
+      {"[M0401KL]FILE RETURN ADDRESS....:[H]<A002640>", &a.return_address, "", {}},
+      {"[M0501KL]FILE RETURN CITY.......:[H]<A002625>", &a.return_city, "", {}},
+      {"[M0601KL]FILE RETURN STATE......:[H]<A002602>", &a.return_state, "", {}},
+      {"[M0701KL]FILE RETURN ZIP........:[H]<A002605>", &a.return_zip, "", {}},
+      {"[M0731KL]-[H]<A003204>", &a.return_zip_extension, "", {}},
+  };
+}
+
+std::vector<MediaPrompt> NameCodeAndEmploymentPrompts(FederalAnswers& a) {
+  return {
+      {"[M0901KL]NAME CODE (S - LAST NAME FIRST, F - FIRST NAME FIRST):[H]<C005701>", &a.name_code, "FS", {}},
+      {"[M1101KL]TYPE OF EMPLOYMENT (R - REGULAR, A - AGRICULTURE, H - HOUSEHOLD, M - MILITARY,[R]Q - MEDICARE "
+       "QUALIFIED GOVERMENT EMPLOYMENT, X - RAILROAD):[H]<C006101>",
+       &a.employment_type, "RAHMQX", {}},
+  };
+}
 
 void PRFEDMM(PRState& pr) {
   MediaRun run;

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "payroll/prfedmm.h"
+#include "payroll/prstatemm.h"
 #include "payroll/prcommon.h"
 #include "payroll/prlib.h"
 #include "payroll/w2_file_check_test_util.h"
@@ -132,11 +134,14 @@ class FederalRunTest : public runtime::testing::ScreenTest {
   // the screen's snapshot file too: a test that reads snapshots lifts it
   // (LiftLimit) before the screen it looks for.
   void RunOnDisketteOfNineRecords(MediaRun& run) {
+    RunOnDisketteOfNineRecords([&] { RunFederalWriter(pr, run); });
+  }
+  void RunOnDisketteOfNineRecords(const std::function<void()>& writer) {
     ::signal(SIGXFSZ, SIG_IGN);
     ::getrlimit(RLIMIT_FSIZE, &saved_);
     rlimit lim{9 * 128, saved_.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
-    RunFederalWriter(pr, run);
+    writer();
     LiftLimit();
   }
   void LiftLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
@@ -284,6 +289,39 @@ TEST_F(FederalRunTest, ARunLeftAtThePromptsDeletesItsFile) {
   RunFederalWriter(pr, run);
   EXPECT_FALSE(fs::exists(Output()));
   EXPECT_NE(Snapshots().find("has been deleted"), std::string::npos) << Snapshots();
+}
+
+}  // namespace
+}  // namespace payroll
+
+namespace payroll {
+namespace {
+
+// Idaho names each diskette's file: the six headers and the first
+// employee's three federal records fill W2REPORT.D01, its 1S begins
+// W2REPORT.D02; an earlier plain W2REPORT is offered for erasing first.
+TEST_F(FederalRunTest, IdahoNumbersTheFileOfEachDiskette) {
+  MarkEveryEmployee();
+  runtime::testing::WriteFile(Output(), "an earlier report");
+  // Drive, diskette, the caution (Yes), page 1 (SSA, permit, 14, ACCEPT),
+  // page 2 (8, ACCEPT), then Enter at each full diskette.
+  std::string keys = "A{Enter}{Enter}Y{Enter}{Enter}ID-0042{Enter}";
+  for (int i = 0; i < 14 + 1 + 8 + 1 + 8; ++i) keys += "{Enter}";  // five diskettes hold the 41 records
+  Start(keys);
+  Open();
+  MediaRun run;
+  RunOnDisketteOfNineRecords([&] { RunStateLayoutWriter(pr, StateLayoutWriter::kIdaho, "ID", "W2REPORT", run); });
+  EXPECT_FALSE(fs::exists(Output())) << "the plain file was erased";
+  const std::string first = Read(dir_ / "diskA/W2REPORT.D01");
+  const std::string second = Read(dir_ / "diskA/W2REPORT.D02");
+  EXPECT_EQ(first.size(), 9u * 128) << Snapshots();
+  ASSERT_GE(second.size(), 128u) << Snapshots();
+  EXPECT_EQ(second.substr(0, 2), "1S") << "the kept record begins the next diskette";
+  const std::vector<std::string> records = testing::MediaRecords(first + second.substr(0, 9 * 128));
+  EXPECT_EQ(records[9].substr(0, 2), "1S");
+  EXPECT_EQ(records[10].substr(0, 2), "2S");
+  EXPECT_EQ(records[10].substr(2, 12), "000000000042");
+  EXPECT_EQ(records[10].substr(51, 2), "16");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "payroll/prcommon.h"
 #include "payroll/prfedmm.h"
 #include "payroll/prmmwriter.h"
+#include "payroll/prstatemm.h"
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/key_bar.h"
@@ -56,6 +57,20 @@ bool LeftWith(PRState& pr, std::int16_t choice) {
   return true;
 }
 
+// Starts the writer of a state choice with its arguments; false for a
+// writer this system does not have.
+bool StartStateWriter(PRState& pr, const StateMediaChoice& state) {
+  const std::string_view w = state.writer;
+  if (w == "PRSSSMM") PRSSSMM(pr, state.state_code, state.file_name);
+  else if (w == "PRSS2MM") PRSS2MM(pr, state.state_code, state.file_name);
+  else if (w == "PROREMM") PROREMM(pr);
+  else if (w == "PRMYDMM") PRMYDMM(pr);
+  else if (w == "PRIDMM") PRIDMM(pr, state.state_code, state.file_name);
+  else if (w == "PRLOUMM") PRLOUMM(pr);
+  else return false;
+  return true;
+}
+
 // The state menu; true when it was left for the program selections.
 bool StateMenu(PRState& pr) {
   std::string_view items[std::size(kStates)];
@@ -64,10 +79,12 @@ bool StateMenu(PRState& pr) {
     const std::int16_t choice = ChooseFrom(pr, kStateMenuSpec, items);
     if (choice >= 1 && choice <= static_cast<std::int16_t>(std::size(kStates))) {
       const StateMediaChoice& state = kStates[static_cast<std::size_t>(choice - 1)];
-      // The state writers come with their own files; until then the choice says so.
-      std::string name = runtime::ParseMenuItem(state.item).text.substr(5);
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      ShowPRMessage(pr, "The " + name + " W-2 file (" + std::string(state.writer) + ") is not yet in this system.");
+      if (!StartStateWriter(pr, state)) {
+        // The writers not in this system yet say so.
+        std::string name = runtime::ParseMenuItem(state.item).text.substr(5);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        ShowPRMessage(pr, "The " + name + " W-2 file (" + std::string(state.writer) + ") is not yet in this system.");
+      }
       pr.rt.InputKeyCode = 0;
       continue;
     }

@@ -262,26 +262,47 @@ bool AskDrive(PRState& pr, const MediaWriterPlan& plan, MediaRun& run) {
   }
 }
 
-std::string OutputName(const MediaWriterPlan& plan, const MediaRun& run) { return run.drive + ":" + plan.file_name; }
+// The file name of the diskette in the drive.
+std::string DisketteFileName(const MediaWriterPlan& plan, const MediaRun& run) {
+  if (!plan.numbered_diskettes) return plan.file_name;
+  const int n = run.diskettes + 1;
+  return plan.file_name + ".D" + (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+std::string OutputName(const MediaWriterPlan& plan, const MediaRun& run) {
+  return run.drive + ":" + DisketteFileName(plan, run);
+}
+
+// An earlier file of `shown` name on the drive: the caution, and erased on
+// Yes.
+Step EraseAfterCaution(PRState& pr, const MediaRun& run, const std::string& shown) {
+  runtime::RunTimeShareBlock& rt = pr.rt;
+  const std::string name = run.drive + ":" + shown;
+  const std::int16_t exists = MediaFileExists(pr, name);
+  if (exists == runtime::kPathUnreachable) return Step::kDriveAgain;
+  if (exists != runtime::kFilePresent) return Step::kDone;
+  rt.MessageCode.clear();
+  rt.MessageText = "*** CAUTION ***\rThe file '" + shown + "' on drive (" + run.drive + ") will be erased.";
+  rt.MessagePrompt = "01KH]CONTINUE (Y/N):[H]<Y001801>";
+  rt.YesNoAnswer = -1;
+  runtime::ShowMessageBox(rt);
+  if (rt.InputKeyCode != 0) return Step::kDriveAgain;
+  if (rt.YesNoAnswer == 0) return Step::kLeave;
+  runtime::KillFile(rt, name);
+  return Step::kDone;
+}
 
 // Creates the output file on the diskette in the drive and opens it in slot
 // 5 beside the report file set.
 Step CreateOutput(PRState& pr, const MediaWriterPlan& plan, const MediaRun& run) {
   runtime::RunTimeShareBlock& rt = pr.rt;
   const std::string name = OutputName(plan, run);
-  const std::int16_t exists = MediaFileExists(pr, name);
-  if (exists == runtime::kPathUnreachable) return Step::kDriveAgain;
-  if (exists == runtime::kFilePresent) {
-    const std::string shown = plan.federal ? std::string("W2REPORT") : plan.file_name;
-    rt.MessageCode.clear();
-    rt.MessageText = "*** CAUTION ***\rThe file '" + shown + "' on drive (" + run.drive + ") will be erased.";
-    rt.MessagePrompt = "01KH]CONTINUE (Y/N):[H]<Y001801>";
-    rt.YesNoAnswer = -1;
-    runtime::ShowMessageBox(rt);
-    if (rt.InputKeyCode != 0) return Step::kDriveAgain;
-    if (rt.YesNoAnswer == 0) return Step::kLeave;
-    runtime::KillFile(rt, name);
+  if (plan.numbered_diskettes) {
+    const Step plain = EraseAfterCaution(pr, run, plan.file_name);
+    if (plain != Step::kDone) return plain;
   }
+  const Step earlier = EraseAfterCaution(pr, run, DisketteFileName(plan, run));
+  if (earlier != Step::kDone) return earlier;
   std::int16_t status = 0;
   PrCreateEmptyFile(pr, name, status);
   if (status != 0) {
@@ -322,7 +343,8 @@ bool WriteRecords(PRState& pr, const MediaWriterPlan& plan, MediaRun& run, const
     for (;;) {
       while (!MessageEnter(pr, full + "\rInsert another blank formatted disk.")) {
       }
-      if (run.diskette_changed) run.diskette_changed(++run.diskettes);
+      ++run.diskettes;
+      if (run.diskette_changed) run.diskette_changed(run.diskettes);
       const Step made = CreateOutput(pr, plan, run);
       if (made == Step::kDone) break;
       if (made == Step::kLeave) return false;
@@ -431,8 +453,10 @@ void RunMediaWriter(PRState& pr, MediaWriterPlan& plan, MediaRun& run) {
   employees.reserve(keys.size());
   for (const std::string& k : keys) {
     const std::string id = k.substr(0, 6);
-    employees.push_back(MediaEmployee{EmployeeMaster{ReadEmployeeRecord(pr, id, kMasterRecord)},
-                                      EmployeeAmounts{ReadEmployeeRecord(pr, id, kAmountsRecord)}});
+    EmployeeMaster master{ReadEmployeeRecord(pr, id, kMasterRecord)};
+    EmployeeDeductionMarks marks{ReadEmployeeRecord(pr, id, kDeductionMarksRecord)};
+    EmployeeAmounts amounts{ReadEmployeeRecord(pr, id, kAmountsRecord)};
+    employees.push_back(MediaEmployee{std::move(master), std::move(amounts), std::move(marks)});
   }
   if (employees.empty()) {
     ShowPRMessage(pr, std::string(kNoEligible));

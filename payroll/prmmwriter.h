@@ -153,6 +153,7 @@ struct MediaFieldError {
 struct MediaEmployee {
   EmployeeMaster master;
   EmployeeAmounts amounts;
+  EmployeeDeductionMarks marks;
 };
 
 // ---- The employee file (slot 2 of the report file set) ------------------------------
@@ -172,6 +173,9 @@ std::string ReadEmployeeRecord(PRState& pr, const std::string& id, char digit);
 struct MediaWriterPlan {
   std::string file_name;          // "W2REPORT"
   bool federal = true;            // the federal texts of the messages
+  // Each diskette's file is named file_name + ".D" + its two-digit number
+  // (01 the first); a file of the plain name is also offered for erasing.
+  bool numbered_diskettes = false;
   // The prompts after the W-2 check; false when the user left.
   std::function<bool(PRState&)> ask;
   // Every record of the file, in order, built before anything is written;

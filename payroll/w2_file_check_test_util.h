@@ -89,34 +89,91 @@ inline std::string Trim(std::string s) {
 
 }  // namespace check_detail
 
+// ---- The state files on the federal layout ----------------------------------------
+
+// What the test computed for one employee's 1S and 2S.
+struct ExpectedState {
+  std::int64_t state_wages = 0, state_tax = 0, local_wages = 0, local_tax = 0;
+  std::string state_name, local_name;  // the first five characters are checked
+  int weeks = 0;
+  std::string hired = "0000", terminated = "0000";  // MMYY
+  char louisiana_status = '0';                      // Louisiana's 2S 110
+};
+
+// The form of a state file on the federal layout.
+struct StateFileForm {
+  // Which federal records the writer keeps: "PRSSSMM" (also PROREMM and
+  // PRMYDMM: no 3W, no 2I, a short 2W and 2T), "PRSS2MM" (2I without 3-12)
+  // or "PRIDMM" (all of them, and a 2S of four fields); "federal": the
+  // federal file itself, without state records.
+  std::string family;
+  std::string numeric_code;
+  // 2S 3-14, as expected. Maryland's account field runs to 16, but the
+  // account is asked 12 long and 15-18 keep the period.
+  std::string account;
+  std::string oregon_account;     // 2S 103-110; empty: blank
+  std::string period = "1291";    // 2S 15-18
+  bool zeros_71_80 = false;       // PRSSSMM and PRSS2MM
+};
+
 // Checks `records` (the file cut into 128-character records) against the
-// expected employees. `year`: the four digits of 1A, 1B, 1E. `first_control`:
-// the control number of the first employee.
-inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, const std::vector<ExpectedW2>& employees,
-                                      const std::string& year, std::int64_t first_control = 1) {
+// expected employees (and their state amounts, one per employee, for a
+// state file). `year`: the four digits of 1A, 1B, 1E. `first_control`: the
+// control number of the first employee.
+inline W2FileCheck CheckStateLayoutW2File(const std::vector<std::string>& records,
+                                          const std::vector<ExpectedW2>& employees,
+                                          const std::vector<ExpectedState>& states, const std::string& year,
+                                          const StateFileForm& form, std::int64_t first_control = 1) {
   using namespace check_detail;
   W2FileCheck c;
+  const bool federal = form.family == "federal";
+  const bool short_form = form.family == "PRSSSMM";
+  const bool idaho = form.family == "PRIDMM";
+  const bool second = form.family == "PRSS2MM";
   const auto bad = [&](std::size_t i, const std::string& what) {
     c.problems.push_back("record " + std::to_string(i + 1) + " (" + (i < c.codes.size() ? c.codes[i] : "?") + "): " + what);
   };
   for (const std::string& r : records) c.codes.push_back(r.size() >= 2 ? r.substr(0, 2) : r);
 
-  // The order the layouts give.
   std::vector<std::string> order;
   if (!employees.empty()) {
     order = {"1A", "2A", "1B", "2B", "1E", "2E"};
     for (std::size_t e = 0; e < employees.size(); ++e) {
-      if (e > 0 && e % 41 == 0) order.insert(order.end(), {"1I", "2I"});
-      order.insert(order.end(), {"1W", "2W", "3W"});
+      if (e > 0 && e % 41 == 0) {
+        order.push_back("1I");
+        if (!short_form) order.push_back("2I");
+      }
+      order.insert(order.end(), {"1W", "2W"});
+      if (!short_form) order.push_back("3W");
+      if (!federal) order.insert(order.end(), {"1S", "2S"});
     }
-    order.insert(order.end(), {"1I", "2I", "1T", "2T", "1F"});
+    order.push_back("1I");
+    if (!short_form) order.push_back("2I");
+    order.insert(order.end(), {"1T", "2T", "1F"});
   }
   if (c.codes != order) c.problems.push_back("record order differs from the layouts");
 
+  // The federal fields each family keeps.
+  const auto kept = [&](const std::string& code, const NumberField& f) {
+    if (short_form && code == "2W") return f.pos != 44 && f.pos != 54 && f.pos != 122;
+    if (short_form && code == "2T") return f.pos == 3 || f.pos == 16;
+    if (second && code == "2I") return f.pos != 3;
+    return true;
+  };
+  // 2S: position, length; -1 state wages, -2 state tax, -3 local wages,
+  // -4 local tax, -5 weeks, -6 zeros.
+  std::vector<NumberField> numbers_2s = {{54, 9, -1}, {63, 8, -2}};
+  std::vector<TextField> texts_2s = {{3, 12}, {52, 2}};
+  if (!idaho) {
+    numbers_2s.insert(numbers_2s.end(), {{19, 9, -6}, {28, 9, -6}, {37, 2, -5}, {87, 9, -3}, {96, 7, -4}});
+    texts_2s.insert(texts_2s.end(), {{15, 4}, {39, 4}, {43, 4}, {47, 5}, {82, 5}});
+    if (form.zeros_71_80) numbers_2s.push_back({71, 10, -6});
+    if (!form.oregon_account.empty()) texts_2s.push_back({103, 8});
+  }
+
   Cents17 block{}, file{};
   std::size_t employee = 0;
-  std::int64_t control = first_control - 1;
-  std::int64_t last_control = 0;
+  std::int64_t control = first_control - 1, last_control = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::string& r = records[i];
     if (r.size() != 128) {
@@ -124,30 +181,86 @@ inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, c
       continue;
     }
     const std::string code = c.codes[i];
-    // Every position no field names is blank.
     std::string covered(128, ' ');
     covered.replace(0, 2, "xx");
     const auto cover = [&](std::size_t pos, std::size_t len) { covered.replace(pos - 1, len, std::string(len, 'x')); };
+    const auto digits = [&](const NumberField& f, std::int64_t* out) {
+      cover(f.pos, f.len);
+      const std::string v = Cut(r, f.pos, f.len);
+      if (v.find_first_not_of("0123456789") != std::string::npos) {
+        bad(i, "position " + std::to_string(f.pos) + " holds \"" + v + "\", not digits");
+        return false;
+      }
+      *out = std::stoll(v);
+      return true;
+    };
     Cents17 read{};
-    std::int64_t count = -1;
-    std::int64_t record_control = -1;
-    if (auto it = Numbers().find(code); it != Numbers().end()) {
-      for (const NumberField& f : it->second) {
-        cover(f.pos, f.len);
-        const std::string v = Cut(r, f.pos, f.len);
-        if (v.find_first_not_of("0123456789") != std::string::npos) {
-          bad(i, "position " + std::to_string(f.pos) + " holds \"" + v + "\", not digits");
-          continue;
-        }
-        const std::int64_t n = std::stoll(v);
-        if (f.amount >= 0) read[static_cast<std::size_t>(f.amount)] = n;
-        else if (f.amount == -1) count = n;
-        else if (f.amount == -2) record_control = n;
-        else if (v != year) bad(i, "year " + v);
+    std::int64_t count = -1, record_control = -1;
+    if (code == "1S" || code == "2S") {
+      if (employee >= employees.size()) {
+        bad(i, "an employee more than expected");
+        continue;
       }
     }
-    if (auto it = Texts().find(code); it != Texts().end()) {
-      for (const TextField& f : it->second) cover(f.pos, f.len);
+    if (code == "1S") {
+      const ExpectedW2& e = employees[employee];
+      for (const TextField& f : std::vector<TextField>{{3, 9}, {12, 24}, {39, 40}, {79, 25}, {104, 10}, {114, 5}, {119, 5}, {125, 2}})
+        cover(f.pos, f.len);
+      if (Cut(r, 3, 9) != e.ssn_digits) bad(i, "SSN " + Cut(r, 3, 9));
+      std::string name = e.name;
+      name.resize(24, ' ');
+      if (Cut(r, 12, 24) != name) bad(i, "name \"" + Cut(r, 12, 24) + "\" (no DECD mark in 1S)");
+      if (Cut(r, 125, 2) != form.numeric_code) bad(i, "numeric state code \"" + Cut(r, 125, 2) + "\"");
+      if (!e.zip.empty() && Cut(r, 119, 5) != e.zip) bad(i, "ZIP \"" + Cut(r, 119, 5) + "\"");
+    } else if (code == "2S") {
+      const ExpectedState& want = states[employee];
+      for (const TextField& f : texts_2s) cover(f.pos, f.len);
+      std::string account = form.account;
+      account.resize(12, ' ');
+      if (Cut(r, 3, account.size()) != account) bad(i, "account \"" + Cut(r, 3, account.size()) + "\"");
+      if (Cut(r, 52, 2) != form.numeric_code) bad(i, "numeric state code \"" + Cut(r, 52, 2) + "\"");
+      if (!idaho) {
+        if (Cut(r, 15, 4) != form.period) bad(i, "period \"" + Cut(r, 15, 4) + "\"");
+        if (Cut(r, 39, 4) != want.hired) bad(i, "hired \"" + Cut(r, 39, 4) + "\"");
+        if (Cut(r, 43, 4) != want.terminated) bad(i, "terminated \"" + Cut(r, 43, 4) + "\"");
+        std::string name = want.state_name.substr(0, 5), local = want.local_name.substr(0, 5);
+        name.resize(5, ' ');
+        local.resize(5, ' ');
+        if (Cut(r, 47, 5) != name) bad(i, "state name \"" + Cut(r, 47, 5) + "\"");
+        if (Cut(r, 82, 5) != local) bad(i, "local name \"" + Cut(r, 82, 5) + "\"");
+        if (!form.oregon_account.empty()) {
+          std::string o = form.oregon_account;
+          o.resize(8, ' ');
+          if (Cut(r, 103, 8) != o) bad(i, "Oregon account \"" + Cut(r, 103, 8) + "\"");
+        }
+      }
+      for (const NumberField& f : numbers_2s) {
+        std::int64_t n = 0;
+        if (!digits(f, &n)) continue;
+        const std::int64_t expected = f.amount == -1   ? want.state_wages
+                                      : f.amount == -2 ? want.state_tax
+                                      : f.amount == -3 ? want.local_wages
+                                      : f.amount == -4 ? want.local_tax
+                                      : f.amount == -5 ? want.weeks
+                                                       : 0;
+        if (n != expected) bad(i, "position " + std::to_string(f.pos) + " is " + std::to_string(n) + ", expected " + std::to_string(expected));
+      }
+      ++employee;
+    } else {
+      if (auto it = Numbers().find(code); it != Numbers().end()) {
+        for (const NumberField& f : it->second) {
+          if (!kept(code, f)) continue;
+          std::int64_t n = 0;
+          if (!digits(f, &n)) continue;
+          if (f.amount >= 0) read[static_cast<std::size_t>(f.amount)] = n;
+          else if (f.amount == -1) count = n;
+          else if (f.amount == -2) record_control = n;
+          else if (Cut(r, f.pos, f.len) != year) bad(i, "year " + Cut(r, f.pos, f.len));
+        }
+      }
+      if (auto it = Texts().find(code); it != Texts().end()) {
+        for (const TextField& f : it->second) cover(f.pos, f.len);
+      }
     }
     for (std::size_t p = 0; p < 128; ++p) {
       if (covered[p] == ' ' && r[p] != ' ') {
@@ -155,12 +268,11 @@ inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, c
         break;
       }
     }
+    if (!federal && code == "2E" && Trim(Cut(r, 58, 9)) != "") bad(i, "a prior reported EIN");
     if (code == "1B" && Cut(r, 16, 8) != "IBM COMP") bad(i, "no IBM COMP");
-    for (const TextField& f : {TextField{7, 9}}) {
-      if ((code == "1A" || code == "1B" || code == "1E") &&
-          Trim(Cut(r, f.pos, f.len)).find_first_not_of("0123456789") != std::string::npos) {
-        bad(i, "EIN not digits only");
-      }
+    if ((code == "1A" || code == "1B" || code == "1E") &&
+        Trim(Cut(r, 7, 9)).find_first_not_of("0123456789") != std::string::npos) {
+      bad(i, "EIN not digits only");
     }
     if (code == "1W") {
       if (employee >= employees.size()) {
@@ -184,7 +296,7 @@ inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, c
       if (employee >= employees.size()) continue;
       const ExpectedW2& e = employees[employee];
       for (const NumberField& f : Numbers().at(code)) {
-        if (f.amount < 0) continue;
+        if (f.amount < 0 || !kept(code, f)) continue;
         const auto a = static_cast<std::size_t>(f.amount);
         if (read[a] != e.cents[a]) {
           bad(i, "amount " + std::to_string(f.amount) + " is " + std::to_string(read[a]) + ", expected " +
@@ -198,11 +310,11 @@ inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, c
         if (record_control != control) bad(i, "control number " + std::to_string(record_control));
         last_control = control;
       }
-      if (code == "3W") ++employee;
+      if (federal && code == "3W") ++employee;
     }
     const auto sums = [&](const Cents17& want) {
       for (const NumberField& f : Numbers().at(code)) {
-        if (f.amount < 0) continue;
+        if (f.amount < 0 || !kept(code, f)) continue;
         const auto a = static_cast<std::size_t>(f.amount);
         if (read[a] != want[a]) {
           bad(i, "total " + std::to_string(f.amount) + " is " + std::to_string(read[a]) + ", the records sum to " +
@@ -210,9 +322,12 @@ inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, c
         }
       }
     };
+    // A block's totals are its own: they start again after the block's
+    // last intermediate record.
     if (code == "1I") {
       sums(block);
       if (record_control != last_control) bad(i, "control number " + std::to_string(record_control));
+      if (short_form) block = Cents17{};
     }
     if (code == "2I") {
       sums(block);
@@ -223,6 +338,87 @@ inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, c
   }
   if (employee != employees.size()) c.problems.push_back("employees in the file: " + std::to_string(employee));
   return c;
+}
+
+// The Louisiana file: 1A 2A 1E 2E, then 1S 2S per employee, nothing after.
+// `ssa_number`: the state/local SSA number of 1E and 2S.
+inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
+                                        const std::vector<ExpectedW2>& employees,
+                                        const std::vector<ExpectedState>& states, const std::string& year,
+                                        const std::string& ssa_number) {
+  using namespace check_detail;
+  W2FileCheck c;
+  const auto bad = [&](std::size_t i, const std::string& what) {
+    c.problems.push_back("record " + std::to_string(i + 1) + " (" + c.codes[i] + "): " + what);
+  };
+  for (const std::string& r : records) c.codes.push_back(r.size() >= 2 ? r.substr(0, 2) : r);
+  std::vector<std::string> order;
+  if (!employees.empty()) order = {"1A", "2A", "1E", "2E"};
+  for (std::size_t e = 0; e < employees.size(); ++e) order.insert(order.end(), {"1S", "2S"});
+  if (c.codes != order) c.problems.push_back("record order differs from the layouts");
+  std::string ssa = ssa_number;
+  ssa.resize(12, ' ');
+  std::size_t employee = 0;
+  for (std::size_t i = 0; i < records.size() && i < order.size(); ++i) {
+    const std::string& r = records[i];
+    if (r.size() != 128) {
+      bad(i, "length " + std::to_string(r.size()));
+      continue;
+    }
+    const std::string code = c.codes[i];
+    std::vector<TextField> fields;
+    if (code == "1A") fields = {{3, 4}, {7, 9}, {25, 50}, {75, 40}};
+    if (code == "2A") fields = {{3, 25}, {28, 2}, {38, 5}, {43, 5}};
+    if (code == "1E") fields = {{3, 4}, {7, 9}, {16, 9}, {25, 50}, {75, 40}};
+    if (code == "2E") fields = {{3, 25}, {28, 2}, {38, 5}, {43, 5}};
+    if (code == "1S") fields = {{3, 9}, {12, 24}, {39, 40}, {79, 25}, {104, 10}, {114, 5}, {119, 5}};
+    if (code == "2S") fields = {{3, 12}, {52, 2}, {54, 9}, {63, 8}, {110, 1}};
+    std::string covered(128, ' ');
+    covered.replace(0, 2, "xx");
+    for (const TextField& f : fields) covered.replace(f.pos - 1, f.len, std::string(f.len, 'x'));
+    for (std::size_t p = 0; p < 128; ++p) {
+      if (covered[p] == ' ' && r[p] != ' ') {
+        bad(i, "position " + std::to_string(p + 1) + " should be blank");
+        break;
+      }
+    }
+    if ((code == "1A" || code == "1E") && Cut(r, 3, 4) != year) bad(i, "year " + Cut(r, 3, 4));
+    if (code == "1E" && Cut(r, 16, 9) != ssa.substr(0, 9)) bad(i, "SSA number \"" + Cut(r, 16, 9) + "\"");
+    if (code == "1S" || code == "2S") {
+      if (employee >= employees.size()) continue;
+      const ExpectedW2& e = employees[employee];
+      const ExpectedState& want = states[employee];
+      if (code == "1S") {
+        std::string name = e.name;
+        name.resize(24, ' ');
+        if (Cut(r, 3, 9) != e.ssn_digits) bad(i, "SSN " + Cut(r, 3, 9));
+        if (Cut(r, 12, 24) != name) bad(i, "name \"" + Cut(r, 12, 24) + "\"");
+        continue;
+      }
+      if (Cut(r, 3, 12) != ssa) bad(i, "SSA number \"" + Cut(r, 3, 12) + "\"");
+      if (Cut(r, 52, 2) != "22") bad(i, "numeric state code \"" + Cut(r, 52, 2) + "\"");
+      const auto number = [&](std::size_t pos, std::size_t len, std::int64_t expected, const char* what) {
+        const std::string v = Cut(r, pos, len);
+        if (v.find_first_not_of("0123456789") != std::string::npos || std::stoll(v) != expected) {
+          bad(i, std::string(what) + " \"" + v + "\", expected " + std::to_string(expected));
+        }
+      };
+      number(54, 9, want.state_wages, "state wages");
+      number(63, 8, want.state_tax, "state tax");
+      if (r[109] != want.louisiana_status) bad(i, std::string("status digit ") + r[109]);
+      ++employee;
+    }
+  }
+  if (employee != employees.size()) c.problems.push_back("employees in the file: " + std::to_string(employee));
+  return c;
+}
+
+// The federal file.
+inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, const std::vector<ExpectedW2>& employees,
+                                      const std::string& year, std::int64_t first_control = 1) {
+  StateFileForm form;
+  form.family = "federal";
+  return CheckStateLayoutW2File(records, employees, {}, year, form, first_control);
 }
 
 // The file's bytes cut into 128-character records (a last short piece kept).

@@ -1,0 +1,343 @@
+#include "payroll/prstatemm.h"
+
+#include <cctype>
+
+#include "payroll/prcommon.h"
+#include "payroll/prlib.h"
+#include "runtime/dates.h"
+#include "runtime/value_codec.h"
+
+namespace payroll {
+
+namespace {
+
+constexpr int kEarnings = 8;  // regular, overtime 1-2, commissions, tips, other earnings 1-3
+constexpr int kFirstStateRecord = 5;
+
+std::int64_t Cents(double dollars) { return CentsOf(dollars).value_or(0); }
+
+std::string Trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+  return s;
+}
+
+const std::string kSSAMessage = "*** SSA NUMBER MUST BEGIN WITH '69' - PRESS 'RETURN' ***";
+const std::string kOregonMessage = "***ACCOUNT NUMBER MUST USE FORM 'XXXXXX-X' - PRESS 'RETURN'***";
+
+FederalLayout KeptOfThreeRecordWriters() {
+  FederalLayout l;
+  l.third_w = false;
+  l.second_i = false;
+  l.plans_and_dependent_care = false;
+  l.full_second_t = false;
+  return l;
+}
+
+FederalLayout KeptOfSecondStateWriter() {
+  FederalLayout l;
+  l.second_i_dependent_care = false;
+  return l;
+}
+
+const StateWriterSpec kSpecs[] = {
+    {StateLayoutWriter::kSingle, "PRSSSMM", "", "", true, KeptOfThreeRecordWriters()},
+    {StateLayoutWriter::kSecond, "PRSS2MM", "", "[M0401KL]STATE EMPLOYER ID # :[H]<A002312>", true,
+     KeptOfSecondStateWriter()},
+    {StateLayoutWriter::kOregon, "PROREMM", "OR", "[M0301KL]OREGON WITHHOLDING ACCOUNT #:[H]<A003108>", false,
+     KeptOfThreeRecordWriters()},
+    {StateLayoutWriter::kMaryland, "PRMYDMM", "MD", "[M0301KL]MARYLAND STATE EMPLOYER ACCOUNT #:[H]<A003612>", false,
+     KeptOfThreeRecordWriters()},
+    {StateLayoutWriter::kIdaho, "PRIDMM", "", "[M0401KL]WITH. PERMIT/ACCT. #:[H]<A002312>", true, FederalLayout{}},
+};
+
+// Places an amount; false with *error naming it when it does not fit.
+bool PutAmount(MediaRecord& r, std::size_t position, std::size_t width, std::int64_t cents, const std::string& who,
+               std::string_view field, MediaFieldError* error) {
+  const std::optional<std::string> text = MediaAmount(cents, width);
+  if (!text) {
+    if (error != nullptr) *error = MediaFieldError{who, std::string(field), cents};
+    return false;
+  }
+  r.Put(position, width, *text);
+  return true;
+}
+
+// The state account of 2S 3-14 (3-16 for Maryland).
+std::string StateAccountField(const StateWriterSpec& spec, const StateAnswers& a, const std::string& numeric_code) {
+  switch (spec.writer) {
+    case StateLayoutWriter::kSingle:
+      return a.federal.ssa_number;
+    case StateLayoutWriter::kSecond:
+      return numeric_code == "55" ? a.account.substr(0, a.account.find('-')) : a.account;
+    case StateLayoutWriter::kOregon:
+      return "";
+    case StateLayoutWriter::kMaryland:
+      return a.account;
+    case StateLayoutWriter::kIdaho: {
+      const std::string digits = DigitsOnly(a.account);
+      return std::string(12 - std::min<std::size_t>(12, digits.size()), '0') + digits.substr(0, 12);
+    }
+  }
+  return "";
+}
+
+bool StateAmountRecord(const StateWriterSpec& spec, const StateAnswers& a, int tax_year,
+                       const std::string& numeric_code, const StateEmployee& e, MediaRecord& r,
+                       MediaFieldError* error) {
+  const std::string who = e.master.Id();
+  const StateAmounts& s = e.state;
+  r.Put(1, 2, "2S");
+  // Maryland's account field runs to 16; the account is asked 12 long, so
+  // 15-18 keep the period.
+  r.Put(3, spec.writer == StateLayoutWriter::kMaryland ? 14 : 12, StateAccountField(spec, a, numeric_code));
+  r.Put(52, 2, numeric_code);
+  if (!PutAmount(r, 54, 9, s.state_wages, who, "state wages", error) ||
+      !PutAmount(r, 63, 8, s.state_tax, who, "state income tax withheld", error)) {
+    return false;
+  }
+  if (spec.writer == StateLayoutWriter::kIdaho) return true;
+  const int yy = ((tax_year % 100) + 100) % 100;
+  r.Put(15, 4, std::string("12") + (yy < 10 ? "0" : "") + std::to_string(yy));
+  r.Put(19, 9, std::string(9, '0'));
+  r.Put(28, 9, std::string(9, '0'));
+  if (!PutAmount(r, 37, 2, e.amounts.YearWeeks() / 100, who, "weeks worked", error)) return false;
+  r.Put(39, 4, MonthYearOf(e.master.HireDate()));
+  r.Put(43, 4, MonthYearOf(e.master.TerminationDate()));
+  r.Put(47, 5, s.state_name);
+  if (spec.writer == StateLayoutWriter::kSingle || spec.writer == StateLayoutWriter::kSecond) {
+    r.Put(71, 10, std::string(10, '0'));
+  }
+  r.Put(82, 5, s.local_name);
+  if (!PutAmount(r, 87, 9, s.local_wages, who, "local wages", error) ||
+      !PutAmount(r, 96, 7, s.local_tax, who, "local income tax withheld", error)) {
+    return false;
+  }
+  if (spec.writer == StateLayoutWriter::kOregon) r.Put(103, 8, a.account);
+  return true;
+}
+
+}  // namespace
+
+std::int64_t TaxSlotWages(const MediaEmployee& e, const StateTaxRecord& tax, int slot) {
+  std::int64_t wages = 0;
+  for (int j = 0; j < kEarnings; ++j) {
+    if (tax.EarningMark(j) != 'N') wages += Cents(e.amounts.YearToDate(j));
+  }
+  for (int d = 1; d <= kDeductionCount; ++d) {
+    if (e.marks.Mark(d, slot) == 'N') wages -= Cents(e.amounts.YearToDate(amount::kDeduction1 + d - 1));
+  }
+  if (tax.AddsAmount6()) wages += Cents(e.amounts.AmountAt(224));
+  return wages;
+}
+
+StateAmounts ComputeStateAmounts(const MediaEmployee& e, int state_index, const TaxRecordReader& read) {
+  StateAmounts s;
+  bool state_found = false, local_found = false;
+  for (int slot = 1; slot <= kTaxSlots; ++slot) {
+    if (!e.master.TaxSlotInUse(slot)) continue;
+    const int n = e.master.TaxSlotRecord(slot);
+    if (n < kFirstStateRecord) continue;
+    const StateTaxRecord tax = read(n);
+    const std::int64_t withheld = Cents(e.amounts.YearToDate(amount::kTaxSlot1 + slot - 1));
+    if (tax.Type() == tax_type::kState && n == state_index && !state_found) {
+      state_found = true;
+      s.state_tax = withheld;
+      s.state_wages = TaxSlotWages(e, tax, slot);
+      s.state_name = tax.Name();
+      s.state_id = tax.Id();
+    } else if (tax.Type() == tax_type::kLocal && !local_found) {
+      local_found = true;
+      s.local_tax = withheld;
+      s.local_wages = TaxSlotWages(e, tax, slot);
+      s.local_name = tax.Name();
+    }
+  }
+  return s;
+}
+
+std::string MonthYearOf(std::int16_t day_number) {
+  if (day_number == runtime::kNoDate) return "0000";
+  const runtime::CivilDate d = runtime::DayNumberToCivil(day_number);
+  const int yy = d.year % 100;
+  return std::string(d.month < 10 ? "0" : "") + std::to_string(d.month) + (yy < 10 ? "0" : "") + std::to_string(yy);
+}
+
+const StateWriterSpec& StateWriterSpecOf(StateLayoutWriter w) {
+  for (const StateWriterSpec& s : kSpecs) {
+    if (s.writer == w) return s;
+  }
+  return kSpecs[0];
+}
+
+bool ValidOregonAccount(const std::string& account) {
+  const std::string a = Trimmed(account);
+  return a.empty() || (a.size() >= 7 && a[6] == '-');
+}
+
+std::vector<std::string> StateLayoutRecords(const StateWriterSpec& spec, const StateAnswers& answers, int tax_year,
+                                            const std::string& numeric_code,
+                                            const std::vector<StateEmployee>& employees, MediaFieldError* error) {
+  std::vector<FederalEmployee> federal;
+  federal.reserve(employees.size());
+  for (const StateEmployee& e : employees) federal.push_back({e.master, e.w2});
+  FederalLayout layout = spec.layout;
+  layout.upper_case = spec.writer == StateLayoutWriter::kSecond && numeric_code == "55";
+  layout.after_employee = [&](std::size_t i, std::vector<std::string>& out, MediaFieldError* err) {
+    const StateEmployee& e = employees[i];
+    MediaRecord r1s = EmployeeNameRecord(e.master, "1S", false);
+    r1s.Put(125, 2, numeric_code);
+    MediaRecord r2s;
+    if (!StateAmountRecord(spec, answers, tax_year, numeric_code, e, r2s, err)) return false;
+    out.push_back(r1s.text);
+    out.push_back(r2s.text);
+    return true;
+  };
+  FederalAnswers headers = answers.federal;
+  headers.prior_ein.clear();
+  if (!spec.asks_ssa_number) headers.ssa_number = std::string(9, ' ');
+  return FederalLayoutRecords(headers, tax_year, federal, 0, layout, error);
+}
+
+// ---- The writers' prompts and run ----------------------------------------------------------
+
+namespace {
+
+bool AskState(PRState& pr, const StateWriterSpec& spec, StateAnswers& a) {
+  std::vector<MediaPrompt> page1;
+  if (spec.asks_ssa_number) {
+    page1.push_back({"[M0301KL]STATE/LOCAL SSA NO. :[H]<A002309>", &a.federal.ssa_number, "",
+                     [](const std::string& v) { return ValidStateSSANumber(v) ? std::string() : kSSAMessage; }});
+  }
+  if (!spec.account_prompt.empty()) {
+    MediaPrompt account{spec.account_prompt, &a.account, "", {}};
+    if (spec.writer == StateLayoutWriter::kOregon) {
+      account.refuse = [](const std::string& v) { return ValidOregonAccount(v) ? std::string() : kOregonMessage; };
+    }
+    page1.push_back(std::move(account));
+  }
+  for (MediaPrompt& p : EmployerAndTransmitterPrompts(a.federal, false)) page1.push_back(std::move(p));
+  std::vector<MediaPrompt> page2 = ReturnAddressPrompts(a.federal);
+  for (MediaPrompt& p : NameCodeAndEmploymentPrompts(a.federal)) page2.push_back(std::move(p));
+  return AskMediaPages(pr, page1, page2);
+}
+
+}  // namespace
+
+void RunStateLayoutWriter(PRState& pr, StateLayoutWriter w, std::string_view state_code, std::string_view file_name,
+                          MediaRun& run) {
+  const StateWriterSpec& spec = StateWriterSpecOf(w);
+  const std::string state(spec.fixed_state.empty() ? state_code : spec.fixed_state);
+  const int index = StateTaxRecordNumber(state);
+  const std::string numeric = NumericStateCode(index);
+  StateAnswers answers;
+  MediaWriterPlan plan;
+  plan.file_name = file_name.empty() ? std::string("W2REPORT") : std::string(file_name);
+  plan.federal = false;
+  plan.numbered_diskettes = w == StateLayoutWriter::kIdaho;
+  plan.ask = [&](PRState& p) {
+    answers = StateAnswers{};
+    answers.federal = FederalDefaults(run.defaults);
+    return AskState(p, spec, answers);
+  };
+  plan.build = [&](PRState& p, const std::vector<MediaEmployee>& employees, MediaFieldError* error) {
+    const TaxRecordReader read = [&p](int n) { return StateTaxRecord{PrReadTaxRecord(p, n)}; };
+    std::vector<StateEmployee> list;
+    list.reserve(employees.size());
+    for (const MediaEmployee& e : employees) {
+      list.push_back({e.master, e.amounts, ComputeW2Amounts(e.master, e.amounts, run.settings, run.tax),
+                      ComputeStateAmounts(e, index, read)});
+    }
+    return StateLayoutRecords(spec, answers, run.tax_year, numeric, list, error);
+  };
+  RunMediaWriter(pr, plan, run);
+}
+
+char LouisianaStatusDigit(char marker) {
+  if (marker == 'A' || marker == 'I') return '1';
+  if (marker == 'J') return '2';
+  return '0';
+}
+
+std::vector<std::string> LouisianaRecords(const FederalAnswers& answers, int tax_year, const std::string& numeric_code,
+                                          const std::vector<StateEmployee>& employees, MediaFieldError* error) {
+  if (employees.empty()) return {};
+  FederalAnswers headers = answers;
+  headers.prior_ein.clear();
+  const std::vector<std::string> federal = FederalHeaderRecords(headers, tax_year);
+  std::vector<std::string> out = {federal[0], federal[1], federal[4], federal[5]};
+  MediaRecord r2e{out[3]};
+  r2e.Put(48, 2, "");
+  out[3] = r2e.text;
+  for (const StateEmployee& e : employees) {
+    const std::string who = e.master.Id();
+    MediaRecord r1s = EmployeeNameRecord(e.master, "1S", false);
+    MediaRecord r2s;
+    r2s.Put(1, 2, "2S");
+    r2s.Put(3, 12, answers.ssa_number);
+    r2s.Put(52, 2, numeric_code);
+    if (!PutAmount(r2s, 54, 9, e.state.state_wages, who, "state wages", error) ||
+        !PutAmount(r2s, 63, 8, e.state.state_tax, who, "state income tax withheld", error)) {
+      return {};
+    }
+    r2s.Put(110, 1, std::string(1, LouisianaStatusDigit(e.master.TaxSlotMarker(1))));
+    out.push_back(r1s.text);
+    out.push_back(r2s.text);
+  }
+  return out;
+}
+
+void RunLouisianaWriter(PRState& pr, MediaRun& run) {
+  const int index = StateTaxRecordNumber("LA");
+  const std::string numeric = NumericStateCode(index);
+  FederalAnswers answers;
+  MediaWriterPlan plan;
+  plan.file_name = "W2REPORT";
+  plan.federal = false;
+  plan.ask = [&](PRState& p) {
+    answers = FederalDefaults(run.defaults);
+    std::vector<MediaPrompt> page1 = {
+        {"[M0301KL]STATE/LOCAL SSA NO. :[H]<A002309>", &answers.ssa_number, "",
+         [](const std::string& v) { return ValidStateSSANumber(v) ? std::string() : kSSAMessage; }}};
+    for (MediaPrompt& prompt : EmployerAndTransmitterPrompts(answers, false)) page1.push_back(std::move(prompt));
+    return AskMediaPages(p, page1, ReturnAddressPrompts(answers));
+  };
+  plan.build = [&](PRState& p, const std::vector<MediaEmployee>& employees, MediaFieldError* error) {
+    const TaxRecordReader read = [&p](int n) { return StateTaxRecord{PrReadTaxRecord(p, n)}; };
+    std::vector<StateEmployee> list;
+    list.reserve(employees.size());
+    for (const MediaEmployee& e : employees) {
+      list.push_back({e.master, e.amounts, {}, ComputeStateAmounts(e, index, read)});
+    }
+    return LouisianaRecords(answers, run.tax_year, numeric, list, error);
+  };
+  RunMediaWriter(pr, plan, run);
+}
+
+void PRLOUMM(PRState& pr) {
+  MediaRun run;
+  RunLouisianaWriter(pr, run);
+}
+
+void PRSSSMM(PRState& pr, std::string_view state_code, std::string_view file_name) {
+  MediaRun run;
+  RunStateLayoutWriter(pr, StateLayoutWriter::kSingle, state_code, file_name, run);
+}
+void PRSS2MM(PRState& pr, std::string_view state_code, std::string_view file_name) {
+  MediaRun run;
+  RunStateLayoutWriter(pr, StateLayoutWriter::kSecond, state_code, file_name, run);
+}
+void PROREMM(PRState& pr) {
+  MediaRun run;
+  RunStateLayoutWriter(pr, StateLayoutWriter::kOregon, "OR", "", run);
+}
+void PRMYDMM(PRState& pr) {
+  MediaRun run;
+  RunStateLayoutWriter(pr, StateLayoutWriter::kMaryland, "MD", "", run);
+}
+void PRIDMM(PRState& pr, std::string_view state_code, std::string_view file_name) {
+  MediaRun run;
+  RunStateLayoutWriter(pr, StateLayoutWriter::kIdaho, state_code, file_name, run);
+}
+
+}  // namespace payroll
