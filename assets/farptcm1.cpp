@@ -104,7 +104,8 @@ std::string Six(std::string_view text) {
 bool Blank(const std::string& text) { return runtime::TrimBlanks(text).empty(); }
 
 // The class pick list: the classes of the table; the chosen code or nothing.
-std::optional<std::string> PickClass(FAState& fa) {
+// The spec's bottom row and item count are set from the table.
+std::optional<std::string> PickClass(FAState& fa, std::string_view pick_spec) {
   std::vector<std::string> items;
   for (const std::string& entry : fa.Classes.Entries) {
     if (entry.compare(0, 6, std::string(6, ' ')) == 0) continue;
@@ -114,26 +115,38 @@ std::optional<std::string> PickClass(FAState& fa) {
     ShowFaMessage(fa, "No selections available.");
     return std::nullopt;
   }
-  std::string spec = "{!}04Y000210615166001@@< Select Class >";
-  spec.replace(21, 2, TwoDigits(static_cast<int>(items.size())));
-  spec.replace(15, 2, TwoDigits(static_cast<int>(items.size()) + 7));
+  std::string spec(pick_spec);
+  const std::size_t at = spec.starts_with('{') ? spec.find('}') + 1 : 0;
+  spec.replace(at + 18, 2, TwoDigits(static_cast<int>(items.size())));
+  spec.replace(at + 12, 2, TwoDigits(static_cast<int>(items.size()) + 7));
   const std::int16_t result = ChooseFrom(fa.rt, spec, items);
   if (result < 1 || result > static_cast<int>(items.size())) return std::nullopt;
   return items[static_cast<std::size_t>(result - 1)].substr(0, 6);
 }
 
-// The asset pick list over key 2 from start class + `from` to the end of
-// the class range; the chosen asset code or nothing.
-std::optional<std::string> PickAsset(FAState& fa, const std::string& from) {
+// Where the asset fields look assets up: key 2 within the class range, or
+// key 1 (asset + class) over every asset.
+struct AssetLookup {
+  int key_number = 2;
+  std::string_view pick_spec = "01Y000210719176001@@< SELECT ASSET >";
+};
+
+std::string LookupKey(const FAState& fa, const AssetLookup& lookup, const std::string& asset) {
+  return lookup.key_number == 2 ? fa.Selection.StartClass + asset : asset;
+}
+
+// The asset pick list from `from` to the end of the range; the chosen asset
+// code or nothing.
+std::optional<std::string> PickAsset(FAState& fa, const AssetLookup& lookup, const std::string& from) {
   runtime::RunTimeShareBlock& rt = fa.rt;
   rt.Files.FileSlot = slot::kAssets;
-  rt.Files.slots[slot::kAssets].SlotKeyNumber = 2;
+  rt.Files.slots[slot::kAssets].SlotKeyNumber = static_cast<std::int16_t>(lookup.key_number);
   runtime::SlotPickSource source(rt);
   runtime::PickListRequest request;
-  request.spec = "01Y000210719176001@@< SELECT ASSET >";
-  request.start_key = fa.Selection.StartClass + from;
-  request.end_key = fa.Selection.EndClass + std::string(6, '~');
-  request.key_part_start = 7;
+  request.spec = std::string(lookup.pick_spec);
+  request.start_key = LookupKey(fa, lookup, from);
+  request.end_key = lookup.key_number == 2 ? fa.Selection.EndClass + std::string(6, '~') : std::string(12, '~');
+  request.key_part_start = lookup.key_number == 2 ? 7 : 1;
   request.key_part_length = 6;
   request.text_start = 13;
   request.text_length = 25;
@@ -144,19 +157,58 @@ std::optional<std::string> PickAsset(FAState& fa, const std::string& from) {
   return line.substr(1, 6);
 }
 
-// True when the asset is under key 2 in the start class.
-bool AssetExists(FAState& fa, const std::string& asset) {
+// True when the asset is under the lookup's key (in the start class for key 2).
+bool AssetExists(FAState& fa, const AssetLookup& lookup, const std::string& asset) {
   runtime::RunTimeShareBlock& rt = fa.rt;
-  const std::string wanted = fa.Selection.StartClass + asset;
+  const std::string wanted = LookupKey(fa, lookup, asset);
   rt.Files.FileSlot = slot::kAssets;
   runtime::FileSlotEntry& entry = rt.Files.slots[slot::kAssets];
-  entry.SlotKeyNumber = 2;
+  entry.SlotKeyNumber = static_cast<std::int16_t>(lookup.key_number);
   entry.SlotKey = wanted;
   rt.Files.IsamOpCode = 1;
   runtime::IsamOperation(rt);
-  const bool found = rt.StatusWord == 0 && entry.SlotKey.substr(0, 12) == wanted;
+  const bool found = (rt.StatusWord == 0 || rt.StatusWord == runtime::kNotExact) &&
+                     entry.SlotKey.substr(0, wanted.size()) == wanted;
   rt.StatusWord = 0;
   return found;
+}
+
+// An asset field: F2 or a blank entry opens the pick list, an unknown code
+// is refused; 0 with the code shown, -1 when the user left the field.
+int AssetField(FAState& fa, const AssetLookup& lookup, const char* script, const char* shown, std::string& value) {
+  runtime::RunTimeShareBlock& rt = fa.rt;
+  for (;;) {
+    runtime::FieldListInput(rt, script, {&value});
+    const int k = rt.InputKeyCode == 0 ? rt.LastKey : rt.InputKeyCode;
+    if (rt.InputKeyCode == kF2 || (Accepts(k) && Blank(value))) {
+      const std::optional<std::string> picked = PickAsset(fa, lookup, Six(value));
+      if (!picked) continue;
+      value = *picked;
+    } else if (rt.InputKeyCode != 0) {
+      return -1;
+    } else if (!Accepts(k)) {
+      continue;
+    }
+    value = Six(value);
+    if (!AssetExists(fa, lookup, value)) {
+      ShowFaMessage(fa, "Invalid Asset Code");
+      continue;
+    }
+    runtime::FieldListInput(rt, shown, {&value});
+    return 0;
+  }
+}
+
+// A range of assets chosen: the selection's keys built, 0 to the caller.
+int ChosenAssetRange(FAState& fa, const std::string& start, const std::string& end) {
+  FaSelection& s = fa.Selection;
+  s.AllAssets = false;
+  s.StartAsset = start;
+  s.EndAsset = end;
+  s.Stage = 2;
+  BuildKeys(s);
+  fa.rt.InputKeyCode = 0;
+  return 0;
 }
 
 enum class Step { kClassChoice, kStartClass, kEndClass, kAssetChoice, kStartAsset, kEndAsset, kDone };
@@ -198,7 +250,7 @@ void SelectAll(FaSelection& s) {
   BuildKeys(s);
 }
 
-int SelectClassRange(FAState& fa) {
+int SelectClassRange(FAState& fa, const SelectionTexts& texts) {
   runtime::RunTimeShareBlock& rt = fa.rt;
   FaSelection& s = fa.Selection;
   Step step = s.Stage == 2 ? Step::kStartAsset : s.Stage == 1 ? Step::kStartClass : Step::kClassChoice;
@@ -213,7 +265,7 @@ int SelectClassRange(FAState& fa) {
       runtime::FieldListInput(rt, script, {&value});
       const int k = rt.InputKeyCode == 0 ? rt.LastKey : rt.InputKeyCode;
       if (rt.InputKeyCode == kF2 || (Accepts(k) && Blank(value))) {
-        const std::optional<std::string> picked = PickClass(fa);
+        const std::optional<std::string> picked = PickClass(fa, texts.class_pick);
         if (!picked) continue;
         value = *picked;
       } else if (rt.InputKeyCode != 0 && rt.InputKeyCode != kF2) {
@@ -230,35 +282,17 @@ int SelectClassRange(FAState& fa) {
       return 0;
     }
   };
-  const auto asset_field = [&](const char* script, const char* shown, std::string& value) -> int {
-    for (;;) {
-      runtime::FieldListInput(rt, script, {&value});
-      const int k = rt.InputKeyCode == 0 ? rt.LastKey : rt.InputKeyCode;
-      if (rt.InputKeyCode == kF2 || (Accepts(k) && Blank(value))) {
-        const std::optional<std::string> picked = PickAsset(fa, Six(value));
-        if (!picked) continue;
-        value = *picked;
-      } else if (rt.InputKeyCode != 0) {
-        return -1;
-      } else if (!Accepts(k)) {
-        continue;
-      }
-      value = Six(value);
-      if (!AssetExists(fa, value)) {
-        ShowFaMessage(fa, "Invalid Asset Code");
-        continue;
-      }
-      runtime::FieldListInput(rt, shown, {&value});
-      return 0;
-    }
+  const AssetLookup lookup;
+  const auto asset_field = [&](const char* script, const char* shown, std::string& value) {
+    return AssetField(fa, lookup, script, shown, value);
   };
 
   for (;;) {
     switch (step) {
       case Step::kClassChoice: {
         runtime::ShowScript(rt, "[M0901K]<>");
-        const std::string items[] = {" A - All Classes <050>", " R - Range Of Classes <050>"};
-        const std::int16_t choice = ChooseFrom(rt, "{!}01Y00021072610560102AR<< SELECT CLASSES >", items);
+        const std::string items[] = {std::string(texts.all_classes), std::string(texts.range_classes)};
+        const std::int16_t choice = ChooseFrom(rt, texts.class_choice, items);
         if (choice == 1) {
           SelectAll(s);
           rt.InputKeyCode = 0;
@@ -306,7 +340,7 @@ int SelectClassRange(FAState& fa) {
         break;
       case Step::kAssetChoice: {
         const std::string items[] = {" A - All Assets       <053>", " R - Range Of Assets  <053>"};
-        const std::int16_t choice = ChooseFrom(rt, "{!}01Y00021072610560102AR<< SELECT ASSETS  >", items);
+        const std::int16_t choice = ChooseFrom(rt, texts.asset_choice, items);
         if (choice == 1) {
           AllAssets(s);
           BuildKeys(s);
@@ -345,15 +379,51 @@ int SelectClassRange(FAState& fa) {
           ShowFaMessage(fa, "Ending asset precedes Beginning asset");
           break;
         }
-        s.AllAssets = false;
-        s.StartAsset = start_asset;
-        s.EndAsset = end_asset;
-        s.Stage = 2;
-        BuildKeys(s);
-        rt.InputKeyCode = 0;
-        return 0;
+        return ChosenAssetRange(fa, start_asset, end_asset);
       case Step::kDone:
         return 0;
+    }
+  }
+}
+
+int SelectAssetRange(FAState& fa) {
+  runtime::RunTimeShareBlock& rt = fa.rt;
+  FaSelection& s = fa.Selection;
+  const AssetLookup lookup{1, "01Y000210740177901@@< SELECT ASSET >"};
+  for (;;) {
+    const std::string items[] = {" A - All Assets       <053>", " R - Range Of Assets  <053>"};
+    const std::int16_t choice = ChooseFrom(rt, "01Y00021142017550102AR<< SELECT ASSETS  >", items);
+    SelectAll(s);
+    if (choice == 1) {
+      rt.InputKeyCode = 0;
+      return 0;
+    }
+    if (choice != 2) {
+      rt.InputKeyCode = 2;
+      return 2;
+    }
+    runtime::ShowScript(rt, "[M1301ZM1305L]RANGE OF ASSETS..<>");
+    std::string start = std::string(6, ' ');
+    for (;;) {
+      if (AssetField(fa, lookup, "[M1408KL]STARTING ASSET........: <A{!2}003206054>", "[M1408]<A003206!", start) != 0) {
+        runtime::ShowScript(rt, "[M1301K]<>");
+        break;
+      }
+      std::string end = start;
+      bool back = false;
+      for (;;) {
+        if (AssetField(fa, lookup, "[M1508KL]ENDING ASSET..........:<A{!2}003206055>", "[M1508]<A003206!", end) != 0) {
+          runtime::ShowScript(rt, "[M1501K]<>");
+          back = true;
+          break;
+        }
+        if (end < start) {
+          ShowFaMessage(fa, "Ending Asset Code Precedes Beginning Asset Code");
+          continue;
+        }
+        return ChosenAssetRange(fa, start, end);
+      }
+      if (!back) break;
     }
   }
 }

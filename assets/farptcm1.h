@@ -41,9 +41,23 @@ inline constexpr std::string_view kSupportingMenuSpec = "04Y00021051512650106123
 void DepreciationScheduleMenu(FAState& fa);
 void SupportingScheduleMenu(FAState& fa);
 
+// The windows of the class and asset selection: the schedules' own, or the
+// asset list's.
+struct SelectionTexts {
+  std::string_view class_choice = "{!}01Y00021072610560102AR<< SELECT CLASSES >";
+  std::string_view all_classes = " A - All Classes <050>";
+  std::string_view range_classes = " R - Range Of Classes <050>";
+  std::string_view class_pick = "{!}04Y000210615166001@@< Select Class >";
+  std::string_view asset_choice = "{!}01Y00021072610560102AR<< SELECT ASSETS  >";
+};
+
 // The class and asset selection; 0 when a selection was made, 2 when the
 // user left the class choice (also in InputKeyCode).
-int SelectClassRange(FAState& fa);
+int SelectClassRange(FAState& fa, const SelectionTexts& texts = {});
+
+// The asset list's selection by asset code over every class: all assets or
+// a range; 0 when a selection was made, 2 when the user left the choice.
+int SelectAssetRange(FAState& fa);
 
 // Sets the selection to every class and every asset.
 void SelectAll(FaSelection& s);

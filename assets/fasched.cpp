@@ -199,9 +199,9 @@ bool LoadScheduleTaxFile(FAState& fa, DepreciationTaxFile& tax) {
   return true;
 }
 
-bool StartScheduleReport(FAState& fa) {
+bool StartScheduleReport(FAState& fa, int mode) {
   runtime::RunTimeShareBlock& rt = fa.rt;
-  runtime::ReportStart(rt, 4, fa.PrinterAssignments.substr(0, 1));
+  runtime::ReportStart(rt, static_cast<std::int16_t>(mode), fa.PrinterAssignments.substr(0, 1));
   if (rt.InputKeyCode == runtime::kReportDeclined) return false;
   if (rt.PrintDestination == "S") runtime::ReportScreenView(rt);
   return true;
@@ -275,6 +275,11 @@ class SchedulePrinter {
       }
     } else {
       if (report_count_ > 0) Totals(report_totals_, report_count_, '=', "REPORT");
+      if (spec_.closing) {
+        const std::vector<std::string> closing = spec_.closing();
+        if (!closing.empty() && FaPageFull(fa_, static_cast<int>(closing.size()), line_) != 0) NewPage();
+        for (const std::string& l : closing) Print(l);
+      }
       if (!stopped_) {
         if (FaPageFull(fa_, 2, line_) != 0) NewPage();
         Print("");
@@ -324,7 +329,7 @@ class SchedulePrinter {
   void EndGroup() {
     if (!in_group_) return;
     in_group_ = false;
-    if (group_count_ > 0) Totals(group_totals_, group_count_, '-', group_heading_);
+    if (group_count_ > 0 && spec_.order_key == 2) Totals(group_totals_, group_count_, '-', group_heading_);
     group_totals_.clear();
     group_count_ = 0;
   }
@@ -339,7 +344,8 @@ class SchedulePrinter {
   }
 
   void Detail(const ScheduleLines& lines) {
-    if (FaPageFull(fa_, static_cast<int>(lines.lines.size()), line_) != 0) NewPage();
+    const int needed = std::max(static_cast<int>(lines.lines.size()), spec_.detail_lines_needed);
+    if (FaPageFull(fa_, needed, line_) != 0) NewPage();
     for (const std::string& l : lines.lines) Print(l);
     if (group_totals_.size() < lines.amounts.size()) group_totals_.resize(lines.amounts.size());
     if (report_totals_.size() < lines.amounts.size()) report_totals_.resize(lines.amounts.size());
@@ -367,8 +373,14 @@ class SchedulePrinter {
     ++invalid_count_;
   }
 
-  bool InRange(const std::string& key2) const {
-    return key2 >= fa_.Selection.LowKey && key2 <= fa_.Selection.HighKey;
+  // `key` is the entry of the order key: class + asset, or asset + class.
+  bool InRange(const std::string& key) const {
+    const FaSelection& s = fa_.Selection;
+    if (spec_.order_key == 1) {
+      const std::string asset = key.substr(0, 6);
+      return asset >= s.StartAsset && asset <= s.EndAsset;
+    }
+    return key >= s.LowKey && key <= s.HighKey;
   }
 
   bool AddEntry(char code, const std::string& key2, std::int32_t position) {
@@ -383,7 +395,7 @@ class SchedulePrinter {
   bool FirstPass() {
     rt_.Files.FileSlot = slot::kAssets;
     runtime::FileSlotEntry& entry = rt_.Files.slots[slot::kAssets];
-    entry.SlotKeyNumber = 2;
+    entry.SlotKeyNumber = static_cast<std::int16_t>(spec_.order_key);
     entry.SlotKey.clear();
     rt_.Files.IsamOpCode = 0;
     runtime::IsamOperation(rt_);
@@ -395,7 +407,7 @@ class SchedulePrinter {
       const AssetRecord asset = DecodeAsset(entry.SlotRecord);
       const std::optional<AssetClass> cls = fa_.Classes.Find(asset.ClassCode);
       if (!cls) {
-        if (!AddEntry('S', key2, position)) return false;
+        if (!AddEntry(spec_.invalid_code, key2, position)) return false;
       } else if (InRange(key2)) {
         const bool recovery = spec_.recovery_groups && asset.PlacedInService >= kRecoveryPeriodStart;
         const std::optional<ScheduleLines> lines = spec_.detail(asset, *cls, recovery ? GroupKind::kRecovery : GroupKind::kClass);
@@ -403,15 +415,16 @@ class SchedulePrinter {
           const BookBlock& book = asset.Books[static_cast<std::size_t>(spec_.book)];
           if (!AddEntry(RecoveryPeriodCode(cls, book), key2, position)) return false;
         } else if (lines) {
-          if (!in_group_ || asset.ClassCode != current_class) {
+          if (!in_group_ || (spec_.order_key == 2 && asset.ClassCode != current_class)) {
             current_class = asset.ClassCode;
-            StartGroup("CLASS: " + cls->Code + " " + runtime::TrimRight(cls->Description), GroupKind::kClass);
+            StartGroup(spec_.order_key == 2 ? "CLASS: " + cls->Code + " " + runtime::TrimRight(cls->Description) : "",
+                       GroupKind::kClass);
           }
           Detail(*lines);
         }
       }
       rt_.Files.FileSlot = slot::kAssets;
-      entry.SlotKeyNumber = 2;
+      entry.SlotKeyNumber = static_cast<std::int16_t>(spec_.order_key);
       entry.SlotKey = key2;
       entry.SlotRecordPos = position;
       rt_.Files.IsamOpCode = 2;
@@ -444,7 +457,7 @@ class SchedulePrinter {
       const AssetRecord asset = DecodeAsset(entry.SlotRecord);
       if (InRange(key.substr(3, 12))) {
         const std::optional<AssetClass> cls = fa_.Classes.Find(asset.ClassCode);
-        if (code == 'S' || !cls) {
+        if (code == spec_.invalid_code || !cls) {
           Invalid(asset);
         } else if (const std::optional<ScheduleLines> lines = spec_.detail(asset, *cls, GroupKind::kRecovery)) {
           if (code != current || !in_group_) {

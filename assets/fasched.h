@@ -97,6 +97,16 @@ struct ScheduleSpec {
   std::function<std::vector<std::string>(const std::vector<double>& totals, int count)> totals;
   // The picture of the first totals line: each number field is underlined.
   std::string totals_picture;
+  // The key the first pass reads: 2 (class + asset) with class groups, or 1
+  // (asset code) with one group and only the report totals.
+  int order_key = 2;
+  // The key-4 code of an asset whose class is not in the class table.
+  char invalid_code = 'S';
+  // The lines a page must still hold before an asset's lines, when more
+  // than the lines themselves.
+  int detail_lines_needed = 0;
+  // Lines printed after the report totals, before the end line.
+  std::function<std::vector<std::string>()> closing;
 };
 
 // The tax records every engine call needs; false (the message shown) when
@@ -107,8 +117,9 @@ bool LoadScheduleTaxFile(FAState& fa, DepreciationTaxFile& tax);
 // closes it. The page counter restarts when the selection is every class.
 void PrintSchedule(FAState& fa, const ScheduleSpec& spec, int& page);
 
-// A schedule's report destination: false when the user declined.
-bool StartScheduleReport(FAState& fa);
+// A schedule's report destination (ReportStart in `mode`): false when the
+// user declined.
+bool StartScheduleReport(FAState& fa, int mode = 4);
 
 // ---- The prompts the depreciation schedules share ----------------------------
 

@@ -1,5 +1,6 @@
 #include "assets/fasums1.h"
 
+#include "assets/fapa.h"
 #include "assets/farptcm1.h"
 #include "platform/console/keys.h"
 #include "runtime/chaining.h"
@@ -24,11 +25,16 @@ void SupportingSchedules(FAState& fa) {
   ProgramSwitchFA(fa);
 }
 
+void ListAssetFile(FAState& fa) {
+  AssetList(fa);
+  ProgramSwitchFA(fa);
+}
+
 constexpr FaTaskEntry kTasks[] = {
     {1, "Depreciation Schedules", DepreciationSchedules},
     {2, "Supporting Schedules", SupportingSchedules},
     {3, "Individual Disposition Schedule", nullptr},
-    {4, "Asset List", nullptr},
+    {4, "Asset List", ListAssetFile},
 };
 
 void RunTask(FAState& fa) {

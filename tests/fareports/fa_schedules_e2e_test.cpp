@@ -6,6 +6,7 @@
 // line against the depreciation engine run on the same files.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -651,6 +652,209 @@ TEST_F(FASchedulesE2E, AScheduleKilledAndRunAgainPrintsTheSameReportAndLeavesThe
   std::error_code ec;
   fs::remove_all(copy, ec);
   fs::remove_all(reference, ec);
+}
+
+// ---- The asset list ------------------------------------------------------------
+
+// Company 01, FA, "A - List Asset File" from the program selections; after
+// the assigned printer, the order and the selection, `keys`; then back to
+// MENU.RTM.
+const std::string kAssetList = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}A{Enter}";
+std::string AssetListKeys(const std::string& order, const std::string& keys) {
+  return kAssetList + order + "{Enter}" + keys + "{Wait}{Escape}";
+}
+
+// One asset of the list: its sales price and, per book, cost, section 179,
+// salvage value, accumulated depreciation and TEFRA adjustment, and the
+// mid-quarter mark.
+struct ListedAsset {
+  std::string code, group;
+  double sales = 0;
+  std::map<std::string, std::array<double, 5>> books;
+  std::map<std::string, bool> marked;
+};
+
+struct AssetListReport {
+  std::vector<ListedAsset> assets;
+  std::vector<std::string> invalid;  // under INVALID CLASS CODES
+  int group_totals = 0, report_totals = 0;
+};
+
+std::string BookLabel(const std::string& l) { return l.size() > 66 ? l.substr(63, 3) : std::string(); }
+
+// Reads the list back, checking as it goes that every class total and the
+// report total are the sums of their lines.
+AssetListReport ReadAssetList(const std::string& report) {
+  AssetListReport r;
+  const std::vector<std::string> lines = Lines(report);
+  std::string group;
+  struct Sums {
+    double sales = 0;
+    std::map<std::string, std::array<double, 5>> books;
+    int count = 0;
+  } group_sum, report_sum;
+  bool in_invalid = false, report_level = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.starts_with("CLASS: ")) group = runtime::TrimRight(l.substr(0, 13));
+    if (l == "INVALID CLASS CODES") in_invalid = true;
+    if (in_invalid && l.size() > 40 && std::isdigit(static_cast<unsigned char>(l[1])) && l[6] == ' ') {
+      r.invalid.push_back(runtime::TrimRight(l));
+    }
+    if (l.find("====") != std::string::npos) report_level = true;
+    const std::string label = BookLabel(l);
+    const bool book_line = (label == "TAX" || label == "FIN" || label == "OPT") && i + 1 < lines.size();
+    // The totals' own book lines are read with their TOTALS line below.
+    if (book_line && (label == "TAX" || !r.assets.empty())) {
+      if (label == "TAX") {
+        r.assets.push_back({l.substr(0, 6), group, AmountAt(l, 61), {}, {}});
+        for (Sums* s : {&group_sum, &report_sum}) {
+          s->sales += r.assets.back().sales;
+          ++s->count;
+        }
+      }
+      ListedAsset& a = r.assets.back();
+      if (label == "FIN") {
+        EXPECT_EQ(l.substr(0, 6), a.code) << l;
+      }
+      a.books[label] = {AmountAt(l, 104), AmountAt(l, 117), AmountAt(l, 130), AmountAt(lines[i + 1], 104),
+                        AmountAt(lines[i + 1], 117)};
+      a.marked[label] = l.size() > 131 && l[131] == '*';
+      for (Sums* s : {&group_sum, &report_sum}) {
+        for (std::size_t k = 0; k < 5; ++k) s->books[label][k] += a.books[label][k];
+      }
+      ++i;
+      continue;
+    }
+    if (l.starts_with("TOTALS")) {
+      Sums& sum = report_level ? report_sum : group_sum;
+      const std::string where = report_level ? "report" : group;
+      EXPECT_NEAR(AmountAt(l, 61), sum.sales, 0.005) << where;
+      std::size_t k = i + 1;
+      for (; k + 1 < lines.size() && !lines[k].starts_with("NUMBER OF ASSETS: "); k += 2) {
+        const std::string book = BookLabel(lines[k]);
+        const double printed[5] = {AmountAt(lines[k], 104), AmountAt(lines[k], 117), AmountAt(lines[k], 130),
+                                   AmountAt(lines[k + 1], 104), AmountAt(lines[k + 1], 117)};
+        for (std::size_t c = 0; c < 5; ++c) EXPECT_NEAR(printed[c], sum.books[book][c], 0.005) << where << book << c;
+      }
+      EXPECT_LT(k, lines.size());
+      if (k < lines.size()) {
+        EXPECT_EQ(std::atoi(lines[k].substr(18).c_str()), sum.count) << where;
+      }
+      (report_level ? r.report_totals : r.group_totals) += 1;
+      group_sum = Sums();
+      i = k;
+    }
+  }
+  return r;
+}
+
+class FAAssetListE2E : public FASchedulesE2E {
+ protected:
+  std::string List(const std::string& order, const std::string& keys) {
+    const std::set<fs::path> before = SpoolFiles(dir_);
+    EXPECT_EQ(Hta(AssetListKeys(order, keys)), 0) << stderr_;
+    return NewSpoolFile(dir_, before);
+  }
+  // The demo's assets by key 1, 2 or 3.
+  std::vector<assets::AssetRecord> Assets(int key) {
+    std::vector<assets::AssetRecord> out;
+    for (const auto& [k, record] : suite_test::Records(AssetFile(), key)) out.push_back(assets::DecodeAsset(record));
+    return out;
+  }
+  // Every listed amount is the record's, rounded to cents; the optional
+  // book only when `optional`.
+  void ExpectRecordAmounts(const AssetListReport& r, bool optional) {
+    std::map<std::string, assets::AssetRecord> by_code;
+    for (const assets::AssetRecord& a : Assets(1)) by_code[a.AssetCode.substr(0, 6)] = a;
+    static const char* kLabels[] = {"TAX", "FIN", "OPT"};
+    for (const ListedAsset& l : r.assets) {
+      ASSERT_TRUE(by_code.contains(l.code)) << l.code;
+      const assets::AssetRecord& a = by_code[l.code];
+      EXPECT_NEAR(l.sales, assets::RoundCents(a.SalesPrice), 0.001) << l.code;
+      ASSERT_EQ(l.books.size(), optional ? 3u : 2u) << l.code;
+      for (std::size_t n = 0; n < l.books.size(); ++n) {
+        const assets::BookBlock& b = a.Books[n];
+        const std::array<double, 5> want = {b.Cost, b.Section179, b.Salvage, b.Accumulated, b.TefraAdjustment};
+        const std::array<double, 5>& got = l.books.at(kLabels[n]);
+        for (std::size_t c = 0; c < 5; ++c) EXPECT_NEAR(got[c], assets::RoundCents(want[c]), 0.001) << l.code << n << c;
+        EXPECT_EQ(l.marked.at(kLabels[n]), a.MidQuarter[n] == 'Y') << l.code << kLabels[n];
+      }
+    }
+  }
+};
+
+// By class: every asset of a known class in key-2 order with its three
+// books, class and report totals equal to their lines, the unknown class
+// listed last, the mid-quarter mark and its note.
+TEST_F(FAAssetListE2E, ByClassListsEveryBookWithClassTotals) {
+  const std::string report = List("C", "A");
+  const AssetListReport r = ReadAssetList(report);
+  std::vector<std::string> expected, listed, unknown;
+  for (const assets::AssetRecord& a : Assets(2)) {
+    (a.ClassCode.starts_with("OBSOLT") ? unknown : expected).push_back(a.AssetCode.substr(0, 6));
+  }
+  for (const ListedAsset& a : r.assets) listed.push_back(a.code);
+  EXPECT_EQ(listed, expected);
+  ASSERT_EQ(unknown.size(), 1u);
+  ASSERT_EQ(r.invalid.size(), 1u);
+  EXPECT_TRUE(r.invalid[0].starts_with(unknown[0]) && r.invalid[0].ends_with("OBSOLT")) << r.invalid[0];
+  EXPECT_GT(r.group_totals, 1);
+  EXPECT_EQ(r.report_totals, 1);
+  ExpectRecordAmounts(r, true);
+  EXPECT_TRUE(std::any_of(r.assets.begin(), r.assets.end(), [](const ListedAsset& a) { return a.marked.at("TAX"); }));
+  EXPECT_NE(report.find("   *  MIDQUARTER CONVENTION APPLIES"), std::string::npos);
+  EXPECT_NE(report.find("CLASS RANGE ALL"), std::string::npos);
+  EXPECT_NE(report.find("*** END OF - LIST ASSET FILE ***"), std::string::npos);
+  CompareGolden("asset_list_by_class.txt", runtime::testing::Visible(report));
+}
+
+// By asset code: key-1 order over every class, one totals block (the
+// report's), a range of codes, and no optional pair without that book.
+TEST_F(FAAssetListE2E, ByAssetCodeListsInCodeOrderWithReportTotalsOnly) {
+  const std::string report = List("A", "A");
+  const AssetListReport r = ReadAssetList(report);
+  std::vector<std::string> expected, listed;
+  for (const assets::AssetRecord& a : Assets(1)) {
+    if (!a.ClassCode.starts_with("OBSOLT")) expected.push_back(a.AssetCode.substr(0, 6));
+  }
+  for (const ListedAsset& a : r.assets) listed.push_back(a.code);
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(r.group_totals, 0);
+  EXPECT_EQ(r.report_totals, 1);
+  EXPECT_EQ(r.invalid.size(), 1u);
+  EXPECT_EQ(report.find("CLASS: "), std::string::npos);
+  ExpectRecordAmounts(r, true);
+  CompareGolden("asset_list_by_asset.txt", runtime::testing::Visible(report));
+
+  const AssetListReport range = ReadAssetList(List("A", "RE00003{Enter}E00005{Enter}"));
+  listed.clear();
+  for (const ListedAsset& a : range.assets) listed.push_back(a.code);
+  EXPECT_EQ(listed, (std::vector<std::string>{"E00003", "E00004", "E00005"}));
+  EXPECT_TRUE(range.invalid.empty());
+
+  const auto options = suite_test::Records(FAData() / "FACOMP.D01", 1);
+  ASSERT_EQ(options.size(), 1u);
+  suite_test::EditKeyedRecord(FAData() / "FACOMP.D01", options.front().first, [](std::string& rec) { rec[31] = 'N'; });
+  const std::string two_books = List("A", "RE00003{Enter}E00005{Enter}");
+  const AssetListReport without = ReadAssetList(two_books);
+  EXPECT_EQ(without.assets.size(), 3u);
+  ExpectRecordAmounts(without, false);
+  for (const std::string& l : Lines(two_books)) EXPECT_NE(BookLabel(l), "OPT") << l;
+}
+
+TEST_F(FAAssetListE2E, RefusesAnUnknownAssetCodeAndAnEndBeforeTheStart) {
+  struct Case {
+    std::string keys, message;
+  } cases[] = {
+      {"RZZZZZZ{Enter}", "Invalid Asset Code"},
+      {"RE00003{Enter}ZZZZZZ{Enter}", "Invalid Asset Code"},
+      {"RE00005{Enter}E00003{Enter}", "Ending Asset Code Precedes Beginning Asset Code"},
+  };
+  for (const Case& c : cases) {
+    Hta(kAssetList + "A{Enter}" + c.keys);
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find(c.message), std::string::npos) << c.keys;
+  }
 }
 
 }  // namespace

@@ -417,7 +417,7 @@ TEST_F(FAReportsE2E, TaskNumbersOutsideTheProgramAreAnImplementationError) {
       {"05", "Program Implementation Error!"},
       {"99", "Program Implementation Error!"},
       {"03", "The Individual Disposition Schedule is not yet in this system."},
-      {"04", "The Asset List is not yet in this system."},
+      {"04", "Send the report to"},
   };
   for (const Case& c : cases) {
     std::string changed = block;
