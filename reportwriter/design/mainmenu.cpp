@@ -1,5 +1,9 @@
 #include "reportwriter/design/mainmenu.h"
 
+#include <initializer_list>
+#include <span>
+#include <vector>
+
 #include "reportwriter/design/keyword.h"
 #include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/design/tokenizer.h"
@@ -130,6 +134,87 @@ bool CommonEnd(statement_text& t, int r, int* result) {
 
 }  // namespace
 
+namespace {
+
+// The keywords an answer of a menu dialog writes (the first is the
+// statement's keyword); none for an answer the dialog does not offer.
+struct dialog_answer {
+  int answer;
+  std::initializer_list<int> keywords;
+};
+
+const dialog_answer kOutputAnswers[] = {{0, {14}}, {1, {30}}, {3, {46}}, {4, {77}}};
+const dialog_answer kLibraryAnswers[] = {{0, {47}}, {1, {49}},      {2, {52}},          {3, {78}},
+                                         {4, {58, 65}}, {5, {57}}, {6, {113, 17, 42}}};
+const dialog_answer kLoadAnswers[] = {{0, {106}}, {1, {100}}, {2, {101}}};
+constexpr int kKeywordLayout = 46;  // written by the layout editor itself
+constexpr int kGraphAnswer = 2;
+
+const dialog_answer* FindAnswer(std::span<const dialog_answer> answers, int answer) {
+  for (const dialog_answer& a : answers) {
+    if (a.answer == answer) return &a;
+  }
+  return nullptr;
+}
+
+// The question of a menu dialog over its screens, then the statement of the
+// answer: its keywords written as pieces and its own dialog run. Escape in
+// that dialog drops the pieces and asks the question again; Escape on the
+// question, or an answer not offered, leaves (-15).
+int AskMenuDialog(statement_text& t, int dialog_screen, int question,
+                  std::span<const dialog_answer> answers, bool output) {
+  rw_program& p = t.s.p;
+  report_model& m = t.s.m;
+  for (;;) {
+    t.dialog_step = 0;
+    drop_pieces_from_step(t);
+    p.display->show_screen(kScreenDialogFrame);
+    p.display->show_screen(dialog_screen);
+    if (p.display->screen_choice(question, true) == kLeave) return kLeave;
+    const int answer = p.display->answer_word();
+    std::vector<int> keywords;
+    if (output && answer == kGraphAnswer) {
+      if (p.display->screen_choice(kScreenGraphQuestion, true) == kLeave) continue;
+      const int kind = p.display->answer_word();
+      if (kind != 0 && kind != 1) continue;
+      keywords.push_back(kind == 0 ? 75 : 76);
+    } else {
+      const dialog_answer* found = FindAnswer(answers, answer);
+      if (found == nullptr) return kLeave;
+      keywords.assign(found->keywords.begin(), found->keywords.end());
+    }
+    for (int code : keywords) {
+      if (code != kKeywordLayout) append_keyword_piece(t, code, true);
+    }
+    m.statement_keyword = static_cast<std::int16_t>(keywords.front());
+    const int r = dispatch_statement(t, keywords.front());
+    if (r == kLeave) continue;
+    if (output && (r == 1 || (keywords.front() != 75 && keywords.front() != 76))) {
+      m.output_statement_code = static_cast<std::int16_t>(keywords.front());
+    }
+    return r;
+  }
+}
+
+}  // namespace
+
+int run_menu_item(statement_text& t, int item) {
+  switch (item) {
+    case kMenuItemOutput:
+      return AskMenuDialog(t, kScreenOutputDialog, kScreenOutputQuestion, kOutputAnswers, true);
+    case kMenuItemLibrary:
+      return AskMenuDialog(t, kScreenLibraryDialog, kScreenLibraryQuestion, kLibraryAnswers, false);
+    case kMenuItemLoad:
+      t.s.m.statement_class = kClassLibrary;
+      return AskMenuDialog(t, kScreenLoadDialog, kScreenLoadQuestion, kLoadAnswers, false);
+    default:
+      // The selection, computed-field, sort and summary dialogs belong to
+      // the parts of the report writer that build those statements.
+      TellNotBuilt(t);
+      return kLeave;
+  }
+}
+
 int main_menu(statement_text& t) {
   design_state& s = t.s;
   report_model& m = s.m;
@@ -171,16 +256,10 @@ int main_menu(statement_text& t) {
         free_statement_lines(t);
         return kRunQuery;
       }
-      // The statement dialogs belong to the parts of the report writer that
-      // build each statement.
-      TellNotBuilt(t);
-      r = kLeave;
-      if (p.selection_mode) {
-        int done = 0;
-        CommonEnd(t, r, &done);
-        return done;
-      }
-      free_statement_lines(t);
+      r = run_menu_item(t, item);
+      if (r == kRunQuery) return kRunQuery;
+      int done = 0;
+      if (CommonEnd(t, r, &done)) return done;
       switched = false;
       last = r;
       continue;

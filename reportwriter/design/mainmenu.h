@@ -34,6 +34,20 @@ inline constexpr int kScreenStatementLine = 61;
 inline constexpr int kHelpStatementLine = 42;
 inline constexpr int kFieldModeEvery = 99;
 
+// The dialogs of the menu items: the common frame, then each dialog's own
+// screen and question.
+inline constexpr int kScreenDialogFrame = 1;
+inline constexpr int kScreenOutputDialog = 110;
+inline constexpr int kScreenOutputQuestion = 10;
+inline constexpr int kScreenGraphQuestion = 252;
+inline constexpr int kScreenLibraryDialog = 112;
+inline constexpr int kScreenLibraryQuestion = 22;
+inline constexpr int kScreenLoadDialog = 161;
+inline constexpr int kScreenLoadQuestion = 105;
+inline constexpr int kMenuItemOutput = 2;
+inline constexpr int kMenuItemLibrary = 6;
+inline constexpr int kMenuItemLoad = 7;
+
 inline constexpr int kExitSelectionCancelled = 3;
 
 // The message for a statement or menu item whose part of the report writer
@@ -49,5 +63,9 @@ void show_plain_message(rw_program& p, std::string_view text);
 // The dispatch of one statement whose first word was looked up: the
 // parser's result (1 recorded, -1 nothing to record, -15, -10, or 99 to run).
 int dispatch_statement(statement_text& t, int keyword_code);
+
+// The dialog of menu item 0-7 (the run item excepted): its result as a
+// statement's (1 recorded, -1 nothing to record, -15 left, -10).
+int run_menu_item(statement_text& t, int item);
 
 #endif  // REPORTWRITER_DESIGN_MAINMENU_H_

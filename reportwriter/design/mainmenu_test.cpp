@@ -4,6 +4,7 @@
 
 #include "platform/console/keys.h"
 #include "reportwriter/design/statement_test_support.h"
+#include "reportwriter/design/tokenizer.h"
 #include "reportwriter/foundation/rwconsole.h"
 #include "reportwriter/foundation/screenlib.h"
 
@@ -114,6 +115,71 @@ TEST_F(MainMenuTest, ACancelledSelectionRunEndsWithItsOwnStatus) {
   EXPECT_EQ(ExitCodeOf([&] { main_menu(t_); }), kExitSelectionCancelled);
   EXPECT_TRUE(std::filesystem::exists(Path("c/HTA/qxsel.dat")));
   EXPECT_EQ(Read("c/HTA/qxsel.dat"), "");
+}
+
+// The menu's own dialogs: each answer writes its statement's keywords and
+// hands over to the statement's dialog (here the plain message of a part
+// not built, answered by a key); Escape on a graph question goes back to
+// the output question; an answer not offered leaves.
+TEST_F(MainMenuTest, TheOutputLibraryAndLoadDialogsWriteTheirAnswersKeywords) {
+  using Choice = std::pair<int, int>;
+  struct Case {
+    int item;
+    std::vector<Choice> choices;
+    int result;
+    const char* written;
+    int keyword;
+    int output_code;
+  } cases[] = {
+      {2, {{kScreenChosen, 0}}, -1, "DISPLAY.\r\n", 14, 14},
+      {2, {{kScreenChosen, 1}}, -1, "PRINT.\r\n", 30, 30},
+      // The graph: Escape on its question asks the output question again;
+      // a graph not recorded sets no output code.
+      {2, {{kScreenChosen, 2}, {kLeave, 0}, {kScreenChosen, 2}, {kScreenChosen, 1}}, -1, "TALLY.\r\n", 76, 0},
+      {2, {{kScreenChosen, 3}}, -1, "", 46, 46},  // the layout editor writes its own word
+      {2, {{kScreenChosen, 4}}, -1, "OUTPUT.\r\n", 77, 77},
+      {2, {{kScreenChosen, 9}}, kLeave, "", 0, 0},
+      {2, {{kLeave, 0}}, kLeave, "", 0, 0},
+      {6, {{kScreenChosen, 1}}, -1, "SHOW.\r\n", 49, 0},
+      {6, {{kScreenChosen, 4}}, -1, "LIMIT THRU.\r\n", 58, 0},
+      {6, {{kScreenChosen, 6}}, -1, "DEVICE EQ PRINTER.\r\n", 113, 0},
+      {6, {{kScreenChosen, 7}}, kLeave, "", 0, 0},
+      {7, {{kScreenChosen, 0}}, -1, "EXECUTE.\r\n", 106, 0},
+      {7, {{kScreenChosen, 2}}, -1, "DELETE.\r\n", 101, 0},
+      {7, {{kScreenChosen, 3}}, kLeave, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    free_statement_lines(t_);
+    m_.statement_keyword = 0;
+    m_.output_statement_code = 0;
+    display_->keys.clear();
+    display_->choices.assign(c.choices.begin(), c.choices.end());
+    if (c.result != kLeave) Type(" ");  // the statement dialog's message
+    trace_.clear();
+    const std::string where = std::to_string(c.item) + "/" + std::to_string(c.choices.front().second);
+    EXPECT_EQ(run_menu_item(t_, c.item), c.result) << where;
+    EXPECT_EQ(statement_file_text(t_.lines, true), c.written) << where;
+    EXPECT_EQ(m_.statement_keyword, c.keyword) << where;
+    EXPECT_EQ(m_.output_statement_code, c.output_code) << where;
+    EXPECT_TRUE(display_->choices.empty() && display_->keys.empty()) << where;
+    const int dialog = c.item == 2 ? kScreenOutputDialog : c.item == 6 ? kScreenLibraryDialog : kScreenLoadDialog;
+    EXPECT_TRUE(Shown("screen 1") && Shown("screen " + std::to_string(dialog))) << where;
+  }
+  EXPECT_EQ(m_.statement_class, kClassLibrary) << "the load dialog works in the library class";
+}
+
+// Clearing the query from the library dialog: the query's fields are gone,
+// nothing is recorded and the menu comes back.
+TEST_F(MainMenuTest, TheLibraryDialogClearsTheQuery) {
+  LoadVendorView({Field("VENDOR-NAME", 1, 0)});
+  field_node templ;
+  ASSERT_EQ(parse_value(t_, "MONTHLY#02", templ), 1);
+  ASSERT_FALSE(m_.field_list.empty());
+  display_->choices = {{kScreenChosen, kMenuItemLibrary}, {kScreenChosen, 0}, {kLeave, 0}};
+  EXPECT_EQ(main_menu(t_), kLeave);
+  EXPECT_TRUE(m_.field_list.empty());
+  EXPECT_EQ(HoldBytes(), "");
+  EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "choice 0 repaint"), 2) << "back on the menu";
 }
 
 }  // namespace

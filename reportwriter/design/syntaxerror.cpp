@@ -1,9 +1,12 @@
 #include "reportwriter/design/syntaxerror.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "reportwriter/design/choicewindow.h"
 #include "reportwriter/design/dictview.h"
 
 #include "reportwriter/foundation/rwconsole.h"
@@ -180,4 +183,226 @@ void show_field_list(statement_text& t, int mode) {
   request.columns = 3;
   request.multiple = false;
   t.s.prompts.pick(request, list);
+}
+
+// --- The field pick dialog ---------------------------------------------------
+
+namespace {
+
+constexpr int kColourPickReverse = 0x71;
+
+// The window and the page of the pick dialog, drawn with the console's
+// cells; keys and screens come through the program's display.
+struct field_pick_view {
+  rw_display& display;
+  choice_list& list;
+  pick_window window;
+  int first = 0;  // the layout column the window shows first
+
+  int last_visible() const { return first + (window.last_column - window.first_column); }
+  int screen_column(const choice_node& c) const { return c.column - first + window.first_column; }
+  void paint(const choice_node& c, int colour) const {
+    recolour_cells(c.row, screen_column(c), window.entry_width, colour);
+  }
+  void draw() const {
+    fill_window(window.first_row, window.first_column, window.last_row,
+                window.last_column + window.entry_width - 1, kColourNormalText);
+    bool more = false;
+    for (const auto& c : list) {
+      if (c->column > last_visible()) more = true;
+      if (c->column < first || c->column > last_visible()) continue;
+      const int col = screen_column(*c);
+      write_text_padded(c->row, col, col + window.entry_width - 1, kColourNormalText, c->text);
+      if (c->selected != 0) paint(*c, kColourPickReverse);
+    }
+    display.show_screen(more ? window.more_screen : window.end_screen);
+  }
+};
+
+bool TypeAheadKey(int key) {
+  if (key <= 0 || key >= 128) return false;
+  return std::isalnum(key) != 0 || key == '-' || key == '_' || key == '/' || key == ' ';
+}
+
+// The index the user types on question screen n: two characters giving a
+// number from 1 to limit; any other answer shows screen 249 and asks again.
+// -15 on Escape.
+int AskIndex(rw_display& display, int screen, int limit) {
+  for (;;) {
+    display.show_screen(screen);
+    std::string typed;
+    int key = 0;
+    while ((key = display.read_key()) != kKeyEnter) {
+      if (key == kKeyEscape) return kLeave;
+      if (key == kKeyBackspace) {
+        if (!typed.empty()) {
+          typed.pop_back();
+          display.tty_write("\b \b");
+        }
+      } else if (key > 0 && key < 256 && typed.size() < 2) {
+        typed.push_back(static_cast<char>(key));
+        display.tty_write(std::string(1, static_cast<char>(key)));
+      }
+    }
+    int n = 0;
+    bool digits = false;
+    bool bad = false;
+    for (char c : typed) {
+      if (c == ' ') continue;
+      if (c < '0' || c > '9') bad = true;
+      n = n * 10 + (c - '0');
+      digits = true;
+    }
+    if (!bad && digits && n >= 1 && n <= limit) return n;
+    display.show_screen(kScreenBadOccurrence);
+    display.read_key();
+  }
+}
+
+std::string TwoDigits(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+// The name the entry is picked under: with its occurrence for a repeating
+// field. 1 with *name set, -15 back to the list, -10 no memory.
+int PickedName(statement_text& t, const choice_node& c, bool ask_occurrences, std::string* name) {
+  rw_display& display = *t.s.p.display;
+  *name = c.text;
+  const int occurrences = c.word1 % 100;
+  const int second_count = c.word1 / 100;
+  if (!ask_occurrences || occurrences <= 0) return 1;
+  if (t.s.m.statement_keyword == kKeywordSelect) {
+    const int r = ask_over_saved_area(t.s.p, kScreenAskWhetherOccurrence);
+    if (r == kNoMemory) return kNoMemory;
+    if (r == kLeave) return kLeave;
+    if (display.answer_word() == 0) return 1;  // every occurrence at once
+  }
+  const int first = AskIndex(display, second_count > 0 ? kScreenAskFirstIndex : kScreenAskOccurrence,
+                             occurrences);
+  if (first == kLeave) return kLeave;
+  *name += "#" + TwoDigits(first);
+  if (second_count > 0) {
+    const int second = AskIndex(display, kScreenAskSecondIndex, second_count);
+    if (second == kLeave) return kLeave;
+    *name += "#" + TwoDigits(second);
+  }
+  return 1;
+}
+
+int OperandClassOf(int data_type) {
+  if (is_text_data_type(data_type)) return kOperandText;
+  return IsDateType(data_type) ? kOperandDate : kOperandNumber;
+}
+
+}  // namespace
+
+int pick_field(statement_text& t, choice_list& list, char mode, int help_page, bool write) {
+  using namespace console::rw_key;
+  rw_display& display = *t.s.p.display;
+  const bool multiple = mode == kPickFieldsMany;
+  field_pick_view view{display, list, {}, 0};
+  arrange_choices_three_columns(list, view.window);
+  view.first = view.window.first_column;
+  fill_window(10, 0, 15, 79, kColourNormalText);
+  draw_box(10, 0, 15, 79, 1, kColourActiveFrame);
+  view.draw();
+
+  std::string typed;
+  std::size_t current = 0;
+  int result = 1;
+  for (;;) {
+    if (!list.empty()) {
+      const choice_node& c = *list[current];
+      if (c.selected == 0) view.paint(c, kColourPickReverse);
+      display.set_cursor(c.row, view.screen_column(c));
+    }
+    const int key = display.read_key();
+    if (key == kKeyEscape) {
+      result = kLeave;
+      break;
+    }
+    if (key == console_settings().end_key) {
+      if (mode == kPickFieldOne) continue;
+      break;
+    }
+    if (key == console_settings().help_key) {
+      const int page = !list.empty() && list[current]->word2 > 0 ? list[current]->word2 : help_page;
+      if (page > 0) display.show_screen(page);
+      continue;
+    }
+    if (list.empty()) continue;
+
+    const std::size_t was = current;
+    int new_first = view.first;
+    if (TypeAheadKey(key)) {
+      if (typed.size() < static_cast<std::size_t>(kTypeAheadLength)) {
+        const choice_node* found = find_choice_by_prefix(list, typed + static_cast<char>(key));
+        if (found != nullptr) {
+          typed.push_back(static_cast<char>(key));
+          for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].get() == found) current = i;
+          }
+          if (found->column < view.first || found->column > view.last_visible()) new_first = found->column;
+        }
+      }
+    } else if (key == kKeyBackspace) {
+      if (!typed.empty()) typed.pop_back();
+    } else if (key == kUp || key == kDown || key == kLeft || key == kRight) {
+      typed.clear();
+      std::vector<pick_entry> entries;
+      entries.reserve(list.size());
+      for (const auto& c : list) entries.push_back({c->row, c->column, c->text, c->selected != 0});
+      current = static_cast<std::size_t>(pick_list_move(key, static_cast<int>(current), entries, view.window));
+      const int col = list[current]->column;
+      if (col < view.first) new_first = view.first - view.window.column_step;
+      if (col > view.last_visible()) new_first = view.first + view.window.column_step;
+    } else if (key == kPgDn || key == kCtrlRight || key == kPgUp || key == kCtrlLeft) {
+      typed.clear();
+      const bool forward = key == kPgDn || key == kCtrlRight;
+      const int target = forward ? view.first + view.window.width()
+                                 : std::max(view.window.first_column, view.first - view.window.width());
+      if (target != view.first) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          if (list[i]->column == target) {
+            current = i;
+            new_first = target;
+            break;
+          }
+        }
+      }
+    } else if (key == kKeyEnter) {
+      choice_node& c = *list[current];
+      const bool repeating = c.word1 % 100 > 0;
+      if (c.selected != 0 && !(multiple && repeating)) continue;
+      std::string name;
+      const int r = PickedName(t, c, mode != kPickFieldOne, &name);
+      if (r == kNoMemory) {
+        result = kNoMemory;
+        break;
+      }
+      if (r == kLeave) {
+        view.draw();  // the questions covered the list
+        continue;
+      }
+      if (!multiple) c.text = name;
+      c.selected = 1;
+      view.draw();
+      if (write) append_piece(t, name, true);
+      if (!multiple) {
+        t.operand_value_class = OperandClassOf(c.value);
+        break;
+      }
+      typed.clear();
+      continue;
+    }
+
+    if (new_first != view.first) {
+      view.first = new_first;
+      view.draw();
+    } else if (current != was && list[was]->selected == 0) {
+      view.paint(*list[was], kColourNormalText);
+    }
+  }
+  draw_box(10, 0, 15, 79, 0, kColourNormalText);
+  return result;
 }

@@ -13,6 +13,7 @@
 
 #include <string_view>
 
+#include "reportwriter/design/keyword.h"
 #include "reportwriter/design/reportmodel.h"
 #include "reportwriter/design/statementtext.h"
 
@@ -65,6 +66,26 @@ choice_list collect_picked_fields(const choice_list& list, int mode, int operand
 // F3 on a statement line: the fields of the mode in three columns on rows
 // 10-15, for reading only (Escape or Enter leaves).
 void show_field_list(statement_text& t, int mode);
+
+// The field pick dialog over the list (laid out in three columns on rows
+// 10-15): type-ahead, the arrows and pages move, Enter picks the current
+// entry, End ends a multiple pick, Escape leaves. Mode '1' picks several
+// fields, '0' one field without occurrence questions, any other mode one
+// field with them. A repeating field is picked at an occurrence the user
+// names: the name becomes FIELD#nn (FIELD#nn#nn for two dimensions); in a
+// single pick the entry's text becomes that name. With write set every
+// picked name is written as a statement piece and shown. A single pick
+// sets operand_value_class. 1 picked (or ended), -15 Escape, -10 no
+// memory for a question's saved area.
+inline constexpr char kPickFieldsMany = '1';
+inline constexpr char kPickFieldOne = '0';
+inline constexpr char kPickFieldOneAtOccurrence = '2';
+inline constexpr int kScreenAskOccurrence = 247;
+inline constexpr int kScreenBadOccurrence = 249;
+inline constexpr int kScreenAskWhetherOccurrence = 250;
+inline constexpr int kScreenAskFirstIndex = 292;
+inline constexpr int kScreenAskSecondIndex = 293;
+int pick_field(statement_text& t, choice_list& list, char mode, int help_page, bool write);
 
 // The answer of the question on screen n (-15 on Escape, else 1 with the
 // chosen value in answer_word), or -10 when the area cannot be saved.

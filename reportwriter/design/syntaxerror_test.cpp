@@ -6,8 +6,13 @@
 #include "reportwriter/design/statement_test_support.h"
 #include "reportwriter/design/tokenizer.h"
 #include "reportwriter/foundation/rwconsole.h"
+#include "platform/console/console.h"
+#include "platform/console/snapshot.h"
+#include "tests/support/golden.h"
 
 namespace {
+
+std::string TwoDigitsForTest(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
 
 std::string Texts(const choice_list& list) {
   std::string out;
@@ -113,6 +118,166 @@ TEST_F(FieldChoicesTest, ASyntaxErrorIsCorrectedOnItsLineWithTheLineLengthOfItsP
   // Escape leaves the error.
   display_->keys.push_back(kKeyEscape);
   EXPECT_EQ(show_syntax_error(t_, 38), kLeave);
+}
+
+// --- The field pick dialog ----------------------------------------------------
+
+using namespace console::rw_key;
+
+class FieldPickTest : public FieldChoicesTest {
+ protected:
+  // The view's fields (BALANCE MONTHLY PAID-ON VENDOR-NAME) and, when asked,
+  // GRID, 4 occurrences of 3 each.
+  choice_list Fields(bool with_grid = false) {
+    choice_list list;
+    EXPECT_EQ(build_field_choices(t_, kFieldsEvery, list), 1);
+    if (with_grid) {
+      choice_node grid;
+      grid.value = 5;
+      grid.word1 = 3 * 100 + 4;
+      ordered_list_insert(list, "GRID", grid);
+    }
+    return list;
+  }
+  void Keys(std::initializer_list<int> keys) { display_->keys.insert(display_->keys.end(), keys); }
+  int Shown(int screen) const {
+    return static_cast<int>(std::count(trace_.begin(), trace_.end(), "screen " + std::to_string(screen)));
+  }
+  std::string Written() const { return statement_file_text(t_.lines, true); }
+};
+
+// A repeating field picked alone: the occurrence is asked until it lies
+// between 1 and the field's count; the entry takes the name with it, the
+// name is written as a piece and the value class is the field's.
+TEST_F(FieldPickTest, ASinglePickAsksTheOccurrenceUntilItIsInRange) {
+  choice_list list = Fields();
+  console::clear_screen();
+  Keys({'M', kKeyEnter, '0', kKeyEnter, ' ', '9', kKeyEnter, ' ', 'x', kKeyEnter, ' ', '0', '3', kKeyEnter});
+  ASSERT_EQ(pick_field(t_, list, kPickFieldOneAtOccurrence, 42, true), 1);
+  EXPECT_EQ(Shown(kScreenAskOccurrence), 4);
+  EXPECT_EQ(Shown(kScreenBadOccurrence), 3) << "0, above 5 and a letter are refused";
+  EXPECT_EQ(Texts(list), "BALANCE MONTHLY#03 PAID-ON VENDOR-NAME");
+  EXPECT_EQ(list[1]->selected, 1);
+  EXPECT_EQ(Written(), "MONTHLY#03.\r\n");
+  EXPECT_EQ(t_.operand_value_class, kOperandNumber);
+  EXPECT_EQ(display_->tty, "09x03") << "the typed characters echo";
+  EXPECT_TRUE(display_->keys.empty());
+
+  // What the user sees when the dialog ends: the list in its frame, the
+  // picked entry in reverse.
+  const std::string screen = console::render_snapshot(console::screen(), "field pick", true);
+  suite_test::ExpectMatchesGolden("picklists/field_pick_occurrence.snap", screen);
+}
+
+// Two dimensions: the first index on screen 292, the second on 293, each
+// against its own count; Escape on a question goes back to the list.
+TEST_F(FieldPickTest, ATwoDimensionalFieldTakesBothIndexes) {
+  choice_list list = Fields(true);
+  Keys({'G', kKeyEnter, kKeyEscape,                      // back to the list
+        kKeyEnter, '4', kKeyEnter, '4', kKeyEnter, ' ',  // 4 of 4, then 4 of 3 refused
+        '3', kKeyEnter});
+  ASSERT_EQ(pick_field(t_, list, kPickFieldOneAtOccurrence, 42, false), 1);
+  EXPECT_EQ(Shown(kScreenAskFirstIndex), 2);
+  EXPECT_EQ(Shown(kScreenAskSecondIndex), 2);
+  EXPECT_EQ(Shown(kScreenBadOccurrence), 1);
+  EXPECT_EQ(list[1]->text, "GRID#04#03");
+  EXPECT_EQ(Written(), "") << "nothing written without the write flag";
+}
+
+// Several picks: a repeating field may be taken again at another
+// occurrence, any other field only once; End finishes; the entries keep
+// their texts and are marked.
+TEST_F(FieldPickTest, AMultiplePickTakesARepeatingFieldAgainAndEndsWithEnd) {
+  choice_list list = Fields();
+  Keys({kKeyEnter, kKeyEnter,                                  // BALANCE, then again: ignored
+        kDown, kKeyEnter, '1', kKeyEnter, kKeyEnter, '2', kKeyEnter,  // MONTHLY twice
+        'v', kKeyEnter, kEnd});
+  ASSERT_EQ(pick_field(t_, list, kPickFieldsMany, 42, true), 1);
+  EXPECT_EQ(Written(), "BALANCE MONTHLY#01 MONTHLY#02 VENDOR-NAME.\r\n");
+  EXPECT_EQ(Texts(list), "BALANCE MONTHLY PAID-ON VENDOR-NAME");
+  EXPECT_EQ(Texts(collect_picked_fields(list, kFieldsEvery, -1)), "BALANCE MONTHLY VENDOR-NAME");
+  EXPECT_EQ(t_.operand_value_class, -1) << "only a single pick sets the class";
+}
+
+// In a selection statement a repeating field may be taken whole: screen
+// 250 answered 0 takes it without an occurrence, another answer asks it.
+TEST_F(FieldPickTest, ASelectionStatementMayTakeEveryOccurrenceAtOnce) {
+  m_.statement_keyword = kKeywordSelect;
+  struct Case {
+    std::pair<int, int> answer;
+    std::initializer_list<int> keys;
+    const char* written;
+  } cases[] = {{{kScreenChosen, 0}, {kDown, kKeyEnter}, "MONTHLY.\r\n"},
+               {{kScreenChosen, 1}, {kDown, kKeyEnter, '5', kKeyEnter}, "MONTHLY#05.\r\n"}};
+  for (const Case& c : cases) {
+    free_statement_lines(t_);
+    choice_list list = Fields();
+    display_->choices.push_back(c.answer);
+    Keys(c.keys);
+    ASSERT_EQ(pick_field(t_, list, kPickFieldOneAtOccurrence, 42, true), 1);
+    EXPECT_EQ(Written(), c.written);
+  }
+  EXPECT_EQ(Shown(kScreenAskOccurrence), 1);
+  // Escape on the question returns to the list; Escape there leaves.
+  choice_list list = Fields();
+  display_->choices.push_back({kScreenEscape, 0});
+  Keys({kDown, kKeyEnter, kKeyEscape});
+  EXPECT_EQ(pick_field(t_, list, kPickFieldOneAtOccurrence, 42, true), kLeave);
+  EXPECT_EQ(list[1]->selected, 0);
+}
+
+// Mode '0': one field, no occurrence questions, End ignored; F1 shows the
+// entry's help page, or the dialog's for an entry without one.
+TEST_F(FieldPickTest, APlainSinglePickIgnoresEndAndAsksNoOccurrence) {
+  choice_list list = Fields();
+  Keys({kEnd, kF1, kDown, kF1, kKeyEnter});
+  ASSERT_EQ(pick_field(t_, list, kPickFieldOne, 42, true), 1);
+  EXPECT_EQ(Written(), "MONTHLY.\r\n");
+  EXPECT_EQ(Shown(403), 1) << "BALANCE's own help page";
+  EXPECT_EQ(Shown(42), 1);
+  EXPECT_EQ(Shown(kScreenAskOccurrence), 0);
+  EXPECT_EQ(t_.operand_value_class, kOperandNumber);
+}
+
+// Type-ahead, the arrows and the pages over a list longer than the window
+// (4 rows by 3 columns a page).
+TEST_F(FieldPickTest, TypeAheadArrowsAndPagesChooseTheEntry) {
+  auto named = [](int n) {
+    choice_list list;
+    choice_node c;
+    c.value = 1;
+    for (const char* name : {"ALPHA", "BANK", "BASE"}) ordered_list_insert(list, name, c);
+    for (int i = 3; i < n; ++i) ordered_list_insert(list, "F" + TwoDigitsForTest(i), c);
+    return list;
+  };
+  struct Case {
+    std::initializer_list<int> keys;
+    const char* picked;
+  } cases[] = {
+      {{'b', kKeyEnter}, "BANK"},
+      {{'B', 'A', 'S', 'X', kKeyEnter}, "BASE"},  // X matches nothing and is dropped
+      {{'B', 'A', 'S', kKeyBackspace, 'N', kKeyEnter}, "BANK"},  // BAS less S, then BAN
+      {{'B', 'A', 'S', kKeyBackspace, kKeyEnter}, "BASE"},       // Backspace moves nothing
+      {{kRight, kKeyEnter}, "F04"},
+      {{kRight, kLeft, kDown, kKeyEnter}, "BANK"},
+      {{kUp, kKeyEnter}, "ALPHA"},  // nothing above the first
+      {{kPgDn, kKeyEnter}, "F12"},
+      {{kCtrlRight, kPgDn, kPgUp, kKeyEnter}, "F12"},
+      {{kPgDn, kPgDn, kPgDn, kKeyEnter}, "F24"},  // no page after the last
+      {{'F', '2', '9', kKeyEnter}, "F29"},        // on the third page
+  };
+  for (const Case& c : cases) {
+    choice_list list = named(30);
+    Keys(c.keys);
+    ASSERT_EQ(pick_field(t_, list, kPickFieldOne, 0, false), 1);
+    const auto picked = collect_picked_fields(list, kFieldsEvery, -1);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0]->text, c.picked);
+  }
+  // An empty list only leaves.
+  choice_list none;
+  Keys({kKeyEnter, kDown, kKeyEscape});
+  EXPECT_EQ(pick_field(t_, none, kPickFieldsMany, 0, false), kLeave);
 }
 
 }  // namespace

@@ -133,4 +133,35 @@ TEST_F(QryxE2E, TheMainMenuOffersTheReportWriterAndTakesTheUserBack) {
   EXPECT_EQ(run.errors.find("QRYX"), std::string::npos) << run.errors;
 }
 
+// The menu's output, library and load items open their dialogs; a statement
+// whose dialog is not built yet says so and the menu comes back.
+TEST_F(QryxE2E, TheMenuItemsOpenTheirDialogs) {
+  const std::string output = std::string(kToMenu) + "{Down}{Down}{Enter}";
+  Qryx(output);
+  std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("Display on the screen"), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("Output: how the query"), std::string::npos);
+  Qryx(output + "{Down}{Down}{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Counts (a tally)"), std::string::npos) << "the graph question";
+  Qryx(output + "{Enter}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("not available in this version"), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("DISPLAY"), std::string::npos) << "the statement's word written";
+  // The message answered, the menu again; Escape leaves the unchanged view
+  // and the view pick.
+  ASSERT_EQ(Qryx(output + "{Enter} {Esc}{Esc}"), 0) << stderr_;
+  EXPECT_EQ(stderr_, "");
+
+  const std::string library = std::string(kToMenu) + "{Down}{Down}{Down}{Down}{Down}{Down}{Enter}";
+  Qryx(library);
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Replay the query"), std::string::npos) << snapshots_;
+  ASSERT_EQ(Qryx(library + "{Enter}{Esc}{Esc}"), 0) << "the query cleared, the menu again" << stderr_;
+
+  const std::string load = library.substr(0, library.size() - 7) + "{Down}{Enter}";
+  Qryx(load);
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Recall a stored query"), std::string::npos) << snapshots_;
+  Qryx(load + "{Down}{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("not available in this version"), std::string::npos);
+}
+
 }  // namespace
