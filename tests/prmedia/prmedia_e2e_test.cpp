@@ -18,6 +18,7 @@
 #include "payroll/pr_records.h"
 #include "payroll/pr_years.h"
 #include "payroll/prlib.h"
+#include "runtime/dates.h"
 #include "payroll/w2_file_check_test_util.h"
 #include "platform/keyfile/keyfile.h"
 #include "tests/support/ap_demo.h"
@@ -83,12 +84,10 @@ class PRMediaE2E : public suite_test::APDemoTest {
   }
 
   // What the federal file must say of each employee, reckoned here from the
-  // records: the demo sets no W-2 boxes, so the boxes are 0 and the wages are
-  // the earnings the tax record marks, less the deductions tax record 2
-  // keeps out of FICA or out of the income tax.
+  // records: the demo sets no W-2 boxes and no deductions, so the boxes are
+  // 0 and the wages are the earnings the tax record marks.
   std::vector<payroll::testing::ExpectedW2> Expected() const {
     const payroll::FederalTaxRecord federal{TaxRecord(4)};
-    const payroll::DeductionDefinitions deductions{TaxRecord(payroll::kDeductionsTaxRecord)};
     const double base = federal.SocialSecurityWageBase();
     const payroll::PayrollYear& year = payroll::PayrollYearValues(2026);
     const double max_ss = payroll::PrRound(federal.SocialSecurityRate() * base, 2);
@@ -97,11 +96,14 @@ class PRMediaE2E : public suite_test::APDemoTest {
     for (const auto& [master_record, amounts_record] : Employees()) {
       const payroll::EmployeeMaster m{master_record};
       const payroll::EmployeeAmounts a{amounts_record};
-      double before_fica = 0, before_income_tax = 0;
+      // The deductions that tax record 2 does not subject to FICA or to
+      // federal income tax come out of those wages.
+      const payroll::DeductionDefinitions deductions{TaxRecord(2)};
+      double not_fica = 0, not_fit = 0;
       for (int d = 1; d <= payroll::kDeductionCount; ++d) {
-        const double v = a.YearToDate(payroll::amount::kDeduction1 + d - 1);
-        if (!deductions.SubjectToFICA(d)) before_fica += v;
-        if (!deductions.SubjectToFederalIncomeTax(d)) before_income_tax += v;
+        const double amount = a.YearToDate(payroll::amount::kDeduction1 + d - 1);
+        if (!deductions.SubjectToFICA(d)) not_fica += amount;
+        if (!deductions.SubjectToFederalIncomeTax(d)) not_fit += amount;
       }
       payroll::testing::ExpectedW2 x;
       for (const char c : m.SocialSecurityNumber()) {
@@ -119,11 +121,11 @@ class PRMediaE2E : public suite_test::APDemoTest {
         if (federal.FICAMark(i) == "Y") fica_extra += other;
       }
       const bool liable = std::string("!@#&").find(m.FICAStatus()[0]) == std::string::npos;
-      const double ss = liable ? std::min(regular + fica_extra - before_fica, year.medicare_wage_base) : 0;
+      const double ss = liable ? std::min(regular + fica_extra - not_fica, year.medicare_wage_base) : 0;
       x.cents[4] = Cents(std::min(ss, base));
       x.cents[15] = Cents(ss) + (tips > 0 ? Cents(std::min(tips, year.medicare_wage_base - ss)) : 0);
       x.cents[5] = tips > 0 ? Cents(std::max(0.0, std::min(tips, base - ss))) : 0;
-      x.cents[2] = Cents(regular - before_income_tax + fit_extra);
+      x.cents[2] = Cents(regular - not_fit + fit_extra);
       x.cents[1] = Cents(a.YearToDate(payroll::amount::kFederalWithholding));
       x.cents[0] = Cents(a.YearToDate(payroll::amount::kEIC));
       x.cents[8] = Cents(a.AllocatedTips());
@@ -147,7 +149,185 @@ class PRMediaE2E : public suite_test::APDemoTest {
     }
     return out;
   }
+
+  // What 1S and 2S must say of each employee for the state of `state`,
+  // reckoned from the tax slots: the slot of the state's tax record gives
+  // the state amounts, the first local slot the local ones; the wages are
+  // the earnings the slot's tax record marks (the demo takes no
+  // deductions), with amount 6 where the record's position 192 says "Y".
+  std::vector<payroll::testing::ExpectedState> ExpectedStates(const std::string& state) const {
+    const int k = payroll::StateTaxRecordNumber(state);
+    const auto month_year = [](std::int16_t day) {
+      if (day == -32768) return std::string("0000");
+      const std::string text = runtime::DateToText(day);
+      return text.substr(0, 2) + text.substr(6, 2);
+    };
+    std::vector<payroll::testing::ExpectedState> out;
+    for (const auto& [master_record, amounts_record] : Employees()) {
+      const payroll::EmployeeMaster m{master_record};
+      const payroll::EmployeeAmounts a{amounts_record};
+      payroll::testing::ExpectedState x;
+      bool state_seen = false, local_seen = false;
+      for (int slot = 1; slot <= 4; ++slot) {
+        const std::size_t at = 196 + 14 * static_cast<std::size_t>(slot - 1);
+        if (master_record[at] == '*') continue;
+        const int n = static_cast<unsigned char>(master_record[at - 1]);
+        if (n < 5) continue;
+        const std::string tax = TaxRecord(n);
+        std::int64_t wages = 0;
+        for (int j = 0; j < 8; ++j) {
+          if (tax[35 + static_cast<std::size_t>(j)] != 'N') wages += Cents(a.YearToDate(j));
+        }
+        if (tax[191] == 'Y') wages += Cents(a.AmountAt(224));
+        const std::int64_t withheld = Cents(a.YearToDate(payroll::amount::kTaxSlot1 + slot - 1));
+        if (tax[32] == 'S' && n == k && !state_seen) {
+          state_seen = true;
+          x.state_wages = wages;
+          x.state_tax = withheld;
+          x.state_name = tax.substr(1, 10);
+        } else if (tax[32] == 'L' && !local_seen) {
+          local_seen = true;
+          x.local_wages = wages;
+          x.local_tax = withheld;
+          x.local_name = tax.substr(1, 10);
+        }
+      }
+      x.weeks = a.YearWeeks() / 100;
+      x.hired = month_year(m.HireDate());
+      x.terminated = month_year(m.TerminationDate());
+      out.push_back(x);
+    }
+    return out;
+  }
+
+  // The W-2s printed, every employee marked.
+  void PrintW2s() {
+    Hta(kToPayroll + "2D{Enter}W2F{Enter}" + W2PromptsAsOffered(Employees().size()));
+  }
 };
+
+// Every prompt after `first` on the state writers' pages taken as offered:
+// the employer and transmitter fields and ACCEPT, then the return address,
+// name code, type of employment and ACCEPT.
+std::string StatePagesAfter(const std::string& first) {
+  std::string keys = "A{Enter}{Enter}" + first;
+  for (int i = 0; i < 14 + 1 + 8 + 1; ++i) keys += "{Enter}";
+  return keys;
+}
+
+void Upper(std::string& text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// The state files on the federal layout from the state menu: each file
+// holds every employee with its 1S and 2S, the amounts as reckoned here;
+// an employee without a slot of the writer's state has zero state amounts.
+TEST_F(PRMediaE2E, TheStateFilesOnTheFederalLayoutHoldEveryEmployee) {
+  PrintW2s();
+  const auto employees = Expected();
+  struct Run {
+    const char* title;
+    const char* keys;       // the menu letter and the answers before the employer's
+    const char* state;
+    const char* file;
+    payroll::testing::StateFileForm form;
+  } const kRuns[] = {
+      {"Maine", "6{Enter}", "ME", "METAX", {"PRSSSMM", "23", "", "", "1226", true}},
+      {"Wisconsin", "W{Enter}ab1234-5{Enter}", "WI", "STATREPT", {"PRSS2MM", "55", "AB1234", "", "1226", true}},
+      {"Oregon", "5123456-7{Enter}", "OR", "W2REPORT", {"PRSSSMM", "41", "", "123456-7", "1226", false}},
+      {"Idaho", "I{Enter}ID-0042{Enter}", "ID", "W2REPORT.D01", {"PRIDMM", "16", "000000000042", "", "", false}},
+  };
+  for (const Run& run : kRuns) {
+    SCOPED_TRACE(run.title);
+    const std::string keys(run.keys);
+    Hta(kToPayroll + "G{Enter}S" + keys.substr(0, 1) + StatePagesAfter(keys.substr(1)));
+    const fs::path file = dir_ / "diskA" / run.file;
+    ASSERT_TRUE(fs::exists(file)) << snapshots_;
+    const std::vector<std::string> records = payroll::testing::MediaRecords(suite_test::ReadWholeFile(file));
+    std::vector<payroll::testing::ExpectedW2> want = employees;
+    std::vector<payroll::testing::ExpectedState> states = ExpectedStates(run.state);
+    if (std::string(run.state) == "WI") {
+      for (auto& w : want) Upper(w.name);
+      for (auto& st : states) {
+        Upper(st.state_name);
+        Upper(st.local_name);
+      }
+      for (const std::string& r : records) {
+        EXPECT_EQ(std::count_if(r.begin(), r.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); }),
+                  0)
+            << r;
+      }
+    }
+    const payroll::testing::W2FileCheck check =
+        payroll::testing::CheckStateLayoutW2File(records, want, states, "2026", run.form);
+    EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << snapshots_;
+    fs::remove(file);
+  }
+  // Oregon's own employee has its state amounts, the others none.
+  const auto oregon = ExpectedStates("OR");
+  EXPECT_EQ(std::count_if(oregon.begin(), oregon.end(), [](const auto& x) { return x.state_tax > 0; }), 1);
+}
+
+// Louisiana's file: no federal employee or total records; Jones, given the
+// withholding status J here, gets "2" at 2S 110, the others "0".
+TEST_F(PRMediaE2E, LouisianaWritesTheStatusOfTheFirstTaxSlot) {
+  PrintW2s();
+  {
+    keyfile::File* f = nullptr;
+    ASSERT_EQ(keyfile::Open((PRData() / "PR01EMP.D01").string(), {}, &f), keyfile::Status::kDone);
+    keyfile::Entry e{1, payroll::EmployeeKey("100050", payroll::kMasterRecord), 0};
+    ASSERT_EQ(keyfile::FindEqual(f, &e), keyfile::Status::kDone);
+    std::string record;
+    ASSERT_EQ(keyfile::ReadRecord(f, e.position, &record), keyfile::Status::kDone);
+    record[196] = 'J';
+    ASSERT_EQ(keyfile::WriteRecord(f, e.position, record), keyfile::Status::kDone);
+    keyfile::Close(f);
+  }
+  std::string keys = "A{Enter}{Enter}69123{Enter}";
+  for (int i = 0; i < 14 + 1 + 6 + 1; ++i) keys += "{Enter}";
+  Hta(kToPayroll + "G{Enter}S8" + keys);
+  const std::vector<std::string> records =
+      payroll::testing::MediaRecords(suite_test::ReadWholeFile(dir_ / "diskA/W2REPORT"));
+  std::vector<payroll::testing::ExpectedState> states = ExpectedStates("LA");
+  const auto employees = Employees();
+  for (std::size_t i = 0; i < employees.size(); ++i) {
+    const char marker = employees[i].first[196];
+    states[i].louisiana_status = marker == 'J' ? '2' : (marker == 'A' || marker == 'I') ? '1' : '0';
+  }
+  const payroll::testing::W2FileCheck check =
+      payroll::testing::CheckLouisianaW2File(records, Expected(), states, "2026", "69123");
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << snapshots_;
+  bool jones = false;
+  for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+    if (records[i].starts_with("1S") && records[i].substr(2, 9) == "505667777") {
+      jones = true;
+      EXPECT_EQ(records[i + 1][109], '2');
+      EXPECT_NE(records[i + 1].substr(53, 9), "000000000") << "Jones's Louisiana wages";
+    }
+  }
+  EXPECT_TRUE(jones) << snapshots_;
+}
+
+// Oregon's account must read XXXXXX-X: seven digits are refused with the
+// message and asked again.
+TEST_F(PRMediaE2E, OregonRefusesAnAccountWithoutItsHyphen) {
+  PrintW2s();
+  // The keys end at the message, so that it is the screen left.
+  Hta(kToPayroll + "G{Enter}S5A{Enter}{Enter}1234567{Enter}");
+  EXPECT_NE(ScreenWords(snapshots_).find("***ACCOUNT NUMBER MUST USE FORM 'XXXXXX-X' - PRESS 'RETURN'***"),
+            std::string::npos)
+      << snapshots_;
+  fs::remove(dir_ / "diskA/W2REPORT");
+  Hta(kToPayroll + "G{Enter}S5" + StatePagesAfter("1234567{Enter}{Enter}123456-7{Enter}"));
+  const std::vector<std::string> records =
+      payroll::testing::MediaRecords(suite_test::ReadWholeFile(dir_ / "diskA/W2REPORT"));
+  ASSERT_GT(records.size(), 9u) << snapshots_;
+  for (const std::string& r : records) {
+    if (r.starts_with("2S")) {
+      EXPECT_EQ(r.substr(102, 8), "123456-7");
+    }
+  }
+}
 
 TEST_F(PRMediaE2E, FederalFileRefusedThenW2sPrintedThenTheFileHoldsEveryEmployee) {
   // Before any W-2 is printed: message 022, and no file left on the diskette.
@@ -189,8 +369,8 @@ TEST_F(PRMediaE2E, FederalFileRefusedThenW2sPrintedThenTheFileHoldsEveryEmployee
 // The state menu: a state file says it is not in this system yet, Escape
 // shows the menu again, and F10 leaves for the program selections.
 TEST_F(PRMediaE2E, TheStateMenuNamesItsFilesAndLeavesWithF10) {
-  Hta(kToPayroll + "G{Enter}S{Esc}W");
-  EXPECT_NE(ScreenWords(snapshots_).find("The Wisconsin W-2 file (PRSS2MM) is not yet in this system."),
+  Hta(kToPayroll + "G{Enter}S{Esc}9");
+  EXPECT_NE(ScreenWords(snapshots_).find("The New York W-2 file (PRNYSMM) is not yet in this system."),
             std::string::npos)
       << snapshots_;
   Hta(kToPayroll + "G{Enter}S{Esc}{F10}");
