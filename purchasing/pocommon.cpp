@@ -286,7 +286,11 @@ std::optional<POOpenFailure> OpenPOFileSet(POState& po) {
     return std::nullopt;
   }
 
-  // Phase 3: the A/P and inventory options.
+  // Phase 3: the A/P and inventory options. Each phase closes what the one
+  // before opened before it changes the slots: a slot emptied while its file
+  // is open would keep that file open, and this program's own open would
+  // then refuse the exclusive open of a later phase as "in use".
+  runtime::CloseFiles(rt);
   const std::string& in_path = po.PathOf(shared::module::kIN);
   rt.Files.slots[3] = {SlotName(po.PathOf(shared::module::kAP), "", "", "APCOMP.D", co),
                        "Accounts Payable Options File For " + co, 14};
@@ -309,6 +313,7 @@ std::optional<POOpenFailure> OpenPOFileSet(POState& po) {
 
   // Phases 4 and 5: the A/R and G/L options, each in slot 4.
   if (po.InventoryInterfaced() && po.ItemsMayBeAdded() && po.StatusOf(shared::module::kAR) == 'Y') {
+    runtime::CloseFiles(rt);
     rt.Files.slots[4] = {SlotName(po.PathOf(shared::module::kAR), "", "", "ARCOMP.D", co),
                          "Accounts Receivable Options File For " + co, 14};
     if (auto f = OpenPhase(po)) return f;
@@ -316,6 +321,7 @@ std::optional<POOpenFailure> OpenPOFileSet(POState& po) {
     po.ARGeneration = Cut(record, 23, 2);
   }
   if (po.VendorsMayBeAdded() && po.StatusOf(shared::module::kGL) == 'Y' && group == 2 && task == 1) {
+    runtime::CloseFiles(rt);
     rt.Files.slots[4] = {SlotName(po.PathOf(shared::module::kGL), "", "", "GLCOMP.D", co),
                          "General Ledger options file for company " + co, 14};
     if (auto f = OpenPhase(po)) return f;
@@ -343,6 +349,7 @@ std::optional<POOpenFailure> OpenPOFileSet(POState& po) {
   // Phase 6: the working set.
   const POFilePlan plan = POFileSetPlan(po, group, task, allow_updates);
   if (plan.options_mode == 0) return POOpenFailure{"", "Error opening files.  Try again.", "", true};
+  runtime::CloseFiles(rt);
   rt.Files.slots[2].SlotOpenMode = plan.options_mode;
   for (std::size_t i = 3; i < rt.Files.slots.size(); ++i) rt.Files.slots[i] = runtime::FileSlotEntry{};
   int slot = 3;

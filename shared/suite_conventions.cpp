@@ -148,6 +148,10 @@ std::string PrinterAssignmentRecord(std::string_view terminal, std::string_view 
 // ---- One record by its key ----------------------------------------------------------------
 
 void ClearFileSlots(runtime::RunTimeShareBlock& rt) {
+  // The files behind the slots are closed first: a slot emptied while its
+  // file is open would keep that file open for the rest of the run, and the
+  // program's own open would refuse its later exclusive opens as "in use".
+  runtime::CloseFiles(rt);
   for (auto& slot : rt.Files.slots) slot = runtime::FileSlotEntry{};
 }
 

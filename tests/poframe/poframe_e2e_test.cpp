@@ -93,6 +93,16 @@ TEST_F(POFrameE2E, ReceiptsStayInThisProgramAndEscapeHandsBack) {
   EXPECT_EQ(block.substr(18, 36), std::string(11, ' ') + "Enter Receipts" + std::string(11, ' '));
 }
 
+// The update opens the inventory options exclusively after the opener read
+// them in its own earlier phase: with nobody else in the company, that
+// earlier open of this program must not be taken for another program's.
+TEST_F(POFrameE2E, TheInventoryUpdateOpensItsSetWithNobodyElseIn) {
+  Hta(ToPOTask("U"));
+  const std::string first = suite_test::ScreenWords(FirstWait("PODUTY1.RTM"));
+  EXPECT_EQ(first.find("in use by another program"), std::string::npos) << snapshots_;
+  EXPECT_NE(first.find("The task \"Update Inventory\" " + kNotYet), std::string::npos) << snapshots_;
+}
+
 TEST_F(POFrameE2E, CompanyTwoWithoutInventoryOpensItsSet) {
   // Company 02 has no inventory interfaced, no point of sale: the receipts
   // task opens its smaller set and reaches its box.
