@@ -7,6 +7,7 @@
 #include "assets/fads.h"
 #include "assets/faex.h"
 #include "assets/fapc.h"
+#include "assets/fass.h"
 #include "assets/fapf.h"
 #include "platform/console/keys.h"
 #include "runtime/numbers.h"
@@ -32,8 +33,8 @@ constexpr ScheduleEntry kDepreciation[] = {
 };
 
 constexpr ScheduleEntry kSupporting[] = {
-    {"1 - Asset Acquisition Schedule    ", "Asset Acquisition Schedule", nullptr},
-    {"2 - Asset Disposition Schedule   ", "Asset Disposition Schedule", nullptr},
+    {"1 - Asset Acquisition Schedule    ", "Asset Acquisition Schedule", AcquisitionSchedule},
+    {"2 - Asset Disposition Schedule   ", "Asset Disposition Schedule", DispositionSchedule},
     {"3 - Schedule of Cumulative Timing Differences", "Schedule of Cumulative Timing Differences", nullptr},
     {"4 - Investment Tax Credit Schedule", "Investment Tax Credit Schedule", nullptr},
     {"5 - Investment Tax Credit Recapture Schedule", "Investment Tax Credit Recapture Schedule", nullptr},

@@ -21,6 +21,7 @@
 
 #include "assets/fa_records.h"
 #include "assets/fahunk.h"
+#include "assets/fass.h"
 #include "platform/keyfile/keyfile.h"
 #include "runtime/dates.h"
 #include "runtime/report_test_util.h"
@@ -858,3 +859,120 @@ TEST_F(FAAssetListE2E, RefusesAnUnknownAssetCodeAndAnEndBeforeTheStart) {
 }
 
 }  // namespace
+
+// Company 01, FA, the supporting schedules, report date 06/30/26.
+const std::string kSupporting = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}S06/30/26{Enter}";
+// The fiscal-year choice: the current year, or (No, then Yes) the previous.
+const std::string kCurrentYear = "Y{Enter}";
+const std::string kPreviousYear = "N{Enter}Y{Enter}";
+
+struct SupportingReport {
+  std::vector<std::string> codes;  // the assets in the order printed
+  double sales = 0, tax_cost = 0, fin_accumulated = 0;  // sums of the asset lines
+  double sales_total = 0, tax_cost_total = 0, fin_accumulated_total = 0;  // the report's last totals
+  int count = 0;
+};
+
+SupportingReport ReadSupporting(const std::string& report) {
+  SupportingReport r;
+  const std::vector<std::string> lines = Lines(report);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (IsAssetLine(l) && l.substr(63, 3) == "TAX") {
+      r.codes.push_back(l.substr(0, 6));
+      r.sales += AmountAt(l, 61);
+      r.tax_cost += AmountAt(l, 104);
+      if (i + 3 < lines.size()) r.fin_accumulated += AmountAt(lines[i + 3], 104);
+    }
+    if (l.starts_with("TOTALS") && i + 3 < lines.size()) {
+      r.sales_total = AmountAt(l, 61);
+      r.tax_cost_total = AmountAt(l, 104);
+      r.fin_accumulated_total = AmountAt(lines[i + 3], 104);
+    }
+    if (l.starts_with("NUMBER OF ASSETS: ")) r.count = std::atoi(l.c_str() + 18);
+  }
+  return r;
+}
+
+// The acquisition schedule lists the assets placed in service within the
+// chosen fiscal year (its last day included) and the disposition schedule
+// those disposed of within it; the report totals are the sums of the lines
+// and the accumulated depreciation is the engine's through that year.
+TEST_F(FASchedulesE2E, AcquisitionAndDispositionListTheFiscalYearsAssets) {
+  // The demo's fiscal years end in June. Assets at the edges of the years:
+  // placed on the previous year's last day and the current year's first,
+  // disposed of on the current year's last day and the previous year's first.
+  assets::AssetRecord base;
+  for (const auto& [key, record] : suite_test::Records(AssetFile(), 1)) {
+    if (key.starts_with("E00001")) base = assets::DecodeAsset(record);
+  }
+  const struct Edge {
+    const char *code, *placed, *disposed;
+    double sales;
+  } edges[] = {
+      {"A10001", "06/30/26", nullptr, 0},
+      {"A10002", "07/01/26", nullptr, 0},
+      {"A10003", "01/15/20", "06/30/27", 1500.25},
+      {"A10004", "01/15/20", "07/01/25", 250},
+  };
+  for (const Edge& e : edges) {
+    assets::AssetRecord a = base;
+    a.AssetCode = e.code;
+    a.PlacedInService = Day(e.placed);
+    a.DisposalDate = e.disposed ? Day(e.disposed) : assets::kNotDisposed;
+    a.SalesPrice = e.sales;
+    AddAsset(a);
+  }
+  const assets::FaOptions options =
+      assets::DecodeOptions(suite_test::Records(FAData() / "FACOMP.D01", 1).front().second, false);
+  const int current = assets::FourDigitYear(std::atoi(options.FiscalYear.c_str())) + 1;
+  assets::ClassTable classes;
+  ASSERT_EQ(assets::LoadClassTable(suite_test::ReadWholeFile(FAData() / "FACLS.D01"), classes),
+            assets::ClassLoad::kLoaded);
+  const std::map<std::string, assets::DepreciationValues> fin = YearTables(assets::kFinancialBook);
+  const struct Case {
+    std::string item, year_keys, golden;
+    int year;
+    bool disposition;
+  } cases[] = {
+      {"1", kCurrentYear, "acquisition_current.txt", current, false},
+      {"1", kPreviousYear, "acquisition_previous.txt", current - 1, false},
+      {"2", kCurrentYear, "disposition_current.txt", current, true},
+      {"2", kPreviousYear, "disposition_previous.txt", current - 1, true},
+  };
+  const auto before_files = suite_test::Records(AssetFile(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const std::set<fs::path> before = SpoolFiles(dir_);
+    ASSERT_EQ(Hta(kSupporting + c.item + "{Enter}" + c.year_keys + "A" + kLeave), 0) << stderr_;
+    const std::string report = NewSpoolFile(dir_, before);
+    const SupportingReport r = ReadSupporting(report);
+    std::vector<std::string> expected;
+    double fin_accumulated = 0;
+    for (const auto& [key, record] : suite_test::Records(AssetFile(), 2)) {
+      const assets::AssetRecord a = assets::DecodeAsset(record);
+      if (!classes.Find(a.ClassCode)) continue;
+      if (c.disposition && !a.Disposed()) continue;
+      const int day = c.disposition ? a.DisposalDate : a.PlacedInService;
+      if (!assets::InFiscalYear(day, c.year, options.FiscalEndMonth)) continue;
+      expected.push_back(a.AssetCode.substr(0, 6));
+      const assets::DepreciationValues& v = fin.at(a.AssetCode.substr(0, 6));
+      fin_accumulated += assets::RoundCents(assets::SumBefore(v, c.year - v.PlacedFiscalYear + 1));
+    }
+    EXPECT_EQ(r.codes, expected);
+    const auto listed = [&](const char* code) { return std::find(r.codes.begin(), r.codes.end(), code) != r.codes.end(); };
+    EXPECT_EQ(listed("A10001"), !c.disposition && c.year == current - 1) << "placed on the year's last day";
+    EXPECT_EQ(listed("A10002"), !c.disposition && c.year == current);
+    EXPECT_EQ(listed("A10003"), c.disposition && c.year == current) << "disposed of on the year's last day";
+    EXPECT_EQ(listed("A10004"), c.disposition && c.year == current - 1);
+    EXPECT_FALSE(expected.empty()) << "the demo company has assets on this schedule";
+    EXPECT_EQ(r.count, static_cast<int>(expected.size()));
+    EXPECT_NEAR(r.sales_total, r.sales, 0.005);
+    EXPECT_NEAR(r.tax_cost_total, r.tax_cost, 0.005);
+    EXPECT_NEAR(r.fin_accumulated_total, r.fin_accumulated, 0.005);
+    EXPECT_NEAR(r.fin_accumulated, fin_accumulated, 0.005);
+    EXPECT_NE(report.find("FOR FISCAL YEAR ENDING"), std::string::npos);
+    CompareGolden(c.golden, runtime::testing::Visible(report));
+  }
+  EXPECT_EQ(suite_test::Records(AssetFile(), 1), before_files) << "the schedules only read the asset file";
+}

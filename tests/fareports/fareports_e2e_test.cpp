@@ -49,10 +49,10 @@ const std::string kToFA = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}
 // The depreciation schedules with the report date 06/30/26 taken.
 const std::string kDate = kToFA + "D06/30/26{Enter}";
 // The supporting schedules with the report date 06/30/26 taken: their
-// first item still goes straight to the class selection.
+// fourth item still goes straight to the class selection.
 const std::string kSupportingDate = kToFA + "S06/30/26{Enter}";
-// The interim schedule, a range of classes of EQUIP alone, a range of its assets.
-const std::string kEquipAssets = kSupportingDate + "1REQUIP{Enter}{Enter}R";
+// The investment tax credit schedule, a range of classes of EQUIP alone, a range of its assets.
+const std::string kEquipAssets = kSupportingDate + "4REQUIP{Enter}{Enter}R";
 
 std::string ReadFile(const fs::path& p) { return suite_test::ReadWholeFile(p); }
 
@@ -329,9 +329,9 @@ TEST_F(FAReportsE2E, ClassRangeChecksAndPickLists) {
     std::string keys;
     std::string shows;
   } cases[] = {
-      {kSupportingDate + "1RFARM{Enter}EQUIP{Enter}", "Ending Class code precedes beginning Class code"},
-      {kSupportingDate + "1RNOSUCH{Enter}", "Class code not found"},
-      {kSupportingDate + "1R{Enter}", "VEHICL - Luxury Automobiles"},
+      {kSupportingDate + "4RFARM{Enter}EQUIP{Enter}", "Ending Class code precedes beginning Class code"},
+      {kSupportingDate + "4RNOSUCH{Enter}", "Class code not found"},
+      {kSupportingDate + "4R{Enter}", "VEHICL - Luxury Automobiles"},
       {kEquipAssets + "E00010{Enter}E00002{Enter}", "Ending asset precedes Beginning asset"},
       {kEquipAssets + "ZZZZZZ{Enter}", "Invalid Asset Code"},
       {kEquipAssets + "{Enter}", "E00001 - Copier, straight line"},
@@ -341,7 +341,7 @@ TEST_F(FAReportsE2E, ClassRangeChecksAndPickLists) {
     Hta(c.keys);
     EXPECT_NE(First().find(c.shows), std::string::npos) << c.keys << "\n" << snapshots_;
   }
-  Hta(kSupportingDate + "1R{Enter}");
+  Hta(kSupportingDate + "4R{Enter}");
   CompareGolden("class_pick_list.snap", First());
   Hta(kEquipAssets + "{Enter}");
   CompareGolden("asset_pick_list.snap", First());
@@ -349,10 +349,10 @@ TEST_F(FAReportsE2E, ClassRangeChecksAndPickLists) {
 
 TEST_F(FAReportsE2E, AScheduleAfterTheSelectionKeepsTheReportDate) {
   // A range of EQUIP's assets picked from the list and typed; the
-  // acquisition schedule is not in this system yet and says so; Enter shows
+  // investment tax credit schedule is not in this system yet and says so; Enter shows
   // the schedule menu again under the date the user gave.
   Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}");
-  EXPECT_NE(First().find("The Asset Acquisition Schedule is not yet in this system."), std::string::npos)
+  EXPECT_NE(First().find("The Investment Tax Credit Schedule is not yet in this system."), std::string::npos)
       << snapshots_;
   Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}{Enter}");
   const std::string menu = First();
@@ -361,8 +361,8 @@ TEST_F(FAReportsE2E, AScheduleAfterTheSelectionKeepsTheReportDate) {
   CompareGolden("schedule_menu_after_a_schedule.snap", menu);
 
   // Every class: the choice "A" needs no ranges.
-  Hta(kSupportingDate + "2A");
-  EXPECT_NE(First().find("The Asset Disposition Schedule is not yet in this system."), std::string::npos)
+  Hta(kSupportingDate + "5A");
+  EXPECT_NE(First().find("The Investment Tax Credit Recapture Schedule is not yet in this system."), std::string::npos)
       << snapshots_;
 }
 
