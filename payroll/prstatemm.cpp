@@ -1,10 +1,13 @@
 #include "payroll/prstatemm.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include "payroll/prcommon.h"
 #include "payroll/prlib.h"
 #include "runtime/dates.h"
+#include "runtime/file_table.h"
+#include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 
 namespace payroll {
@@ -312,6 +315,148 @@ void RunLouisianaWriter(PRState& pr, MediaRun& run) {
     return LouisianaRecords(answers, run.tax_year, numeric, list, error);
   };
   RunMediaWriter(pr, plan, run);
+}
+
+int CaliforniaDisabilityDeduction(const CaliforniaAnswers& a) {
+  if (a.disability != "Y") return 0;
+  const std::string d = Trimmed(a.deduction);
+  return d.size() == 1 && d[0] >= '1' && d[0] <= '0' + kDeductionCount ? d[0] - '0' : 0;
+}
+
+bool UsableSDITaxRecord(int n, const StateTaxRecord& record) {
+  if (n < kFirstStateRecord || record.record.size() < kTaxRecordLength) return false;
+  const char t = record.Type();
+  return t == tax_type::kState || t == tax_type::kLocal || t == tax_type::kOtherWithholding;
+}
+
+std::vector<std::string> CaliforniaRecords(const CaliforniaAnswers& answers, int tax_year,
+                                           const std::string& numeric_code,
+                                           const std::vector<StateEmployee>& employees, MediaFieldError* error) {
+  if (employees.empty()) return {};
+  FederalAnswers headers = answers.federal;
+  headers.prior_ein.clear();
+  headers.ssa_number.clear();
+  const std::vector<std::string> federal = FederalHeaderRecords(headers, tax_year);
+  std::vector<std::string> out = {federal[0], federal[1], federal[4], federal[5]};
+  const int deduction = CaliforniaDisabilityDeduction(answers);
+  const int sdi_record = std::atoi(Trimmed(answers.sdi_code).c_str());
+  const int yy = ((tax_year % 100) + 100) % 100;
+  for (const StateEmployee& e : employees) {
+    const std::string who = e.master.Id();
+    MediaRecord r1s = EmployeeNameRecord(e.master, "1S", false);
+    r1s.Put(125, 2, numeric_code);
+    std::int64_t disability = 0, sdi = 0;
+    if (deduction != 0) disability = Cents(e.amounts.YearToDate(amount::kDeduction1 + deduction - 1));
+    for (int slot = 1; slot <= kTaxSlots; ++slot) {
+      if (e.master.TaxSlotInUse(slot) && e.master.TaxSlotRecord(slot) == sdi_record) {
+        sdi = Cents(e.amounts.YearToDate(amount::kTaxSlot1 + slot - 1));
+        break;
+      }
+    }
+    MediaRecord r2s;
+    r2s.Put(1, 2, "2S");
+    r2s.Put(3, 12, answers.account);
+    r2s.Put(15, 4, std::string("12") + (yy < 10 ? "0" : "") + std::to_string(yy));
+    r2s.Put(19, 18, std::string(18, '0'));
+    r2s.Put(52, 2, numeric_code);
+    if (!PutAmount(r2s, 37, 2, e.amounts.YearWeeks() / 100, who, "weeks worked", error) ||
+        !PutAmount(r2s, 54, 9, e.state.state_wages, who, "state wages", error) ||
+        !PutAmount(r2s, 63, 8, e.state.state_tax, who, "state income tax withheld", error) ||
+        !PutAmount(r2s, 71, 5, disability, who, "voluntary disability insurance", error) ||
+        !PutAmount(r2s, 76, 5, sdi, who, "SDI withheld", error)) {
+      return {};
+    }
+    out.push_back(r1s.text);
+    out.push_back(r2s.text);
+  }
+  return out;
+}
+
+namespace {
+
+const std::string kInvalidTaxCode = "INVALID TAX CODE - PRESS 'RETURN'";
+
+// Tax record n read without a file-error report: a number past the end of
+// the tax file is an answer to refuse, not a failure of the run.
+StateTaxRecord QuietTaxRecord(PRState& pr, int n) {
+  runtime::RunTimeShareBlock& rt = pr.rt;
+  std::string record;
+  if (n >= 1) {
+    rt.Files.FileSlot = static_cast<std::int16_t>(slot::kTaxes);
+    runtime::RecordReadAt(rt, rt.Files.slots[slot::kTaxes].SlotHandle, n,
+                          static_cast<std::int32_t>(kTaxRecordLength), record);
+    if (rt.StatusWord != 0) record.clear();
+    rt.StatusWord = 0;
+  }
+  return StateTaxRecord{record};
+}
+
+}  // namespace
+
+void RunCaliforniaWriter(PRState& pr, MediaRun& run) {
+  const int index = StateTaxRecordNumber("CA");
+  const std::string numeric = NumericStateCode(index);
+  CaliforniaAnswers answers;
+  std::int16_t sdi = 0, deduction = 0;
+  MediaWriterPlan plan;
+  plan.file_name = "W2REPORT";
+  plan.federal = false;
+  plan.ask = [&](PRState& p) {
+    answers = CaliforniaAnswers{};
+    answers.federal = FederalDefaults(run.defaults);
+    sdi = 0;
+    deduction = 0;
+    std::vector<MediaPrompt> page1 = {{"[M0301KL]STATE EMPLOYER ACCT.:[H]<A002312>", &answers.account, "", {}}};
+    for (MediaPrompt& prompt : EmployerAndTransmitterPrompts(answers.federal, false)) page1.push_back(std::move(prompt));
+    const DeductionDefinitions names{PrReadTaxRecord(p, kDeductionsTaxRecord)};
+    std::string list;
+    for (int d = 1; d <= kDeductionCount; ++d) {
+      list += "[M" + std::string(d + 8 < 10 ? "0" : "") + std::to_string(d + 8) + "10]MISC. DED. #" +
+              std::to_string(d) + ": " + names.Name(d) + "<>";
+    }
+    MediaPrompt type = NameCodeAndEmploymentPrompts(answers.federal)[1];
+    std::string type_script(type.script);
+    type_script.replace(0, 6, "[M1801");
+    const std::vector<MediaPrompt> page2 = {
+        {"[M0301KL]NAME CODE (S - LAST NAME FIRST, F - FIRST NAME FIRST):[H]<C005701>", &answers.federal.name_code,
+         "FS", {}},
+        {"[M0501KL]SDI TAX CODE:[H]<N001502>", nullptr, "",
+         [&p](const std::string& v) {
+           const int n = std::atoi(v.c_str());
+           return UsableSDITaxRecord(n, QuietTaxRecord(p, n)) ? std::string() : kInvalidTaxCode;
+         },
+         &sdi},
+        {"[M0701KL]DO YOU HAVE CALIFORNIA VOLUNTARY DISABILITY INSURANCE? (Y/N):[H]<Y006401>", &answers.disability,
+         "YN", {}},
+        {list + "[M1601KL]ENTER DEDUCTION # FOR CALIFORNIA VOLUNTARY DISABILITY INSURANCE:[H]<N006701>", nullptr, "",
+         [](const std::string& v) {
+           const int d = std::atoi(v.c_str());
+           return d >= 1 && d <= kDeductionCount ? std::string()
+                                                 : std::string("ENTER A DEDUCTION # FROM 1 TO 6 - PRESS 'RETURN'");
+         },
+         &deduction, [&]() { return answers.disability == "Y"; }},
+        {type_script, &answers.federal.employment_type, "RAHMQX", {}},
+    };
+    if (!AskMediaPages(p, page1, page2)) return false;
+    answers.sdi_code = std::to_string(sdi);
+    answers.deduction = std::to_string(deduction);
+    return true;
+  };
+  plan.build = [&](PRState& p, const std::vector<MediaEmployee>& employees, MediaFieldError* error) {
+    const TaxRecordReader read = [&p](int n) { return StateTaxRecord{PrReadTaxRecord(p, n)}; };
+    std::vector<StateEmployee> list;
+    list.reserve(employees.size());
+    for (const MediaEmployee& e : employees) {
+      list.push_back({e.master, e.amounts, {}, ComputeStateAmounts(e, index, read)});
+    }
+    return CaliforniaRecords(answers, run.tax_year, numeric, list, error);
+  };
+  RunMediaWriter(pr, plan, run);
+}
+
+void PRCALMM(PRState& pr) {
+  MediaRun run;
+  RunCaliforniaWriter(pr, run);
 }
 
 void PRLOUMM(PRState& pr) {

@@ -95,6 +95,31 @@ std::vector<std::string> LouisianaRecords(const FederalAnswers& answers, int tax
 void PRLOUMM(PRState& pr);
 void RunLouisianaWriter(PRState& pr, MediaRun& run);
 
+// PRCALMM, the California file: 1A 2A 1E 2E (1E without the state/local
+// SSA number, 2E without the prior EIN), then 1S and 2S per employee; no
+// totals. 2S holds the state employer account, the period, weeks worked,
+// the state wages and tax, at 71-75 the employee's voluntary disability
+// insurance (the year's amount of the chosen deduction) and at 76-80 the
+// SDI withheld (the year's tax of the slot whose tax record is the SDI tax
+// code).
+struct CaliforniaAnswers {
+  FederalAnswers federal;
+  std::string account;      // state employer account, 12
+  std::string sdi_code;     // a tax-file record number
+  std::string disability = "N";
+  std::string deduction;    // 1-6: the voluntary disability deduction
+};
+// The voluntary disability deduction chosen (1-6), 0 for none.
+int CaliforniaDisabilityDeduction(const CaliforniaAnswers& a);
+// Whether tax record `record` may be the SDI tax code: a state, local or
+// other withholding record after the federal one.
+bool UsableSDITaxRecord(int n, const StateTaxRecord& record);
+std::vector<std::string> CaliforniaRecords(const CaliforniaAnswers& answers, int tax_year,
+                                           const std::string& numeric_code,
+                                           const std::vector<StateEmployee>& employees, MediaFieldError* error);
+void PRCALMM(PRState& pr);
+void RunCaliforniaWriter(PRState& pr, MediaRun& run);
+
 // The writers as the state menu starts them.
 void PRSSSMM(PRState& pr, std::string_view state_code, std::string_view file_name);
 void PRSS2MM(PRState& pr, std::string_view state_code, std::string_view file_name);

@@ -285,3 +285,79 @@ TEST(LouisianaFileTest, HeadersAndStateRecordsOnlyWithTheStatusDigit) {
 
 }  // namespace
 }  // namespace payroll
+
+namespace payroll {
+namespace {
+
+// California: headers without the SSA number, then 1S and 2S per employee
+// with the voluntary disability deduction and the SDI slot's tax.
+TEST(CaliforniaFileTest, DisabilityAndSDIAmountsFollowTheAnswers) {
+  constexpr int kSDI = 59;
+  const struct {
+    const char* title;
+    const char* disability;
+    const char* deduction;
+    bool counts;  // the deduction's amount lands in 71-75
+  } kAnswers[] = {{"no disability insurance", "N", "3", false}, {"deduction 3", "Y", "3", true}};
+  for (const auto& c : kAnswers) {
+    SCOPED_TRACE(c.title);
+    std::vector<StateEmployee> employees;
+    std::vector<testing::ExpectedW2> expected;
+    std::vector<testing::ExpectedState> states;
+    for (int n = 1; n <= 3; ++n) {
+      StateEmployee e = FileEmployee(n, 2500 * n);
+      e.amounts.SetYearToDate(amount::kDeduction1 + 2, 12.34 * n);
+      if (n != 2) {  // the second employee pays no SDI
+        e.master.SetTaxSlot(n == 1 ? 2 : 4, kSDI, ' ');
+        e.amounts.SetYearToDate(amount::kTaxSlot1 + (n == 1 ? 1 : 3), 45.60 * n);
+      }
+      employees.push_back(e);
+      expected.push_back(ExpectedOf(e));
+      testing::ExpectedState x = ExpectedStateOf(e);
+      x.disability = c.counts ? 1234 * n : 0;
+      x.sdi = n == 2 ? 0 : 4560 * n;
+      states.push_back(x);
+    }
+    CaliforniaAnswers a;
+    a.federal = FederalDefaults(MediaDefaults{"Pacific Tool", "800 Wilshire", {"Los Angeles", "CA", "90017", ""}, "371234567"});
+    a.federal.ssa_number = "69123456 ";  // not asked by this writer: never written
+    a.federal.prior_ein = "999999999";
+    a.account = "123-4567-8";
+    a.sdi_code = std::to_string(kSDI);
+    a.disability = c.disability;
+    a.deduction = c.deduction;
+    MediaFieldError error;
+    const std::vector<std::string> records = CaliforniaRecords(a, 1991, "06", employees, &error);
+    const testing::W2FileCheck check =
+        testing::CheckStateOnlyW2File(records, expected, states, "1991", {true, "123-4567-8", "06", "1291"});
+    EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+  }
+}
+
+TEST(CaliforniaFileTest, AnAmountTooWideRefusesTheFileAndNoEmployeeGivesNone) {
+  StateEmployee e = FileEmployee(1, 100);
+  e.master.SetTaxSlot(3, 59, ' ');
+  e.amounts.SetYearToDate(amount::kTaxSlot1 + 2, 1000.00);  // 100000 cents: six digits in a field of five
+  CaliforniaAnswers a;
+  a.sdi_code = "59";
+  MediaFieldError error;
+  EXPECT_TRUE(CaliforniaRecords(a, 1991, "06", {e}, &error).empty());
+  EXPECT_EQ(error.field, "SDI withheld");
+  EXPECT_TRUE(CaliforniaRecords(a, 1991, "06", {}, &error).empty());
+}
+
+TEST(CaliforniaFileTest, TheSDITaxCodeMustNameAWithholdingRecordAfterTheFederalOne) {
+  const struct {
+    int n;
+    char type;
+    bool usable;
+  } kCodes[] = {{59, 'E', true}, {9, 'S', true}, {57, 'L', true}, {60, 'N', false},
+                {60, ' ', false}, {4, 'E', false}, {0, 'E', false}};
+  for (const auto& c : kCodes) {
+    EXPECT_EQ(UsableSDITaxRecord(c.n, TaxOf(c.type, "CA SDI")), c.usable) << c.n << " " << c.type;
+  }
+  EXPECT_FALSE(UsableSDITaxRecord(70, StateTaxRecord{""}));  // past the end of the tax file
+}
+
+}  // namespace
+}  // namespace payroll
