@@ -189,13 +189,73 @@ TEST_F(PRMediaE2E, FederalFileRefusedThenW2sPrintedThenTheFileHoldsEveryEmployee
 // The state menu: a state file says it is not in this system yet, Escape
 // shows the menu again, and F10 leaves for the program selections.
 TEST_F(PRMediaE2E, TheStateMenuNamesItsFilesAndLeavesWithF10) {
-  Hta(kToPayroll + "G{Enter}S{Esc}W");
-  EXPECT_NE(ScreenWords(snapshots_).find("The Wisconsin W-2 file (PRSS2MM) is not yet in this system."),
+  Hta(kToPayroll + "G{Enter}S{Esc}9");
+  EXPECT_NE(ScreenWords(snapshots_).find("The New York W-2 file (PRNYSMM) is not yet in this system."),
             std::string::npos)
       << snapshots_;
   Hta(kToPayroll + "G{Enter}S{Esc}{F10}");
   const std::string first = suite_test::FirstWaitIn(snapshots_, "PRSUMS1.RTM");
   EXPECT_NE(first.find("Program Selections"), std::string::npos) << snapshots_;
+}
+
+// California from the state menu, after the W-2s are printed: an SDI tax
+// code that names no withholding record is refused and asked again; No to
+// the voluntary disability question writes 00000 at 2S 71-75, and each
+// employee's SDI is the tax of the slot holding the chosen record.
+TEST_F(PRMediaE2E, CaliforniaFileWithTheSDISlotAndNoDisabilityInsurance) {
+  Hta(kToPayroll + "2D{Enter}W2F{Enter}" + W2PromptsAsOffered(Employees().size()));
+  constexpr int kSDI = 59;  // the demo's CA SDI record
+  std::string keys = kToPayroll + "G{Enter}S1" + "A{Enter}{Enter}" + "SA-1234567{Enter}";
+  for (int i = 0; i < 14 + 1; ++i) keys += "{Enter}";  // employer, transmitter, ACCEPT
+  // Name code, then SDI 60: past the end of the tax file.
+  keys += "{Enter}" "60{Enter}";
+  Hta(keys);
+  EXPECT_NE(ScreenWords(snapshots_).find("INVALID TAX CODE"), std::string::npos) << snapshots_;
+  EXPECT_FALSE(fs::exists(Diskette()));
+  // The message, the SDI record, No, type of employment, ACCEPT.
+  Hta(keys + "{Enter}" + std::to_string(kSDI) + "{Enter}" "N{Enter}{Enter}{Enter}");
+
+  std::map<std::string, std::string> marks;
+  for (const auto& [key, record] : suite_test::Records(PRData() / "PR01EMP.D01", 1)) {
+    if (record[6] == payroll::kDeductionMarksRecord) marks[record.substr(0, 6)] = record;
+  }
+  const int california = payroll::StateTaxRecordNumber("CA");
+  const payroll::StateTaxRecord tax{TaxRecord(california)};
+  std::vector<payroll::testing::ExpectedState> states;
+  bool someone_pays_sdi = false;
+  for (const auto& [master_record, amounts_record] : Employees()) {
+    const payroll::EmployeeMaster m{master_record};
+    const payroll::EmployeeAmounts a{amounts_record};
+    const payroll::EmployeeDeductionMarks d{marks[master_record.substr(0, 6)]};
+    payroll::testing::ExpectedState x;
+    x.weeks = a.YearWeeks() / 100;
+    for (int slot = 1; slot <= payroll::kTaxSlots; ++slot) {
+      if (!m.TaxSlotInUse(slot)) continue;
+      const std::int64_t withheld = Cents(a.YearToDate(payroll::amount::kTaxSlot1 + slot - 1));
+      if (m.TaxSlotRecord(slot) == kSDI) x.sdi = withheld;
+      if (m.TaxSlotRecord(slot) != california) continue;
+      x.state_tax = withheld;
+      for (int j = 0; j < 8; ++j) {
+        if (tax.EarningMark(j) != 'N') x.state_wages += Cents(a.YearToDate(j));
+      }
+      for (int k = 1; k <= payroll::kDeductionCount; ++k) {
+        if (d.Mark(k, slot) == 'N') x.state_wages -= Cents(a.YearToDate(payroll::amount::kDeduction1 + k - 1));
+      }
+      if (tax.AddsAmount6()) x.state_wages += Cents(a.AmountAt(224));
+    }
+    someone_pays_sdi = someone_pays_sdi || x.sdi != 0;
+    states.push_back(x);
+  }
+  ASSERT_TRUE(someone_pays_sdi) << "the demo has no employee with an SDI slot";
+  const std::vector<std::string> records = payroll::testing::MediaRecords(suite_test::ReadWholeFile(Diskette()));
+  const payroll::testing::W2FileCheck check = payroll::testing::CheckStateOnlyW2File(
+      records, Expected(), states, "2026", {true, "SA-1234567", "06", "1226"});
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << snapshots_;
+  for (const std::string& r : records) {
+    if (r.substr(0, 2) == "2S") {
+      EXPECT_EQ(r.substr(70, 5), "00000");
+    }
+  }
 }
 
 // While another terminal holds an employee's record, the W-2 task does not
