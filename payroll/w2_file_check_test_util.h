@@ -446,6 +446,101 @@ inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
   return CheckStateOnlyW2File(records, employees, states, year, {false, ssa_number, "22"});
 }
 
+// The New York file IT2102.RPT: 1A 1E, 1W 2W per employee, 1T 1F.
+struct ExpectedNewYork {
+  std::string ssn_digits, name;  // the name as the file must hold it
+  bool statutory = false;
+  std::int64_t state_tax = 0, local_tax = 0, yonkers_tax = 0, state_wages = 0, allocated_tips = 0, fringe = 0;
+};
+
+inline W2FileCheck CheckNewYorkW2File(const std::vector<std::string>& records,
+                                      const std::vector<ExpectedNewYork>& employees, const std::string& year,
+                                      const std::string& employer_id, const std::string& transmitter_id,
+                                      char employment_type) {
+  using namespace check_detail;
+  W2FileCheck c;
+  const auto bad = [&](std::size_t i, const std::string& what) {
+    c.problems.push_back("record " + std::to_string(i + 1) + " (" + c.codes[i] + "): " + what);
+  };
+  for (const std::string& r : records) c.codes.push_back(r.size() >= 2 ? r.substr(0, 2) : r);
+  std::vector<std::string> order;
+  if (!employees.empty()) order = {"1A", "1E"};
+  for (std::size_t e = 0; e < employees.size(); ++e) order.insert(order.end(), {"1W", "2W"});
+  if (!employees.empty()) order.insert(order.end(), {"1T", "1F"});
+  if (c.codes != order) c.problems.push_back("record order differs from the layouts");
+  const auto text = [](std::string v, std::size_t len) {
+    v.resize(len, ' ');
+    return v;
+  };
+  std::int64_t sums[4] = {0, 0, 0, 0};
+  std::size_t employee = 0;
+  for (std::size_t i = 0; i < records.size() && i < order.size(); ++i) {
+    const std::string& r = records[i];
+    if (r.size() != 128) {
+      bad(i, "length " + std::to_string(r.size()));
+      continue;
+    }
+    const std::string code = c.codes[i];
+    const auto number = [&](std::size_t pos, std::size_t len, std::int64_t expected, const std::string& what) {
+      const std::string v = Cut(r, pos, len);
+      if (v.find_first_not_of("0123456789") != std::string::npos || std::stoll(v) != expected) {
+        bad(i, what + " \"" + v + "\", expected " + std::to_string(expected));
+      }
+    };
+    std::vector<TextField> fields;
+    if (code == "1A") fields = {{3, 4}, {7, 11}, {19, 40}, {59, 30}, {90, 25}, {115, 2}, {117, 9}};
+    if (code == "1E") fields = {{3, 4}, {7, 11}, {19, 40}, {60, 30}, {90, 25}, {115, 2}, {117, 9}, {127, 1}};
+    if (code == "1W") fields = {{3, 9}, {12, 24}, {42, 40}, {82, 25}, {107, 10}, {117, 9}, {127, 1}};
+    if (code == "2W") fields = {{3, 9}, {13, 9}, {23, 9}, {33, 9}, {43, 11}, {55, 9}, {65, 11}, {77, 9}};
+    if (code == "1T") fields = {{3, 7}, {11, 15}, {27, 15}, {43, 15}, {59, 15}};
+    if (code == "1F") fields = {{3, 7}};
+    std::string covered(128, ' ');
+    covered.replace(0, 2, "xx");
+    for (const TextField& f : fields) covered.replace(f.pos - 1, f.len, std::string(f.len, 'x'));
+    for (std::size_t p = 0; p < 128; ++p) {
+      if (covered[p] == ' ' && r[p] != ' ') {
+        bad(i, "position " + std::to_string(p + 1) + " should be blank");
+        break;
+      }
+    }
+    if ((code == "1A" || code == "1E") && Cut(r, 3, 4) != year) bad(i, "year " + Cut(r, 3, 4));
+    if (code == "1A" && Cut(r, 7, 11) != text(transmitter_id, 11)) bad(i, "transmitter ID " + Cut(r, 7, 11));
+    if (code == "1E" && Cut(r, 7, 11) != text(employer_id, 11)) bad(i, "employer ID " + Cut(r, 7, 11));
+    if (code == "1E" && r[126] != employment_type) bad(i, "type of employment");
+    if ((code == "1W" || code == "2W") && employee < employees.size()) {
+      const ExpectedNewYork& e = employees[employee];
+      if (Cut(r, 3, 9) != e.ssn_digits) bad(i, "SSN " + Cut(r, 3, 9));
+      if (code == "1W") {
+        if (Cut(r, 12, 24) != text(e.name, 24)) bad(i, "name \"" + Cut(r, 12, 24) + "\"");
+        if ((r[126] == 'S') != e.statutory) bad(i, "statutory mark");
+        continue;
+      }
+      number(13, 9, e.state_tax, "state tax");
+      number(23, 9, e.local_tax, "local tax");
+      number(33, 9, e.yonkers_tax, "Yonkers tax");
+      number(43, 11, e.state_wages, "state wages");
+      number(55, 9, e.allocated_tips, "allocated tips");
+      number(65, 11, e.fringe, "fringe benefits");
+      number(77, 9, 0, "zeros");
+      sums[0] += e.state_tax;
+      sums[1] += e.local_tax;
+      sums[2] += e.yonkers_tax;
+      sums[3] += e.state_wages;
+      ++employee;
+    }
+    const auto count = static_cast<std::int64_t>(employees.size());
+    if (code == "1T" || code == "1F") number(3, 7, count, "employee count");
+    if (code == "1T") {
+      number(11, 15, sums[0], "total state tax");
+      number(27, 15, sums[1], "total local tax");
+      number(43, 15, sums[2], "total Yonkers tax");
+      number(59, 15, sums[3], "total state wages");
+    }
+  }
+  if (employee != employees.size()) c.problems.push_back("employees in the file: " + std::to_string(employee));
+  return c;
+}
+
 // The federal file.
 inline W2FileCheck CheckFederalW2File(const std::vector<std::string>& records, const std::vector<ExpectedW2>& employees,
                                       const std::string& year, std::int64_t first_control = 1) {

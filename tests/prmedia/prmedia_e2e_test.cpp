@@ -186,13 +186,9 @@ TEST_F(PRMediaE2E, FederalFileRefusedThenW2sPrintedThenTheFileHoldsEveryEmployee
   }
 }
 
-// The state menu: a state file says it is not in this system yet, Escape
-// shows the menu again, and F10 leaves for the program selections.
-TEST_F(PRMediaE2E, TheStateMenuNamesItsFilesAndLeavesWithF10) {
-  Hta(kToPayroll + "G{Enter}S{Esc}9");
-  EXPECT_NE(ScreenWords(snapshots_).find("The New York W-2 file (PRNYSMM) is not yet in this system."),
-            std::string::npos)
-      << snapshots_;
+// The state menu: Escape shows the menu again, and F10 leaves for the
+// program selections.
+TEST_F(PRMediaE2E, TheStateMenuLeavesWithF10) {
   Hta(kToPayroll + "G{Enter}S{Esc}{F10}");
   const std::string first = suite_test::FirstWaitIn(snapshots_, "PRSUMS1.RTM");
   EXPECT_NE(first.find("Program Selections"), std::string::npos) << snapshots_;
