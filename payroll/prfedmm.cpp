@@ -301,34 +301,58 @@ bool AskFederal(PRState& pr, FederalAnswers& a) {
 bool AskMediaPage(PRState& pr, const std::vector<MediaPrompt>& prompts) {
   runtime::RunTimeShareBlock& rt = pr.rt;
   std::size_t i = 0;
+  bool back = false;
+  const auto go_back = [&]() {
+    back = true;
+    if (i == 0) return false;
+    --i;
+    return true;
+  };
   for (;;) {
     if (i == prompts.size()) {
       std::string accept = "Y";
       runtime::FieldListInput(rt, "[M2001KL]ACCEPT (Y/N):[H]<Y001501>", {&accept});
       if (rt.InputKeyCode != 0) {
-        --i;
+        go_back();
       } else if (accept == "Y") {
         return true;
       } else {
         i = 0;
+        back = false;
       }
       continue;
     }
     const MediaPrompt& p = prompts[i];
-    runtime::FieldListInput(rt, p.script, {p.value});
-    if (rt.InputKeyCode != 0) {
-      if (i == 0) return false;
-      --i;
+    if (p.asked && !p.asked()) {
+      // A prompt an earlier answer made pointless is passed over both ways.
+      if (back) {
+        if (!go_back()) return false;
+      } else {
+        ++i;
+      }
       continue;
     }
-    if (p.value == nullptr) continue;
-    if (!p.choices.empty()) {
+    if (p.number != nullptr) {
+      runtime::FieldListInput(rt, p.script, {p.number});
+    } else {
+      runtime::FieldListInput(rt, p.script, {p.value});
+    }
+    if (rt.InputKeyCode != 0) {
+      if (!go_back()) return false;
+      continue;
+    }
+    back = false;
+    if (p.value == nullptr && p.number == nullptr) {
+      ++i;
+      continue;
+    }
+    if (p.value != nullptr && !p.choices.empty()) {
       std::string& v = *p.value;
       if (!v.empty()) v[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
       if (v.size() != 1 || p.choices.find(v[0]) == std::string_view::npos) continue;
     }
     if (p.refuse) {
-      const std::string why = p.refuse(*p.value);
+      const std::string why = p.refuse(p.number != nullptr ? std::to_string(*p.number) : *p.value);
       if (!why.empty()) {
         ShowPRMessage(pr, why);
         continue;

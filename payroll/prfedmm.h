@@ -88,6 +88,8 @@ struct MediaPrompt {
   std::string* value;
   std::string_view choices;
   std::function<std::string(const std::string&)> refuse;
+  std::int16_t* number = nullptr;  // a number field's answer (`value` unused)
+  std::function<bool()> asked;     // empty: always asked; false: passed over
 };
 
 // Asks the fields of one page, then ACCEPT. A key other than Enter goes

@@ -67,6 +67,8 @@ bool StartStateWriter(PRState& pr, const StateMediaChoice& state) {
   else if (w == "PRMYDMM") PRMYDMM(pr);
   else if (w == "PRIDMM") PRIDMM(pr, state.state_code, state.file_name);
   else if (w == "PRLOUMM") PRLOUMM(pr);
+  else if (w == "PRCALMM") PRCALMM(pr);
+  else if (w == "PRNYSMM") PRNYSMM(pr, state.state_code, state.file_name);
   else return false;
   return true;
 }

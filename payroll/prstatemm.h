@@ -95,6 +95,61 @@ std::vector<std::string> LouisianaRecords(const FederalAnswers& answers, int tax
 void PRLOUMM(PRState& pr);
 void RunLouisianaWriter(PRState& pr, MediaRun& run);
 
+// PRCALMM, the California file: 1A 2A 1E 2E (1E without the state/local
+// SSA number, 2E without the prior EIN), then 1S and 2S per employee; no
+// totals. 2S holds the state employer account, the period, weeks worked,
+// the state wages and tax, at 71-75 the employee's voluntary disability
+// insurance (the year's amount of the chosen deduction) and at 76-80 the
+// SDI withheld (the year's tax of the slot whose tax record is the SDI tax
+// code).
+struct CaliforniaAnswers {
+  FederalAnswers federal;
+  std::string account;      // state employer account, 12
+  std::string sdi_code;     // a tax-file record number
+  std::string disability = "N";
+  std::string deduction;    // 1-6: the voluntary disability deduction
+};
+// The voluntary disability deduction chosen (1-6), 0 for none.
+int CaliforniaDisabilityDeduction(const CaliforniaAnswers& a);
+// Whether tax record `record` may be the SDI tax code: a state, local or
+// other withholding record after the federal one.
+bool UsableSDITaxRecord(int n, const StateTaxRecord& record);
+std::vector<std::string> CaliforniaRecords(const CaliforniaAnswers& answers, int tax_year,
+                                           const std::string& numeric_code,
+                                           const std::vector<StateEmployee>& employees, MediaFieldError* error);
+void PRCALMM(PRState& pr);
+void RunCaliforniaWriter(PRState& pr, MediaRun& run);
+
+// PRNYSMM, the New York wage file IT2102.RPT: 1A and 1E with 11-character
+// IDs, 1W and 2W per employee, then 1T and 1F.
+struct NewYorkAnswers {
+  FederalAnswers federal;           // names, addresses, name code, type of employment
+  std::string employer_id, transmitter_id;  // 11 each
+  int yonkers_resident = 0, yonkers_nonresident = 0;  // tax-file record numbers
+};
+// The employee's name as the file holds it: last name first. Names entered
+// last name first lose their commas; names entered first name first lose
+// their commas and periods, a last word that is a suffix (JR, III, CPA ...)
+// is set apart, and the name becomes "LAST FIRST MIDDLE SUFFIX", one blank
+// between words.
+std::string NewYorkName(const std::string& stored, const std::string& name_code);
+struct NewYorkAmounts {
+  std::int64_t state_tax = 0, state_wages = 0, local_tax = 0, yonkers_tax = 0;
+};
+// The state amounts from the New York slot, the Yonkers tax from the local
+// slots of the two Yonkers codes, the other local slots' tax.
+NewYorkAmounts ComputeNewYorkAmounts(const MediaEmployee& e, int state_index, const NewYorkAnswers& a,
+                                     const TaxRecordReader& read);
+struct NewYorkEmployee {
+  EmployeeMaster master;
+  W2Amounts w2;
+  NewYorkAmounts ny;
+};
+std::vector<std::string> NewYorkRecords(const NewYorkAnswers& answers, int tax_year,
+                                        const std::vector<NewYorkEmployee>& employees, MediaFieldError* error);
+void PRNYSMM(PRState& pr, std::string_view state_code, std::string_view file_name);
+void RunNewYorkWriter(PRState& pr, std::string_view state_code, std::string_view file_name, MediaRun& run);
+
 // The writers as the state menu starts them.
 void PRSSSMM(PRState& pr, std::string_view state_code, std::string_view file_name);
 void PRSS2MM(PRState& pr, std::string_view state_code, std::string_view file_name);

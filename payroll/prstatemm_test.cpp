@@ -285,3 +285,158 @@ TEST(LouisianaFileTest, HeadersAndStateRecordsOnlyWithTheStatusDigit) {
 
 }  // namespace
 }  // namespace payroll
+
+namespace payroll {
+namespace {
+
+// California: headers without the SSA number, then 1S and 2S per employee
+// with the voluntary disability deduction and the SDI slot's tax.
+TEST(CaliforniaFileTest, DisabilityAndSDIAmountsFollowTheAnswers) {
+  constexpr int kSDI = 59;
+  const struct {
+    const char* title;
+    const char* disability;
+    const char* deduction;
+    bool counts;  // the deduction's amount lands in 71-75
+  } kAnswers[] = {{"no disability insurance", "N", "3", false}, {"deduction 3", "Y", "3", true}};
+  for (const auto& c : kAnswers) {
+    SCOPED_TRACE(c.title);
+    std::vector<StateEmployee> employees;
+    std::vector<testing::ExpectedW2> expected;
+    std::vector<testing::ExpectedState> states;
+    for (int n = 1; n <= 3; ++n) {
+      StateEmployee e = FileEmployee(n, 2500 * n);
+      e.amounts.SetYearToDate(amount::kDeduction1 + 2, 12.34 * n);
+      if (n != 2) {  // the second employee pays no SDI
+        e.master.SetTaxSlot(n == 1 ? 2 : 4, kSDI, ' ');
+        e.amounts.SetYearToDate(amount::kTaxSlot1 + (n == 1 ? 1 : 3), 45.60 * n);
+      }
+      employees.push_back(e);
+      expected.push_back(ExpectedOf(e));
+      testing::ExpectedState x = ExpectedStateOf(e);
+      x.disability = c.counts ? 1234 * n : 0;
+      x.sdi = n == 2 ? 0 : 4560 * n;
+      states.push_back(x);
+    }
+    CaliforniaAnswers a;
+    a.federal = FederalDefaults(MediaDefaults{"Pacific Tool", "800 Wilshire", {"Los Angeles", "CA", "90017", ""}, "371234567"});
+    a.federal.ssa_number = "69123456 ";  // not asked by this writer: never written
+    a.federal.prior_ein = "999999999";
+    a.account = "123-4567-8";
+    a.sdi_code = std::to_string(kSDI);
+    a.disability = c.disability;
+    a.deduction = c.deduction;
+    MediaFieldError error;
+    const std::vector<std::string> records = CaliforniaRecords(a, 1991, "06", employees, &error);
+    const testing::W2FileCheck check =
+        testing::CheckStateOnlyW2File(records, expected, states, "1991", {true, "123-4567-8", "06", "1291"});
+    EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+  }
+}
+
+TEST(CaliforniaFileTest, AnAmountTooWideRefusesTheFileAndNoEmployeeGivesNone) {
+  StateEmployee e = FileEmployee(1, 100);
+  e.master.SetTaxSlot(3, 59, ' ');
+  e.amounts.SetYearToDate(amount::kTaxSlot1 + 2, 1000.00);  // 100000 cents: six digits in a field of five
+  CaliforniaAnswers a;
+  a.sdi_code = "59";
+  MediaFieldError error;
+  EXPECT_TRUE(CaliforniaRecords(a, 1991, "06", {e}, &error).empty());
+  EXPECT_EQ(error.field, "SDI withheld");
+  EXPECT_TRUE(CaliforniaRecords(a, 1991, "06", {}, &error).empty());
+}
+
+TEST(CaliforniaFileTest, TheSDITaxCodeMustNameAWithholdingRecordAfterTheFederalOne) {
+  const struct {
+    int n;
+    char type;
+    bool usable;
+  } kCodes[] = {{59, 'E', true}, {9, 'S', true}, {57, 'L', true}, {60, 'N', false},
+                {60, ' ', false}, {4, 'E', false}, {0, 'E', false}};
+  for (const auto& c : kCodes) {
+    EXPECT_EQ(UsableSDITaxRecord(c.n, TaxOf(c.type, "CA SDI")), c.usable) << c.n << " " << c.type;
+  }
+  EXPECT_FALSE(UsableSDITaxRecord(70, StateTaxRecord{""}));  // past the end of the tax file
+}
+
+}  // namespace
+}  // namespace payroll
+
+namespace payroll {
+namespace {
+
+TEST(NewYorkFileTest, NamesAreRebuiltLastNameFirstWithTheSuffixLast) {
+  const struct {
+    const char* stored;
+    const char* code;
+    const char* name;
+  } kNames[] = {
+      {"Baker, Alice M.", "S", "Baker Alice M."},
+      {"  John Q. Public, Jr. ", "F", "Public John Q Jr"},
+      {"Mary Ann Smith", "F", "Smith Mary Ann"},
+      {"Ann Lee cpa", "F", "Lee Ann cpa"},
+      {"Madonna", "F", "Madonna"},
+      {"Jr", "F", "Jr"},                    // a lone word is the name, not a suffix
+      {"Robert Jones III", "F", "Jones Robert III"},
+      {"Karl Jrr", "F", "Jrr Karl"},         // not a suffix
+  };
+  for (const auto& c : kNames) EXPECT_EQ(NewYorkName(c.stored, c.code), c.name) << c.stored;
+}
+
+// State from the New York slot, Yonkers from either Yonkers code, any other
+// local slot as other local tax.
+TEST(NewYorkFileTest, YonkersAndOtherLocalTaxesAndTheTotals) {
+  constexpr int kNewYork = 38, kYonkersR = 57, kYonkersNR = 58, kNYC = 59;
+  std::map<int, StateTaxRecord> file = {{kNewYork, TaxOf('S', "NY STATE")},
+                                        {kYonkersR, TaxOf('L', "YONKERS R")},
+                                        {kYonkersNR, TaxOf('L', "YONKERS NR")},
+                                        {kNYC, TaxOf('L', "NYC")}};
+  const TaxRecordReader read = [&](int n) { return file.at(n); };
+  NewYorkAnswers a;
+  a.federal = FederalDefaults(MediaDefaults{"Hudson Tool", "1 River Rd", {"Yonkers", "NY", "10701", "2231"}, "371234567"});
+  a.federal.name_code = "F";
+  a.federal.employment_type = "P";
+  a.employer_id = "13-1234567A";
+  a.transmitter_id = "13-7654321B";
+  a.yonkers_resident = kYonkersR;
+  a.yonkers_nonresident = kYonkersNR;
+
+  MediaEmployee resident = EmployeeWith("100001");
+  resident.master.SetTaxSlot(1, kNewYork, ' ');
+  resident.master.SetTaxSlot(2, kYonkersR, ' ');
+  resident.master.SetTaxSlot(3, kNYC, ' ');
+  resident.amounts.SetYearToDate(amount::kTaxSlot1, 400.00);
+  resident.amounts.SetYearToDate(amount::kTaxSlot1 + 1, 16.10);
+  resident.amounts.SetYearToDate(amount::kTaxSlot1 + 2, 33.00);
+  PutField(resident.master.record, 8, 24, "John Q. Public Jr.");
+  PutField(resident.master.record, 110, 11, "101-22-3333");
+  MediaEmployee commuter = EmployeeWith("100002");  // only a Yonkers non-resident slot
+  commuter.master.SetTaxSlot(4, kYonkersNR, ' ');
+  commuter.amounts.SetYearToDate(amount::kTaxSlot1 + 3, 5.25);
+  PutField(commuter.master.record, 8, 24, "Ann Lee");
+  PutField(commuter.master.record, 110, 11, "202-33-4444");
+
+  std::vector<NewYorkEmployee> employees;
+  std::vector<testing::ExpectedNewYork> expected;
+  for (const MediaEmployee* e : {&resident, &commuter}) {
+    NewYorkEmployee n{e->master, {}, ComputeNewYorkAmounts(*e, kNewYork, a, read)};
+    n.w2.cents[w2::kAllocatedTips] = 1200;
+    n.w2.cents[w2::kFringeBenefits] = 3400;
+    employees.push_back(n);
+  }
+  // 10000 + 500 + 300 + 200 regular, overtime, tips, other: the state wages.
+  expected.push_back({"", "Public John Q Jr", false, 40000, 3300, 1610, 1100000, 1200, 3400});
+  expected.push_back({"", "Lee Ann", false, 0, 0, 525, 0, 1200, 3400});
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    expected[i].ssn_digits = DigitsOnly(employees[i].master.SocialSecurityNumber());
+  }
+  MediaFieldError error;
+  const std::vector<std::string> records = NewYorkRecords(a, 1991, employees, &error);
+  const testing::W2FileCheck check =
+      testing::CheckNewYorkW2File(records, expected, "1991", "13-1234567A", "13-7654321B", 'P');
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems);
+  EXPECT_TRUE(NewYorkRecords(a, 1991, {}, &error).empty());
+}
+
+}  // namespace
+}  // namespace payroll

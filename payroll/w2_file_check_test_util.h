@@ -98,6 +98,7 @@ struct ExpectedState {
   int weeks = 0;
   std::string hired = "0000", terminated = "0000";  // MMYY
   char louisiana_status = '0';                      // Louisiana's 2S 110
+  std::int64_t disability = 0, sdi = 0;             // California's 2S 71-75, 76-80
 };
 
 // The form of a state file on the federal layout.
@@ -340,12 +341,21 @@ inline W2FileCheck CheckStateLayoutW2File(const std::vector<std::string>& record
   return c;
 }
 
-// The Louisiana file: 1A 2A 1E 2E, then 1S 2S per employee, nothing after.
-// `ssa_number`: the state/local SSA number of 1E and 2S.
-inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
+// The California and Louisiana files: 1A 2A 1E 2E, then 1S 2S per
+// employee, nothing after.
+struct StateOnlyForm {
+  bool california = false;
+  // California: the state employer account of 2S 3-14; Louisiana: the
+  // state/local SSA number of 1E 16-24 and 2S 3-14.
+  std::string account;
+  std::string numeric_code;
+  std::string period = "1291";  // California's 2S 15-18
+};
+
+inline W2FileCheck CheckStateOnlyW2File(const std::vector<std::string>& records,
                                         const std::vector<ExpectedW2>& employees,
                                         const std::vector<ExpectedState>& states, const std::string& year,
-                                        const std::string& ssa_number) {
+                                        const StateOnlyForm& form) {
   using namespace check_detail;
   W2FileCheck c;
   const auto bad = [&](std::size_t i, const std::string& what) {
@@ -356,8 +366,8 @@ inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
   if (!employees.empty()) order = {"1A", "2A", "1E", "2E"};
   for (std::size_t e = 0; e < employees.size(); ++e) order.insert(order.end(), {"1S", "2S"});
   if (c.codes != order) c.problems.push_back("record order differs from the layouts");
-  std::string ssa = ssa_number;
-  ssa.resize(12, ' ');
+  std::string account = form.account;
+  account.resize(12, ' ');
   std::size_t employee = 0;
   for (std::size_t i = 0; i < records.size() && i < order.size(); ++i) {
     const std::string& r = records[i];
@@ -369,10 +379,15 @@ inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
     std::vector<TextField> fields;
     if (code == "1A") fields = {{3, 4}, {7, 9}, {25, 50}, {75, 40}};
     if (code == "2A") fields = {{3, 25}, {28, 2}, {38, 5}, {43, 5}};
-    if (code == "1E") fields = {{3, 4}, {7, 9}, {16, 9}, {25, 50}, {75, 40}};
+    if (code == "1E") fields = {{3, 4}, {7, 9}, {25, 50}, {75, 40}};
+    if (code == "1E" && !form.california) fields.push_back({16, 9});
     if (code == "2E") fields = {{3, 25}, {28, 2}, {38, 5}, {43, 5}};
+    if (code == "2E" && form.california) fields.push_back({48, 2});
     if (code == "1S") fields = {{3, 9}, {12, 24}, {39, 40}, {79, 25}, {104, 10}, {114, 5}, {119, 5}};
-    if (code == "2S") fields = {{3, 12}, {52, 2}, {54, 9}, {63, 8}, {110, 1}};
+    if (code == "1S" && form.california) fields.push_back({125, 2});
+    if (code == "2S") fields = {{3, 12}, {52, 2}, {54, 9}, {63, 8}};
+    if (code == "2S") fields.push_back(form.california ? TextField{15, 24} : TextField{110, 1});
+    if (code == "2S" && form.california) fields.push_back({71, 10});
     std::string covered(128, ' ');
     covered.replace(0, 2, "xx");
     for (const TextField& f : fields) covered.replace(f.pos - 1, f.len, std::string(f.len, 'x'));
@@ -383,7 +398,9 @@ inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
       }
     }
     if ((code == "1A" || code == "1E") && Cut(r, 3, 4) != year) bad(i, "year " + Cut(r, 3, 4));
-    if (code == "1E" && Cut(r, 16, 9) != ssa.substr(0, 9)) bad(i, "SSA number \"" + Cut(r, 16, 9) + "\"");
+    if (code == "1E" && !form.california && Cut(r, 16, 9) != account.substr(0, 9)) {
+      bad(i, "SSA number \"" + Cut(r, 16, 9) + "\"");
+    }
     if (code == "1S" || code == "2S") {
       if (employee >= employees.size()) continue;
       const ExpectedW2& e = employees[employee];
@@ -393,10 +410,11 @@ inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
         name.resize(24, ' ');
         if (Cut(r, 3, 9) != e.ssn_digits) bad(i, "SSN " + Cut(r, 3, 9));
         if (Cut(r, 12, 24) != name) bad(i, "name \"" + Cut(r, 12, 24) + "\"");
+        if (form.california && Cut(r, 125, 2) != form.numeric_code) bad(i, "numeric state code " + Cut(r, 125, 2));
         continue;
       }
-      if (Cut(r, 3, 12) != ssa) bad(i, "SSA number \"" + Cut(r, 3, 12) + "\"");
-      if (Cut(r, 52, 2) != "22") bad(i, "numeric state code \"" + Cut(r, 52, 2) + "\"");
+      if (Cut(r, 3, 12) != account) bad(i, "account \"" + Cut(r, 3, 12) + "\"");
+      if (Cut(r, 52, 2) != form.numeric_code) bad(i, "numeric state code \"" + Cut(r, 52, 2) + "\"");
       const auto number = [&](std::size_t pos, std::size_t len, std::int64_t expected, const char* what) {
         const std::string v = Cut(r, pos, len);
         if (v.find_first_not_of("0123456789") != std::string::npos || std::stoll(v) != expected) {
@@ -405,8 +423,118 @@ inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
       };
       number(54, 9, want.state_wages, "state wages");
       number(63, 8, want.state_tax, "state tax");
-      if (r[109] != want.louisiana_status) bad(i, std::string("status digit ") + r[109]);
+      if (form.california) {
+        if (Cut(r, 15, 4) != form.period) bad(i, "period " + Cut(r, 15, 4));
+        number(19, 18, 0, "zeros");
+        number(37, 2, want.weeks, "weeks worked");
+        number(71, 5, want.disability, "voluntary disability insurance");
+        number(76, 5, want.sdi, "SDI withheld");
+      } else if (r[109] != want.louisiana_status) {
+        bad(i, std::string("status digit ") + r[109]);
+      }
       ++employee;
+    }
+  }
+  if (employee != employees.size()) c.problems.push_back("employees in the file: " + std::to_string(employee));
+  return c;
+}
+
+inline W2FileCheck CheckLouisianaW2File(const std::vector<std::string>& records,
+                                        const std::vector<ExpectedW2>& employees,
+                                        const std::vector<ExpectedState>& states, const std::string& year,
+                                        const std::string& ssa_number) {
+  return CheckStateOnlyW2File(records, employees, states, year, {false, ssa_number, "22"});
+}
+
+// The New York file IT2102.RPT: 1A 1E, 1W 2W per employee, 1T 1F.
+struct ExpectedNewYork {
+  std::string ssn_digits, name;  // the name as the file must hold it
+  bool statutory = false;
+  std::int64_t state_tax = 0, local_tax = 0, yonkers_tax = 0, state_wages = 0, allocated_tips = 0, fringe = 0;
+};
+
+inline W2FileCheck CheckNewYorkW2File(const std::vector<std::string>& records,
+                                      const std::vector<ExpectedNewYork>& employees, const std::string& year,
+                                      const std::string& employer_id, const std::string& transmitter_id,
+                                      char employment_type) {
+  using namespace check_detail;
+  W2FileCheck c;
+  const auto bad = [&](std::size_t i, const std::string& what) {
+    c.problems.push_back("record " + std::to_string(i + 1) + " (" + c.codes[i] + "): " + what);
+  };
+  for (const std::string& r : records) c.codes.push_back(r.size() >= 2 ? r.substr(0, 2) : r);
+  std::vector<std::string> order;
+  if (!employees.empty()) order = {"1A", "1E"};
+  for (std::size_t e = 0; e < employees.size(); ++e) order.insert(order.end(), {"1W", "2W"});
+  if (!employees.empty()) order.insert(order.end(), {"1T", "1F"});
+  if (c.codes != order) c.problems.push_back("record order differs from the layouts");
+  const auto text = [](std::string v, std::size_t len) {
+    v.resize(len, ' ');
+    return v;
+  };
+  std::int64_t sums[4] = {0, 0, 0, 0};
+  std::size_t employee = 0;
+  for (std::size_t i = 0; i < records.size() && i < order.size(); ++i) {
+    const std::string& r = records[i];
+    if (r.size() != 128) {
+      bad(i, "length " + std::to_string(r.size()));
+      continue;
+    }
+    const std::string code = c.codes[i];
+    const auto number = [&](std::size_t pos, std::size_t len, std::int64_t expected, const std::string& what) {
+      const std::string v = Cut(r, pos, len);
+      if (v.find_first_not_of("0123456789") != std::string::npos || std::stoll(v) != expected) {
+        bad(i, what + " \"" + v + "\", expected " + std::to_string(expected));
+      }
+    };
+    std::vector<TextField> fields;
+    if (code == "1A") fields = {{3, 4}, {7, 11}, {19, 40}, {59, 30}, {90, 25}, {115, 2}, {117, 9}};
+    if (code == "1E") fields = {{3, 4}, {7, 11}, {19, 40}, {60, 30}, {90, 25}, {115, 2}, {117, 9}, {127, 1}};
+    if (code == "1W") fields = {{3, 9}, {12, 24}, {42, 40}, {82, 25}, {107, 10}, {117, 9}, {127, 1}};
+    if (code == "2W") fields = {{3, 9}, {13, 9}, {23, 9}, {33, 9}, {43, 11}, {55, 9}, {65, 11}, {77, 9}};
+    if (code == "1T") fields = {{3, 7}, {11, 15}, {27, 15}, {43, 15}, {59, 15}};
+    if (code == "1F") fields = {{3, 7}};
+    std::string covered(128, ' ');
+    covered.replace(0, 2, "xx");
+    for (const TextField& f : fields) covered.replace(f.pos - 1, f.len, std::string(f.len, 'x'));
+    for (std::size_t p = 0; p < 128; ++p) {
+      if (covered[p] == ' ' && r[p] != ' ') {
+        bad(i, "position " + std::to_string(p + 1) + " should be blank");
+        break;
+      }
+    }
+    if ((code == "1A" || code == "1E") && Cut(r, 3, 4) != year) bad(i, "year " + Cut(r, 3, 4));
+    if (code == "1A" && Cut(r, 7, 11) != text(transmitter_id, 11)) bad(i, "transmitter ID " + Cut(r, 7, 11));
+    if (code == "1E" && Cut(r, 7, 11) != text(employer_id, 11)) bad(i, "employer ID " + Cut(r, 7, 11));
+    if (code == "1E" && r[126] != employment_type) bad(i, "type of employment");
+    if ((code == "1W" || code == "2W") && employee < employees.size()) {
+      const ExpectedNewYork& e = employees[employee];
+      if (Cut(r, 3, 9) != e.ssn_digits) bad(i, "SSN " + Cut(r, 3, 9));
+      if (code == "1W") {
+        if (Cut(r, 12, 24) != text(e.name, 24)) bad(i, "name \"" + Cut(r, 12, 24) + "\"");
+        if ((r[126] == 'S') != e.statutory) bad(i, "statutory mark");
+        continue;
+      }
+      number(13, 9, e.state_tax, "state tax");
+      number(23, 9, e.local_tax, "local tax");
+      number(33, 9, e.yonkers_tax, "Yonkers tax");
+      number(43, 11, e.state_wages, "state wages");
+      number(55, 9, e.allocated_tips, "allocated tips");
+      number(65, 11, e.fringe, "fringe benefits");
+      number(77, 9, 0, "zeros");
+      sums[0] += e.state_tax;
+      sums[1] += e.local_tax;
+      sums[2] += e.yonkers_tax;
+      sums[3] += e.state_wages;
+      ++employee;
+    }
+    const auto count = static_cast<std::int64_t>(employees.size());
+    if (code == "1T" || code == "1F") number(3, 7, count, "employee count");
+    if (code == "1T") {
+      number(11, 15, sums[0], "total state tax");
+      number(27, 15, sums[1], "total local tax");
+      number(43, 15, sums[2], "total Yonkers tax");
+      number(59, 15, sums[3], "total state wages");
     }
   }
   if (employee != employees.size()) c.problems.push_back("employees in the file: " + std::to_string(employee));

@@ -83,6 +83,46 @@ class PRMediaE2E : public suite_test::APDemoTest {
     return out;
   }
 
+  // Each employee's figures of its tax slots, reckoned from the records: the
+  // state wages and tax of the slot of tax record `state`, the tax of every
+  // slot by its record number.
+  struct SlotFigures {
+    std::int64_t state_wages = 0, state_tax = 0;
+    std::map<int, std::int64_t> by_record;
+    int weeks = 0;
+  };
+  std::vector<SlotFigures> Figures(int state) const {
+    std::map<std::string, std::string> marks;
+    for (const auto& [key, record] : suite_test::Records(PRData() / "PR01EMP.D01", 1)) {
+      if (record[6] == payroll::kDeductionMarksRecord) marks[record.substr(0, 6)] = record;
+    }
+    const payroll::StateTaxRecord tax{TaxRecord(state)};
+    std::vector<SlotFigures> out;
+    for (const auto& [master_record, amounts_record] : Employees()) {
+      const payroll::EmployeeMaster m{master_record};
+      const payroll::EmployeeAmounts a{amounts_record};
+      const payroll::EmployeeDeductionMarks d{marks[master_record.substr(0, 6)]};
+      SlotFigures x;
+      x.weeks = a.YearWeeks() / 100;
+      for (int slot = 1; slot <= payroll::kTaxSlots; ++slot) {
+        if (!m.TaxSlotInUse(slot)) continue;
+        const std::int64_t withheld = Cents(a.YearToDate(payroll::amount::kTaxSlot1 + slot - 1));
+        x.by_record[m.TaxSlotRecord(slot)] += withheld;
+        if (m.TaxSlotRecord(slot) != state) continue;
+        x.state_tax = withheld;
+        for (int j = 0; j < 8; ++j) {
+          if (tax.EarningMark(j) != 'N') x.state_wages += Cents(a.YearToDate(j));
+        }
+        for (int k = 1; k <= payroll::kDeductionCount; ++k) {
+          if (d.Mark(k, slot) == 'N') x.state_wages -= Cents(a.YearToDate(payroll::amount::kDeduction1 + k - 1));
+        }
+        if (tax.AddsAmount6()) x.state_wages += Cents(a.AmountAt(224));
+      }
+      out.push_back(x);
+    }
+    return out;
+  }
+
   // What the federal file must say of each employee, reckoned here from the
   // records: the demo sets no W-2 boxes and no deductions, so the boxes are
   // 0 and the wages are the earnings the tax record marks.
@@ -366,16 +406,89 @@ TEST_F(PRMediaE2E, FederalFileRefusedThenW2sPrintedThenTheFileHoldsEveryEmployee
   }
 }
 
-// The state menu: a state file says it is not in this system yet, Escape
-// shows the menu again, and F10 leaves for the program selections.
-TEST_F(PRMediaE2E, TheStateMenuNamesItsFilesAndLeavesWithF10) {
-  Hta(kToPayroll + "G{Enter}S{Esc}9");
-  EXPECT_NE(ScreenWords(snapshots_).find("The New York W-2 file (PRNYSMM) is not yet in this system."),
-            std::string::npos)
-      << snapshots_;
+// The state menu: Escape shows the menu again, and F10 leaves for the
+// program selections.
+TEST_F(PRMediaE2E, TheStateMenuLeavesWithF10) {
   Hta(kToPayroll + "G{Enter}S{Esc}{F10}");
   const std::string first = suite_test::FirstWaitIn(snapshots_, "PRSUMS1.RTM");
   EXPECT_NE(first.find("Program Selections"), std::string::npos) << snapshots_;
+}
+
+// California from the state menu, after the W-2s are printed: an SDI tax
+// code that names no withholding record is refused and asked again; No to
+// the voluntary disability question writes 00000 at 2S 71-75, and each
+// employee's SDI is the tax of the slot holding the chosen record.
+TEST_F(PRMediaE2E, CaliforniaFileWithTheSDISlotAndNoDisabilityInsurance) {
+  Hta(kToPayroll + "2D{Enter}W2F{Enter}" + W2PromptsAsOffered(Employees().size()));
+  constexpr int kSDI = 59;  // the demo's CA SDI record
+  std::string keys = kToPayroll + "G{Enter}S1" + "A{Enter}{Enter}" + "SA-1234567{Enter}";
+  for (int i = 0; i < 14 + 1; ++i) keys += "{Enter}";  // employer, transmitter, ACCEPT
+  // Name code, then SDI 60: past the end of the tax file.
+  keys += "{Enter}" "60{Enter}";
+  Hta(keys);
+  EXPECT_NE(ScreenWords(snapshots_).find("INVALID TAX CODE"), std::string::npos) << snapshots_;
+  EXPECT_FALSE(fs::exists(Diskette()));
+  // The message, the SDI record, No, type of employment, ACCEPT.
+  Hta(keys + "{Enter}" + std::to_string(kSDI) + "{Enter}" "N{Enter}{Enter}{Enter}");
+
+  std::vector<payroll::testing::ExpectedState> states;
+  bool someone_pays_sdi = false;
+  for (const SlotFigures& f : Figures(payroll::StateTaxRecordNumber("CA"))) {
+    payroll::testing::ExpectedState x;
+    x.weeks = f.weeks;
+    x.state_wages = f.state_wages;
+    x.state_tax = f.state_tax;
+    x.sdi = f.by_record.contains(kSDI) ? f.by_record.at(kSDI) : 0;
+    someone_pays_sdi = someone_pays_sdi || x.sdi != 0;
+    states.push_back(x);
+  }
+  ASSERT_TRUE(someone_pays_sdi) << "the demo has no employee with an SDI slot";
+  const std::vector<std::string> records = payroll::testing::MediaRecords(suite_test::ReadWholeFile(Diskette()));
+  const payroll::testing::W2FileCheck check = payroll::testing::CheckStateOnlyW2File(
+      records, Expected(), states, "2026", {true, "SA-1234567", "06", "1226"});
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << snapshots_;
+  for (const std::string& r : records) {
+    if (r.substr(0, 2) == "2S") {
+      EXPECT_EQ(r.substr(70, 5), "00000");
+    }
+  }
+}
+
+// New York from the state menu: IT2102.RPT with the demo's Yonkers codes;
+// the Yonkers resident's tax lands in 2W 33-41, apart from the state tax.
+TEST_F(PRMediaE2E, NewYorkFileWithTheYonkersTax) {
+  Hta(kToPayroll + "2D{Enter}W2F{Enter}" + W2PromptsAsOffered(Employees().size()));
+  constexpr int kResident = 57, kNonResident = 58;  // the demo's Yonkers records
+  std::string keys = kToPayroll + "G{Enter}S9" + "A{Enter}{Enter}";
+  for (int i = 0; i < 14 + 1 + 6; ++i) keys += "{Enter}";  // page 1, ACCEPT, the return address
+  keys += std::to_string(kResident) + "{Enter}" + std::to_string(kNonResident) + "{Enter}{Enter}{Enter}{Enter}";
+  Hta(keys);
+  const std::vector<payroll::testing::ExpectedW2> w2 = Expected();
+  const std::vector<SlotFigures> figures = Figures(payroll::StateTaxRecordNumber("NY"));
+  std::vector<payroll::testing::ExpectedNewYork> expected;
+  bool someone_pays_yonkers = false;
+  for (std::size_t i = 0; i < w2.size(); ++i) {
+    payroll::testing::ExpectedNewYork x;
+    x.ssn_digits = w2[i].ssn_digits;
+    x.name = w2[i].name;
+    std::erase(x.name, ',');
+    x.statutory = w2[i].statutory;
+    x.state_wages = figures[i].state_wages;
+    x.state_tax = figures[i].state_tax;
+    for (const auto& [record, tax] : figures[i].by_record) {
+      if (record == kResident || record == kNonResident) x.yonkers_tax += tax;
+    }
+    x.allocated_tips = w2[i].cents[8];
+    x.fringe = w2[i].cents[10];
+    someone_pays_yonkers = someone_pays_yonkers || x.yonkers_tax != 0;
+    expected.push_back(x);
+  }
+  ASSERT_TRUE(someone_pays_yonkers);
+  const std::vector<std::string> records =
+      payroll::testing::MediaRecords(suite_test::ReadWholeFile(dir_ / "diskA/IT2102.RPT"));
+  const payroll::testing::W2FileCheck check =
+      payroll::testing::CheckNewYorkW2File(records, expected, "2026", "371234567", "371234567", 'R');
+  EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << snapshots_;
 }
 
 // While another terminal holds an employee's record, the W-2 task does not

@@ -22,7 +22,10 @@ constexpr const char* kGeneration = "01";
 // The Yonkers local taxes follow the last state of the tax file.
 constexpr int kYonkersResident = 57;
 constexpr int kYonkersNonResident = 58;
-constexpr int kTaxRecords = 58;
+// California's state disability insurance, an other-withholding record
+// after them; the California employee pays it from tax slot 3.
+constexpr int kCaliforniaSDI = 59;
+constexpr int kTaxRecords = 59;
 
 struct Employee {
   const char* id;
@@ -298,6 +301,8 @@ bool EmployeeFile(Writer& w, const DemoCompany& c) {
     payroll::PutField(m.record, 323, 2, "NN");
     m.SetTaxSlot(1, payroll::StateTaxRecordNumber(e.state), e.state_marker);
     if (e.local != 0) m.SetTaxSlot(2, e.local, ' ');
+    const bool pays_sdi = std::string_view(e.state) == "CA";
+    if (pays_sdi) m.SetTaxSlot(3, kCaliforniaSDI, ' ');
 
     payroll::EmployeeAmounts a{payroll::NewEmployeeRecord(e.id, payroll::kAmountsRecord)};
     const double wages = e.year_regular + e.year_tips + e.year_other1;
@@ -314,6 +319,7 @@ bool EmployeeFile(Writer& w, const DemoCompany& c) {
       set(payroll::amount::kFederalWithholding, wages * 0.12);
       set(payroll::amount::kTaxSlot1, wages * 0.04);
       if (e.local != 0) set(payroll::amount::kTaxSlot1 + 1, wages * 0.0161);
+      if (pays_sdi) set(payroll::amount::kTaxSlot1 + 2, wages * 0.009);
     }
     a.SetWeeks(1000, 1000);
     a.SetAmountAt(212, e.uncollected_tip_tax);
@@ -346,6 +352,11 @@ std::string TaxRecord(int n) {
     payroll::PutField(r, 19, 3, "YYY");
     payroll::PutField(r, 95, 4, payroll::PrPackAmount(0.062 * 10000));
     payroll::PutField(r, 136, 4, payroll::PrPackAmount(53400.00));
+  } else if (n == kCaliforniaSDI) {
+    payroll::PutField(r, 2, 10, "CA SDI");
+    payroll::PutField(r, 12, 15, "CA-SDI-880059");
+    payroll::PutField(r, 33, 1, "E");
+    payroll::PutField(r, 36, 8, "YYYYYYYY");
   } else if (n == kYonkersResident || n == kYonkersNonResident) {
     payroll::PutField(r, 2, 10, n == kYonkersResident ? "YONKERS R" : "YONKERS NR");
     payroll::PutField(r, 12, 15, "YK-449213");
