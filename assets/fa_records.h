@@ -22,8 +22,8 @@ namespace assets {
 
 // ---- Options record (FACOMP.D + company, key "FA") ------------------------
 
-// No Part gives the record's length: it holds positions 1-79, the last the
-// programs read.
+// The record's length is not laid down anywhere: it holds positions 1-79,
+// the last the programs read.
 inline constexpr std::size_t kOptionsRecordLength = 79;
 
 struct FaOptions {

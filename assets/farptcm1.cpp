@@ -105,7 +105,7 @@ std::string Six(std::string_view text) {
 bool Blank(const std::string& text) { return runtime::TrimBlanks(text).empty(); }
 
 // The class pick list: the classes of the table; the chosen code or nothing.
-// The spec's bottom row and item count are set from the table.
+// The menu's bottom row and item count are set from the table.
 std::optional<std::string> PickClass(FAState& fa, std::string_view pick_spec) {
   std::vector<std::string> items;
   for (const std::string& entry : fa.Classes.Entries) {

@@ -44,7 +44,7 @@ ARMenu BuildARMenu(ARModule module, const ARMenuOptions& options);
 // group 2 grows by one and the items behind it move down.
 void AddImportItem(ARMenu& menu, char hot);
 
-// The menu's specification: `prepared` (the run-time's template with the
+// The menu's window line: `prepared` (the run-time's template with the
 // highlight) with the bottom row and the item count put in, the hot keys and
 // the title behind it.
 std::string ARMenuSpec(std::string prepared, const ARMenu& menu);

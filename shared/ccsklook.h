@@ -20,7 +20,7 @@
 //
 // Keys in the list: PgDn the next page (the same page again at the end),
 // PgUp the page before (never before the start), Ctrl-PgDn nothing, Escape
-// leaves, a function key of the spec's key set is handed back.
+// leaves, a function key of the pop-up's key set is handed back.
 //
 // A caller may assume, on return (`result` is argument 14):
 //  - 1 to n: item n of the page was chosen; the slot's SlotKey holds the

@@ -53,7 +53,7 @@ TEST(InventoryRecords, EveryLayoutGivesItsRecordBackByteForByte) {
   }
 }
 
-// Byte checks against Python's struct ('<f', '<d', '<h') at the Part's
+// Byte checks against Python's struct ('<f', '<d', '<h') at the layout's
 // positions.
 TEST(InventoryRecords, ItemMasterFieldsSitAtTheirPositions) {
   ItemMaster m;
