@@ -69,6 +69,16 @@ int UnemploymentStateRecord(const EmployeeMaster& m, int* slot) {
   return 0;
 }
 
+// The heading of the employees who pay no state tax (no tax slot on a
+// state record): no name or ID, and a state limit and rate of 0, so that
+// their block shows no state unemployment tax.
+StateTaxRecord NoStateRecord() {
+  std::string r(kTaxRecordLength, ' ');
+  PutField(r, 150, 4, PrPackAmount(0));
+  PutField(r, 154, 4, PrPackAmount(0));
+  return StateTaxRecord{r};
+}
+
 struct FUTARun {
   PRState& pr;
   QuarterAnswers q;
@@ -172,7 +182,7 @@ void PrintFUTA(FUTARun& run) {
       }
       state_code = code;
       const int n = StateTaxRecordNumber(code);
-      state = StateTaxRecord{n == 0 ? std::string(kTaxRecordLength, ' ') : PrReadTaxRecord(pr, n)};
+      state = n == 0 ? NoStateRecord() : StateTaxRecord{PrReadTaxRecord(pr, n)};
       StartPage(run, state);
     } else if (run.line > kLinesPerPage) {
       StartPage(run, state);

@@ -277,6 +277,18 @@ void CheckFUTATotals(const std::string& report) {
         EXPECT_EQ(a[2], a[0]) << l;
       }
     }
+    // Every state's limit and rate print as amounts, never below 0 nor
+    // overflowing the rate's form ("%" before it).
+    if (const std::size_t at = l.find("STATE LIMIT:"); at != std::string::npos) {
+      const std::vector<std::int64_t> limit = AmountsOf(l.substr(at + 12, 12));
+      ASSERT_EQ(limit.size(), 1u) << l;
+      EXPECT_GE(limit[0], 0) << l;
+    }
+    if (l.starts_with(" UNEMP. TAX RATE: ")) {
+      EXPECT_NE(l[18], '%') << l;
+      EXPECT_NE(l.substr(18, 8).find_first_of("0123456789"), std::string::npos) << l;
+      EXPECT_EQ(l.substr(18, 8).find('-'), std::string::npos) << l;
+    }
     if (l.starts_with("GRAND TOTALS")) in_grand = true;
     if (l.starts_with("TOTAL EMPLOYEES:")) {
       const std::vector<std::int64_t> t = AmountsOf(l.substr(37));
@@ -298,6 +310,40 @@ TEST_F(PR941E2E, FUTAReportStraightAfterStartUpBuildsItsOwnWorkFile) {
   EXPECT_NE(quarter.find("EFFECTIVE FUTA TAX RATE:  0.8000%"), std::string::npos) << "6.2% less the 5.4% credit";
   CheckFUTATotals(quarter);
   EXPECT_NE(quarter.find("TOTAL EMPLOYEES:" + std::to_string(Employees().size()) + " "), std::string::npos);
+  // An employee with no tax slot on a state record (the demo's Yonkers
+  // non-resident) is listed under a heading without a state: its limit and
+  // rate 0, so no state unemployment tax.
+  std::vector<std::string> without_state;
+  for (const payroll::PayrollEmployee& e : Employees()) {
+    bool state = false;
+    for (int s = 1; s <= payroll::kTaxSlots; ++s) {
+      state = state || (e.master.TaxSlotInUse(s) &&
+                        payroll::StateTaxRecord{TaxRecord(e.master.TaxSlotRecord(s))}.Type() == 'S');
+    }
+    if (!state) without_state.push_back(e.master.SocialSecurityNumber());
+  }
+  ASSERT_FALSE(without_state.empty()) << "the demo has no employee without a state tax slot";
+  {
+    const std::vector<std::string> lines = suite_test::ReportLines(quarter);
+    std::string heading;
+    std::size_t listed = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].starts_with("    STATE NAME:")) heading = lines[i];
+      if (std::find(without_state.begin(), without_state.end(), lines[i].substr(0, 11)) == without_state.end()) {
+        continue;
+      }
+      ++listed;
+      EXPECT_TRUE(heading.starts_with("    STATE NAME:           ")) << heading;
+      EXPECT_NE(heading.find("STATE LIMIT:        0.00"), std::string::npos) << heading;
+      for (std::size_t j = i; j < lines.size() && !lines[j].starts_with("EFFECTIVE"); ++j) {
+        if (lines[j].starts_with(" UNEMP. TAX RATE: ")) {
+          EXPECT_TRUE(lines[j].starts_with(" UNEMP. TAX RATE:  0.0000%")) << lines[j];
+          EXPECT_TRUE(lines[j].ends_with("0.00 STATE UNEMP. TAX")) << lines[j];
+        }
+      }
+    }
+    EXPECT_EQ(listed, without_state.size()) << quarter;
+  }
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
   suite_test::ExpectMatchesGolden(fs::path("pr941") / "futa_quarter.txt", quarter);
 

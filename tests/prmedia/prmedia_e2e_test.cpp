@@ -275,6 +275,7 @@ TEST_F(PRMediaE2E, TheStateFilesOnTheFederalLayoutHoldEveryEmployee) {
       {"Maine", "6{Enter}", "ME", "METAX", {"PRSSSMM", "23", "", "", "1226", true}},
       {"Wisconsin", "W{Enter}ab1234-5{Enter}", "WI", "STATREPT", {"PRSS2MM", "55", "AB1234", "", "1226", true}},
       {"Oregon", "5123456-7{Enter}", "OR", "W2REPORT", {"PRSSSMM", "41", "", "123456-7", "1226", false}},
+      {"Maryland", "7MD0012345678{Enter}", "MD", "W2REPORT", {"PRSSSMM", "24", "MD0012345678", "", "1226", false}},
       {"Idaho", "I{Enter}ID-0042{Enter}", "ID", "W2REPORT.D01", {"PRIDMM", "16", "000000000042", "", "", false}},
   };
   for (const Run& run : kRuns) {
@@ -454,19 +455,32 @@ TEST_F(PRMediaE2E, CaliforniaFileWithTheSDISlotAndNoDisabilityInsurance) {
   }
 }
 
-// New York from the state menu: IT2102.RPT with the demo's Yonkers codes;
-// the Yonkers resident's tax lands in 2W 33-41, apart from the state tax.
-TEST_F(PRMediaE2E, NewYorkFileWithTheYonkersTax) {
+// New York from the state menu: IT2102.RPT with the demo's Yonkers codes.
+// Names taken as stored (last name first), the file passes the layout
+// check field by field: the Yonkers resident's tax lands in 2W 33-41 apart
+// from the state tax, and the Yonkers non-resident who pays no state tax
+// has zeros in 13-21 and 43-53 and the Yonkers tax in 33-41. Asked again
+// with names first name first, the file differs only in the names, and the
+// name entered that way ending in JR begins with the word before JR.
+TEST_F(PRMediaE2E, NewYorkFileWithTheYonkersTaxAndNamesRebuilt) {
   Hta(kToPayroll + "2D{Enter}W2F{Enter}" + W2PromptsAsOffered(Employees().size()));
   constexpr int kResident = 57, kNonResident = 58;  // the demo's Yonkers records
-  std::string keys = kToPayroll + "G{Enter}S9" + "A{Enter}{Enter}";
-  for (int i = 0; i < 14 + 1 + 6; ++i) keys += "{Enter}";  // page 1, ACCEPT, the return address
-  keys += std::to_string(kResident) + "{Enter}" + std::to_string(kNonResident) + "{Enter}{Enter}{Enter}{Enter}";
-  Hta(keys);
+  const int state = payroll::StateTaxRecordNumber("NY");
+  const auto run = [&](const std::string& name_code) {
+    std::string keys = kToPayroll + "G{Enter}S9" + "A{Enter}{Enter}";
+    for (int i = 0; i < 14 + 1 + 6; ++i) keys += "{Enter}";  // page 1, ACCEPT, the return address
+    keys += std::to_string(kResident) + "{Enter}" + std::to_string(kNonResident) + "{Enter}" + name_code +
+            "{Enter}{Enter}{Enter}";
+    fs::remove(dir_ / "diskA/IT2102.RPT");
+    Hta(keys);
+    return payroll::testing::MediaRecords(suite_test::ReadWholeFile(dir_ / "diskA/IT2102.RPT"));
+  };
+
   const std::vector<payroll::testing::ExpectedW2> w2 = Expected();
-  const std::vector<SlotFigures> figures = Figures(payroll::StateTaxRecordNumber("NY"));
+  const std::vector<SlotFigures> figures = Figures(state);
   std::vector<payroll::testing::ExpectedNewYork> expected;
-  bool someone_pays_yonkers = false;
+  std::string non_resident_ssn;
+  std::int64_t non_resident_tax = 0;
   for (std::size_t i = 0; i < w2.size(); ++i) {
     payroll::testing::ExpectedNewYork x;
     x.ssn_digits = w2[i].ssn_digits;
@@ -480,15 +494,49 @@ TEST_F(PRMediaE2E, NewYorkFileWithTheYonkersTax) {
     }
     x.allocated_tips = w2[i].cents[8];
     x.fringe = w2[i].cents[10];
-    someone_pays_yonkers = someone_pays_yonkers || x.yonkers_tax != 0;
+    const auto& slots = figures[i].by_record;
+    if (slots.contains(kNonResident) && !slots.contains(state)) {
+      non_resident_ssn = x.ssn_digits;
+      non_resident_tax = x.yonkers_tax;
+    }
     expected.push_back(x);
   }
-  ASSERT_TRUE(someone_pays_yonkers);
-  const std::vector<std::string> records =
-      payroll::testing::MediaRecords(suite_test::ReadWholeFile(dir_ / "diskA/IT2102.RPT"));
+  ASSERT_FALSE(non_resident_ssn.empty()) << "the demo has no Yonkers non-resident without a New York slot";
+  ASSERT_GT(non_resident_tax, 0);
+
+  const std::vector<std::string> as_stored = run("");
   const payroll::testing::W2FileCheck check =
-      payroll::testing::CheckNewYorkW2File(records, expected, "2026", "371234567", "371234567", 'R');
+      payroll::testing::CheckNewYorkW2File(as_stored, expected, "2026", "371234567", "371234567", 'R');
   EXPECT_TRUE(check.problems.empty()) << ::testing::PrintToString(check.problems) << snapshots_;
+  bool non_resident_seen = false;
+  for (const std::string& r : as_stored) {
+    if (!r.starts_with("2W") || r.substr(2, 9) != non_resident_ssn) continue;
+    non_resident_seen = true;
+    EXPECT_EQ(r.substr(12, 9), "000000000") << "no New York state tax: " << r;
+    EXPECT_EQ(r.substr(42, 11), "00000000000") << "no New York state wages: " << r;
+    EXPECT_EQ(std::stoll(r.substr(32, 9)), non_resident_tax) << r;
+  }
+  EXPECT_TRUE(non_resident_seen) << snapshots_;
+
+  // First name first: Thomas A. Reed JR (808-99-1111) becomes "Reed Thomas A
+  // JR"; every other field of the file stays as it was.
+  const std::vector<std::string> first_name_first = run("F");
+  ASSERT_EQ(first_name_first.size(), as_stored.size()) << snapshots_;
+  bool reed_seen = false;
+  for (std::size_t i = 0; i < as_stored.size(); ++i) {
+    std::string before = as_stored[i], after = first_name_first[i];
+    if (before.starts_with("1W") && after.starts_with("1W")) {
+      if (after.substr(2, 9) == "808991111") {
+        reed_seen = true;
+        EXPECT_EQ(before.substr(11, 24), "Thomas A. Reed JR       ");
+        EXPECT_EQ(after.substr(11, 24), "Reed Thomas A JR        ");
+      }
+      before.replace(11, 24, 24, ' ');
+      after.replace(11, 24, 24, ' ');
+    }
+    EXPECT_EQ(after, before) << "record " << i + 1;
+  }
+  EXPECT_TRUE(reed_seen) << snapshots_;
 }
 
 // While another terminal holds an employee's record, the W-2 task does not

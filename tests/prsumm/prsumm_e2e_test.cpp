@@ -176,15 +176,16 @@ TEST_F(PRSummaryE2E, EmployeeDetailOfAllDepartments) {
   // Department order, ID order within a department; the inactive employee
   // of department 02 among them.
   EXPECT_EQ(EmployeeIds(blocks),
-            (std::vector<std::string>{"100010", "100020", "100050", "100030", "100040", "100060"}));
+            (std::vector<std::string>{"100010", "100020", "100050", "100030", "100040", "100060", "100070",
+                                      "100080"}));
   ExpectTotalsAreSums(blocks);
   std::vector<std::string> headings;
   for (const Block& b : blocks) {
     if (b.totals()) headings.push_back(b.heading);
   }
   EXPECT_EQ(headings, (std::vector<std::string>{"DEPARTMENT 01  TOTALS - EMPLOYEES:  3",
-                                                "DEPARTMENT 02  TOTALS - EMPLOYEES:  3",
-                                                "GRAND TOTALS - EMPLOYEES:  6"}));
+                                                "DEPARTMENT 02  TOTALS - EMPLOYEES:  5",
+                                                "GRAND TOTALS - EMPLOYEES:  8"}));
   for (const Block& b : blocks) {
     EXPECT_EQ(b.heading.find("(INACTIVE)") != std::string::npos, b.heading.starts_with("100060")) << b.heading;
   }

@@ -39,9 +39,9 @@ struct Employee {
   const char* fica_status;  // "!" not liable to FICA, blank liable
   bool statutory;
   bool deceased;
-  const char* state;  // the state of tax slot 1
+  const char* state;  // the state of tax slot 1, "" for an employee who pays no state tax
   char state_marker;  // its marker: blank, or Louisiana's withholding status
-  int local;          // the tax record of slot 2, 0 for none
+  int local;          // the local tax record after the state's slot (slot 1 without a state), 0 for none
   double quarter_regular;
   double year_regular;
   double year_tips;
@@ -60,6 +60,13 @@ constexpr Employee kEmployees[] = {
      " ", true, true, "OR", ' ', 0, 4100.00, 4100.00, 0, 0, 0},
     {"100050", "Jones, Irene", "310 Bourbon Street", "New Orleans, LA", "70130-2200", "505-66-7777", "01",
      "11/20/23", " ", false, false, "LA", 'A', 0, 5200.00, 5200.00, 3100.00, 41.25, 0},
+    // New York's wage file: one who works in Yonkers and lives out of the
+    // state, paying the Yonkers non-resident tax and no state tax, and one
+    // whose name was entered first name first, ending in JR.
+    {"100070", "Ortiz, Paul", "9 Mason Street", "Greenwich, CT", "06830-5511", "707-88-9999", "02", "05/04/20",
+     " ", false, false, "", ' ', kYonkersNonResident, 6300.00, 6300.00, 0, 0, 0},
+    {"100080", "Thomas A. Reed JR", "120 State Street", "Albany, NY", "12207-1410", "808-99-1111", "02",
+     "08/17/19", " ", false, false, "NY", ' ', 0, 8450.00, 8450.00, 0, 0, 300.00},
 };
 
 // The states whose tax records the demo fills: every state with a W-2
@@ -213,6 +220,8 @@ constexpr SummaryFigures kSummaryFigures[] = {
     {"100030", 360.00, 6.00, 12.75, 16.00, 4.00, 24.00, 0},
     {"100040", 240.00, 0, 0, 8.00, 8.00, 16.00, 8.00},
     {"100050", 416.00, 20.25, 0, 16.00, 0, 24.00, 0},
+    {"100070", 420.00, 0, 0, 16.00, 0, 24.00, 8.00},
+    {"100080", 480.00, 4.00, 0, 24.00, 4.00, 40.00, 0},
 };
 
 void AddSummaryFigures(std::string_view id, payroll::EmployeeAmounts& a) {
@@ -299,8 +308,10 @@ bool EmployeeFile(Writer& w, const DemoCompany& c) {
     payroll::PutField(m.record, 175, 2, e.department);
     payroll::PutField(m.record, 187, 1, e.fica_status);
     payroll::PutField(m.record, 323, 2, "NN");
-    m.SetTaxSlot(1, payroll::StateTaxRecordNumber(e.state), e.state_marker);
-    if (e.local != 0) m.SetTaxSlot(2, e.local, ' ');
+    const bool pays_state = e.state[0] != '\0';
+    const int local_slot = pays_state ? 2 : 1;
+    if (pays_state) m.SetTaxSlot(1, payroll::StateTaxRecordNumber(e.state), e.state_marker);
+    if (e.local != 0) m.SetTaxSlot(local_slot, e.local, ' ');
     const bool pays_sdi = std::string_view(e.state) == "CA";
     if (pays_sdi) m.SetTaxSlot(3, kCaliforniaSDI, ' ');
 
@@ -317,8 +328,11 @@ bool EmployeeFile(Writer& w, const DemoCompany& c) {
       const auto set = [&](int j, double v) { quarter ? a.SetQuarterToDate(j, v) : a.SetYearToDate(j, v); };
       set(payroll::amount::kFICA, fica_wages * 0.062 + wages * 0.0145 - e.uncollected_tip_tax);
       set(payroll::amount::kFederalWithholding, wages * 0.12);
-      set(payroll::amount::kTaxSlot1, wages * 0.04);
-      if (e.local != 0) set(payroll::amount::kTaxSlot1 + 1, wages * 0.0161);
+      if (pays_state) set(payroll::amount::kTaxSlot1, wages * 0.04);
+      // The Yonkers non-resident tax is 0.5% of the wages; the demo's other
+      // local taxes take 1.61%.
+      const double local_rate = e.local == kYonkersNonResident ? 0.005 : 0.0161;
+      if (e.local != 0) set(payroll::amount::kTaxSlot1 + local_slot - 1, wages * local_rate);
       if (pays_sdi) set(payroll::amount::kTaxSlot1 + 2, wages * 0.009);
     }
     a.SetWeeks(1000, 1000);

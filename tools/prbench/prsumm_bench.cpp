@@ -124,8 +124,8 @@ int main() {
           failed = true;
         }
         // The report printed counts every employee: the grown ones and the
-        // demo's six.
-        const std::string grand = "GRAND TOTALS - EMPLOYEES:  " + std::to_string(size + 6) + "\r\n";
+        // demo's eight.
+        const std::string grand = "GRAND TOTALS - EMPLOYEES:  " + std::to_string(size + 8) + "\r\n";
         bool counted = false;
         std::uintmax_t bytes = 0;
         if (fs::exists(root / "sys" / "SPOOL")) {
