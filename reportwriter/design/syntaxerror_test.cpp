@@ -346,12 +346,18 @@ class ShippedScreensPickTest : public FieldPickTest {
     ASSERT_TRUE(screen_library_from_bytes(lib_, bytes("qxtran.idx"), bytes("qxtran.dat")));
   }
   void TearDown() override {
+    StopConsole();
+    FieldPickTest::TearDown();
+  }
+
+  // The console ends and forgets its script (the script's descriptor is
+  // kept open for a program started next; here there is none).
+  void StopConsole() {
     console::shutdown();
     if (const char* fd = std::getenv(console::kEnvKeyScriptFd)) ::close(std::atoi(fd));
     for (const char* v : {console::kEnvKeyScript, console::kEnvKeyScriptFd, console::kEnvKeysSpent}) {
       unsetenv(v);
     }
-    FieldPickTest::TearDown();
   }
 
   // The console on this key script, the shipped screens on it.
@@ -382,6 +388,26 @@ TEST_F(ShippedScreensPickTest, TheOccurrenceQuestionAndItsMessage) {
   ASSERT_NE(refused, "") << "the message for 9 waits for its key";
   suite_test::ExpectMatchesGolden("picklists/field_pick_refused_occurrence.snap",
                                   refused + console::render_snapshot(console::screen(), "picked", true));
+}
+
+// In a selection the shipped question 250 offers the field whole (the
+// first item) or at one occurrence (Right, the second), which is then
+// asked; the question's area is given back to the list afterwards.
+TEST_F(ShippedScreensPickTest, ASelectionTakesTheFieldWholeOrAtOneOccurrence) {
+  m_.statement_keyword = kKeywordSelect;
+  const struct {
+    const char* keys;
+    const char* written;
+  } cases[] = {{"m{Enter}{Enter}", "MONTHLY.\r\n"}, {"m{Enter}{Right}{Enter}4{Enter}", "MONTHLY#04.\r\n"}};
+  for (const auto& c : cases) {
+    free_statement_lines(t_);
+    choice_list list = Fields();
+    Type(c.keys);
+    ASSERT_EQ(pick_field(t_, list, kPickFieldOneAtOccurrence, 42, true), 1) << c.keys;
+    EXPECT_EQ(Written(), c.written) << c.keys;
+    EXPECT_FALSE(console::key_ready()) << c.keys;
+    StopConsole();
+  }
 }
 
 }  // namespace
