@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kMenuItemRun = 5;
+constexpr int kKeywordSortStatement = 56;
 constexpr int kMenuItems = 8;
 constexpr int kMessageRow = 23;
 
@@ -49,6 +50,34 @@ int LeaveProgram(statement_text& t) {
     }
   }
   shutdown(p, 0, 0);
+}
+
+// The statements that lay out a report (display, print, layout): the sort
+// keys their break fields need are made by the statement itself.
+bool IsReportKeyword(int code) { return code == 14 || code == 30 || code == 46; }
+
+// The sort statement of the keys a report statement made, in the words of
+// the query language: SORT, then each key's direction and field.
+void write_auto_sort_statement(statement_text& t) {
+  append_keyword_piece(t, kKeywordSortStatement, false);
+  for (const auto& key : t.s.m.sort_key_list) {
+    if (key->field == nullptr) continue;
+    append_keyword_piece(t, key->direction, false);
+    append_piece(t, key->field->name, false);
+  }
+}
+
+// A report statement that made its own sort keys: the query keeps them as
+// a sort statement of its own, in place of any older one, so that the query
+// shown, stored and read again sorts as it runs now.
+void RecordAutomaticSort(statement_text& t) {
+  free_statement_lines(t);
+  write_auto_sort_statement(t);
+  remove_statements(t, kKeywordSortStatement);
+  const int mode = t.s.statement_source_mode;
+  t.s.statement_source_mode = 1;  // joined by blanks and ended with "."
+  append_statement_to_hold(t);
+  t.s.statement_source_mode = mode;
 }
 
 void ShowStatementPrompt(statement_text& t) {
@@ -120,6 +149,10 @@ bool CommonEnd(statement_text& t, int r, int* result) {
     t.hold_position = hold_file_end(t);
   }
   if (m.complex_view_flag != 0 && r == 1 && IsOutputKeyword(code)) m.sorted_file_valid = 0;
+  if (m.statement_file_source == 0 && !m.stored_query_active && IsReportKeyword(code) &&
+      !m.sort_key_list.empty() && m.auto_sort_flag == 0) {
+    RecordAutomaticSort(t);
+  }
   free_statement_lines(t);
   if ((m.statement_file_source != 0 || m.stored_query_active) && r == kLeave &&
       !t.playback_continuous && s.statement_input_handle > 0) {
@@ -237,8 +270,11 @@ int main_menu(statement_text& t) {
       } else {
         p.display->show_screen(switched ? kScreenMenuSwitched : kScreenMenu);
         list_hold_statements(t, t.hold_position);
+        // After a recorded statement the highlight waits on the next kind
+        // of statement, up to the run item.
         if (last == 1 && item < kMenuItemRun) ++item;
-        const int choice = p.display->screen_choice(kScreenMenuChoice, true);
+        last = 0;
+        const int choice = p.display->screen_choice_from(kScreenMenuChoice, item, true);
         if (choice == kLeave) return kLeave;
         if (choice == kScreenMenuSwitch) {
           s.statement_source_mode = 2;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/console/keys.h"
 #include "reportwriter/design/statement_test_support.h"
 #include "reportwriter/design/tokenizer.h"
@@ -179,7 +181,81 @@ TEST_F(MainMenuTest, TheLibraryDialogClearsTheQuery) {
   EXPECT_EQ(main_menu(t_), kLeave);
   EXPECT_TRUE(m_.field_list.empty());
   EXPECT_EQ(HoldBytes(), "");
-  EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "choice 0 repaint"), 2) << "back on the menu";
+  EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "choice 0 repaint from 6"), 1)
+      << "back on the menu, on the library item";
+}
+
+// The menu starts on the item last chosen: after the output dialog was
+// left, the highlight is still on Output.
+TEST_F(MainMenuTest, TheMenuStartsOnTheItemLastChosen) {
+  display_->choices = {{kScreenChosen, kMenuItemOutput}, {kLeave, 0}, {kLeave, 0}};
+  EXPECT_EQ(main_menu(t_), kLeave);
+  const std::vector<std::string> expected = {"choice 0 repaint", "choice 10 repaint", "choice 0 repaint from 2"};
+  std::vector<std::string> choices;
+  for (const std::string& line : trace_) {
+    if (line.rfind("choice ", 0) == 0) choices.push_back(line);
+  }
+  EXPECT_EQ(choices, expected);
+}
+
+// A report statement that made sort keys of its own (no sort statement was
+// given) leaves a sort statement of those keys in the query, in place of
+// any older one; an explicit sort, a statement file being read or another
+// kind of statement leaves the hold file's sort statements alone.
+TEST_F(MainMenuTest, AReportStatementsOwnSortKeysBecomeTheQuerysSortStatement) {
+  field_node vendor;
+  std::strcpy(vendor.name, "VENDOR-NAME");
+  field_node monthly;
+  std::strcpy(monthly.name, "MONTHLY#02");
+  const std::string older = "TRACE.\r\nSORT BY PAID-ON.\r\n";
+  const std::string made = "TRACE.\r\nSORT ASCENDING VENDOR-NAME DESCENDING MONTHLY#02.\r\n";
+  struct Case {
+    const char* statement;
+    std::uint8_t auto_sort;
+    bool statement_file;
+    std::string hold;
+  } cases[] = {
+      {"DISPLAY VENDOR-NAME.", 0, false, made},
+      {"PRINT VENDOR-NAME.", 0, false, made},
+      {"DISPLAY VENDOR-NAME.", 1, false, older},  // a sort statement of the user's own
+      {"OUTPUT VENDOR-NAME.", 0, false, older},
+      {"DISPLAY VENDOR-NAME.", 0, true, older},
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(c.statement) + " auto " + std::to_string(c.auto_sort) +
+                              (c.statement_file ? " from a statement file" : "");
+    file_close(dos_, p_.hold_work_handle);  // a fresh hold file holding the older sort
+    p_.hold_work_name = "qxhold.1";
+    p_.hold_work_handle = create_unique_file(dos_, p_.hold_work_name);
+    ASSERT_GT(p_.hold_work_handle, 0);
+    ASSERT_EQ(file_write(dos_, p_.hold_work_handle, older.data(), static_cast<int>(older.size())),
+              static_cast<int>(older.size()));
+    m_.sort_key_list.clear();
+    for (field_node* f : {&vendor, &monthly}) {
+      auto key = std::make_unique<sort_key>();
+      key->field = f;
+      key->direction = m_.sort_key_list.empty() ? 5 : 11;
+      m_.sort_key_list.push_back(std::move(key));
+    }
+    m_.auto_sort_flag = c.auto_sort;
+    s_.statement_source_mode = 2;
+    display_->keys.clear();
+    if (c.statement_file) {
+      OpenStatementFile(std::string(c.statement) + "\r\n");
+      // Confirm the line, answer the message; at the file's end the menu
+      // takes over, and Escape there leaves.
+      Type("", {kKeyEnter, ' '});
+      display_->choices = {{kLeave, 0}};
+    } else {
+      m_.statement_file_source = 0;
+      Type(c.statement, {kKeyEnter, ' ', kKeyEscape});
+    }
+    EXPECT_EQ(main_menu(t_), kLeave) << where;
+    EXPECT_EQ(HoldBytes(), c.hold) << where;
+    if (!c.statement_file) {
+      EXPECT_EQ(s_.statement_source_mode, 2) << where << ": the mode is given back";
+    }
+  }
 }
 
 }  // namespace

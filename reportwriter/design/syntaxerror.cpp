@@ -224,29 +224,16 @@ bool TypeAheadKey(int key) {
   return std::isalnum(key) != 0 || key == '-' || key == '_' || key == '/' || key == ' ';
 }
 
-// The index the user types on question screen n: two characters giving a
-// number from 1 to limit; any other answer shows screen 249 and asks again.
-// -15 on Escape.
+// The index the user types in the field of question screen n: at most two
+// characters giving a number from 1 to limit; any other answer shows
+// screen 249 and asks again. -15 on Escape.
 int AskIndex(rw_display& display, int screen, int limit) {
   for (;;) {
-    display.show_screen(screen);
     std::string typed;
-    int key = 0;
-    while ((key = display.read_key()) != kKeyEnter) {
-      if (key == kKeyEscape) return kLeave;
-      if (key == kKeyBackspace) {
-        if (!typed.empty()) {
-          typed.pop_back();
-          display.tty_write("\b \b");
-        }
-      } else if (key > 0 && key < 256 && typed.size() < 2) {
-        typed.push_back(static_cast<char>(key));
-        display.tty_write(std::string(1, static_cast<char>(key)));
-      }
-    }
+    if (display.screen_entry(screen, &typed) != kScreenTextEntered) return kLeave;
     int n = 0;
     bool digits = false;
-    bool bad = false;
+    bool bad = typed.size() > 2;
     for (char c : typed) {
       if (c == ' ') continue;
       if (c < '0' || c > '9') bad = true;

@@ -1,12 +1,19 @@
 #include "reportwriter/design/syntaxerror.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "reportwriter/design/dictview.h"
 #include "reportwriter/design/statement_test_support.h"
 #include "reportwriter/design/tokenizer.h"
 #include "reportwriter/foundation/rwconsole.h"
 #include "platform/console/console.h"
+#include "platform/console/headless.h"
 #include "platform/console/snapshot.h"
 #include "tests/support/golden.h"
 
@@ -140,8 +147,13 @@ class FieldPickTest : public FieldChoicesTest {
     return list;
   }
   void Keys(std::initializer_list<int> keys) { display_->keys.insert(display_->keys.end(), keys); }
+  // How often screen n was shown, as a message or as a question's field.
   int Shown(int screen) const {
-    return static_cast<int>(std::count(trace_.begin(), trace_.end(), "screen " + std::to_string(screen)));
+    const std::string shown = "screen " + std::to_string(screen);
+    const std::string asked = "entry " + std::to_string(screen) + " ";
+    return static_cast<int>(std::count_if(trace_.begin(), trace_.end(), [&](const std::string& line) {
+      return line == shown || line.rfind(asked, 0) == 0;
+    }));
   }
   std::string Written() const { return statement_file_text(t_.lines, true); }
 };
@@ -160,7 +172,12 @@ TEST_F(FieldPickTest, ASinglePickAsksTheOccurrenceUntilItIsInRange) {
   EXPECT_EQ(list[1]->selected, 1);
   EXPECT_EQ(Written(), "MONTHLY#03.\r\n");
   EXPECT_EQ(t_.operand_value_class, kOperandNumber);
-  EXPECT_EQ(display_->tty, "09x03") << "the typed characters echo";
+  std::string typed;
+  for (const std::string& line : trace_) {
+    if (line.rfind("entry ", 0) == 0) typed += line + ";";
+  }
+  EXPECT_EQ(typed, "entry 247 [0];entry 247 [9];entry 247 [x];entry 247 [03];")
+      << "each answer typed in the question's field";
   EXPECT_TRUE(display_->keys.empty());
 
   // What the user sees when the dialog ends: the list in its frame, the
@@ -278,6 +295,119 @@ TEST_F(FieldPickTest, TypeAheadArrowsAndPagesChooseTheEntry) {
   choice_list none;
   Keys({kKeyEnter, kDown, kKeyEscape});
   EXPECT_EQ(pick_field(t_, none, kPickFieldsMany, 0, false), kLeave);
+}
+
+// The occurrence questions as the user sees them: the shipped screen
+// library on the console, keys from a script. Every screen the dialog waits
+// on with a key of its own is kept (a message's key, not the keys typed
+// into a question's field).
+class ShippedScreensPickTest : public FieldPickTest {
+ protected:
+  class KeptScreens : public rw_display {
+   public:
+    KeptScreens(std::unique_ptr<rw_display> inner, std::vector<std::string>& kept)
+        : inner_(std::move(inner)), kept_(kept) {}
+    void show_screen(int n) override { inner_->show_screen(n); }
+    int screen_choice_from(int n, int start, bool repaint) override {
+      return inner_->screen_choice_from(n, start, repaint);
+    }
+    int screen_entry(int n, std::string* text) override { return inner_->screen_entry(n, text); }
+    int answer_word() override { return inner_->answer_word(); }
+    void put_screen_field(int n, int value, std::string_view text) override {
+      inner_->put_screen_field(n, value, text);
+    }
+    screen_rect_block screen_rect(int n) override { return inner_->screen_rect(n); }
+    int save_rect(const screen_rect_block& r, std::uint8_t* b, int c) override { return inner_->save_rect(r, b, c); }
+    void restore_rect(const screen_rect_block& r, const std::uint8_t* b, int l) override {
+      inner_->restore_rect(r, b, l);
+    }
+    void discard_keys() override { inner_->discard_keys(); }
+    int read_key() override {
+      kept_.push_back(console::render_snapshot(console::screen(), "waiting for a key", true));
+      return inner_->read_key();
+    }
+    int key_if_ready() override { return inner_->key_if_ready(); }
+    void set_cursor(int row, int col) override { inner_->set_cursor(row, col); }
+    void tty_write(std::string_view text) override { inner_->tty_write(text); }
+    void clear_screen() override { inner_->clear_screen(); }
+    void console_stop(bool keep) override { inner_->console_stop(keep); }
+
+   private:
+    std::unique_ptr<rw_display> inner_;
+    std::vector<std::string>& kept_;
+  };
+
+  void SetUp() override {
+    FieldPickTest::SetUp();
+    auto bytes = [](const char* name) {
+      std::ifstream in(std::string(SUITE_BIN_DIR) + "/" + name, std::ios::binary);
+      return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(screen_library_from_bytes(lib_, bytes("qxtran.idx"), bytes("qxtran.dat")));
+  }
+  void TearDown() override {
+    StopConsole();
+    FieldPickTest::TearDown();
+  }
+
+  // The console ends and forgets its script (the script's descriptor is
+  // kept open for a program started next; here there is none).
+  void StopConsole() {
+    console::shutdown();
+    if (const char* fd = std::getenv(console::kEnvKeyScriptFd)) ::close(std::atoi(fd));
+    for (const char* v : {console::kEnvKeyScript, console::kEnvKeyScriptFd, console::kEnvKeysSpent}) {
+      unsetenv(v);
+    }
+  }
+
+  // The console on this key script, the shipped screens on it.
+  void Type(const std::string& script) {
+    Write("keys", script);
+    setenv(console::kEnvKeyScript, Path("keys").c_str(), 1);
+    console_start("field pick");
+    p_.display = std::make_unique<KeptScreens>(make_console_display(lib_), kept_);
+    display_ = nullptr;  // the scripted double is gone
+  }
+
+  screen_library lib_;
+  std::vector<std::string> kept_;
+};
+
+// MONTHLY repeats 5 times: 9 is refused with the message, 3 is taken and
+// written into the statement.
+TEST_F(ShippedScreensPickTest, TheOccurrenceQuestionAndItsMessage) {
+  choice_list list = Fields();
+  Type("m{Enter}9{Enter} 3{Enter}");
+  ASSERT_EQ(pick_field(t_, list, kPickFieldOneAtOccurrence, 42, true), 1);
+  EXPECT_EQ(Written(), "MONTHLY#03.\r\n");
+  EXPECT_FALSE(console::key_ready()) << "every key of the script was taken";
+  std::string refused;
+  for (const std::string& screen : kept_) {
+    if (screen.find("no such occurrence") != std::string::npos) refused = screen;
+  }
+  ASSERT_NE(refused, "") << "the message for 9 waits for its key";
+  suite_test::ExpectMatchesGolden("picklists/field_pick_refused_occurrence.snap",
+                                  refused + console::render_snapshot(console::screen(), "picked", true));
+}
+
+// In a selection the shipped question 250 offers the field whole (the
+// first item) or at one occurrence (Right, the second), which is then
+// asked; the question's area is given back to the list afterwards.
+TEST_F(ShippedScreensPickTest, ASelectionTakesTheFieldWholeOrAtOneOccurrence) {
+  m_.statement_keyword = kKeywordSelect;
+  const struct {
+    const char* keys;
+    const char* written;
+  } cases[] = {{"m{Enter}{Enter}", "MONTHLY.\r\n"}, {"m{Enter}{Right}{Enter}4{Enter}", "MONTHLY#04.\r\n"}};
+  for (const auto& c : cases) {
+    free_statement_lines(t_);
+    choice_list list = Fields();
+    Type(c.keys);
+    ASSERT_EQ(pick_field(t_, list, kPickFieldOneAtOccurrence, 42, true), 1) << c.keys;
+    EXPECT_EQ(Written(), c.written) << c.keys;
+    EXPECT_FALSE(console::key_ready()) << c.keys;
+    StopConsole();
+  }
 }
 
 }  // namespace

@@ -87,7 +87,14 @@ class rw_display {
   // A choice on screen n from its first item; the screen is painted first
   // when repaint is set. The choice's result (screenlib.h); the chosen
   // item's value is answer_word() afterwards.
-  virtual int screen_choice(int n, bool repaint) = 0;
+  int screen_choice(int n, bool repaint) { return screen_choice_from(n, 0, repaint); }
+  // The same starting at item `start` (its place in the screen's item
+  // order; out of range: the nearest item).
+  virtual int screen_choice_from(int n, int start, bool repaint) = 0;
+  // Edits the field of entry screen n from empty: kScreenTextEntered with
+  // the typed text (trailing blanks removed) in *text, kScreenEscape when
+  // the user left.
+  virtual int screen_entry(int n, std::string* text) = 0;
   virtual int answer_word() = 0;
   virtual void put_screen_field(int n, int value, std::string_view text) = 0;
   virtual screen_rect_block screen_rect(int n) = 0;

@@ -1,6 +1,7 @@
 // The program's rw_display: the numbered screens of the screen library and
 // the report writer's console.
 
+#include "reportwriter/foundation/lineedit.h"
 #include "reportwriter/foundation/mainloop.h"
 #include "reportwriter/foundation/rwconsole.h"
 
@@ -11,7 +12,16 @@ class ConsoleDisplay : public rw_display {
   explicit ConsoleDisplay(screen_library& lib) : lib_(lib) {}
 
   void show_screen(int n) override { ::show_screen(lib_, n); }
-  int screen_choice(int n, bool repaint) override { return ::screen_choice(lib_, n, 0, repaint); }
+  int screen_choice_from(int n, int start, bool repaint) override {
+    return ::screen_choice(lib_, n, start, repaint);
+  }
+  int screen_entry(int n, std::string* text) override {
+    const int r = ::screen_text_entry(lib_, n, false, 0);
+    if (r != kEditEntered) return kScreenEscape;
+    *text = lib_.entry_text;
+    while (!text->empty() && (text->back() == ' ' || text->back() == '\0')) text->pop_back();
+    return kScreenTextEntered;
+  }
   int answer_word() override { return lib_.answer_word; }
   void put_screen_field(int n, int value, std::string_view text) override {
     ::put_screen_field(lib_, n, value, text);

@@ -17,6 +17,7 @@
 
 #include "reportwriter/foundation/dosfile_test_support.h"
 #include "reportwriter/foundation/mainloop.h"
+#include "reportwriter/foundation/rwconsole.h"
 
 using Trace = std::vector<std::string>;
 
@@ -36,13 +37,37 @@ class FakeDisplay : public rw_display {
   screen_rect_block rect{5, 10, 9, 60, 640};
 
   void show_screen(int n) override { trace_.push_back("screen " + std::to_string(n)); }
-  int screen_choice(int n, bool repaint) override {
-    trace_.push_back("choice " + std::to_string(n) + (repaint ? " repaint" : ""));
+  int screen_choice_from(int n, int start, bool repaint) override {
+    trace_.push_back("choice " + std::to_string(n) + (repaint ? " repaint" : "") +
+                     (start != 0 ? " from " + std::to_string(start) : ""));
     if (choices.empty()) throw script_used_up("no choice left for screen " + std::to_string(n));
     auto [result, answer] = choices.front();
     choices.pop_front();
     answer_ = answer;
     return result;
+  }
+  // An entry screen's field, typed from the scripted keys up to Enter
+  // (Backspace takes the last character back, Escape leaves); the typed
+  // text goes to the trace.
+  int screen_entry(int n, std::string* text) override {
+    std::string typed;
+    for (;;) {
+      const int k = read_key();
+      if (k == kKeyEscape) {
+        trace_.push_back("entry " + std::to_string(n) + " left");
+        return kScreenEscape;
+      }
+      if (k == kKeyEnter) break;
+      if (k == kKeyBackspace) {
+        if (!typed.empty()) typed.pop_back();
+      } else if (k > 0 && k < 256) {
+        typed.push_back(static_cast<char>(k));
+      }
+    }
+    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    trace_.push_back("entry " + std::to_string(n) + " [" + typed + "]");
+    *text = typed;
+    return kScreenTextEntered;
   }
   int answer_word() override { return answer_; }
   void put_screen_field(int n, int value, std::string_view text) override {

@@ -1,5 +1,6 @@
 #include "tools/ddmaster/ddsource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -54,6 +55,7 @@ struct field_def {
   int length = 0;
   const storage* kind = nullptr;
   int places = 0;
+  int occurs = 0;  // 2-99: the field repeats, its occurrences side by side
 };
 
 struct file_def {
@@ -198,8 +200,9 @@ void write_file(writer& w, const file_def& f) {
   }
   for (const field_def& d : f.fields) {
     typed_record_tails tails;
+    if (d.occurs > 0) tails.d_extras.element_size = digits(d.length, 4);
     w.put("D" + padded(d.name, 20) + " " + digits(f.id, 4) + "00" + digits(d.kind->data_type, 2) +
-              digits(d.start, 5) + digits(d.length, 4) + digits(d.places, 2) + "0" + "00" +
+              digits(d.start, 5) + digits(d.length, 4) + digits(d.places, 2) + "0" + digits(d.occurs, 2) +
               std::string(1, d.kind->date_code) + std::string(6, ' ') + "00" + "00",
           tails);
   }
@@ -287,11 +290,32 @@ bool compile_dictionary(std::string_view source, compiled_dictionary* out, std::
       }
       d.places = d.kind->places;
       for (; next < w.size(); ++next) {
-        if (w[next].rfind("places=", 0) != 0 || !number_of(w[next].substr(7), &d.places)) {
+        if (w[next].rfind("occurs=", 0) == 0) {
+          if (!number_of(w[next].substr(7), &d.occurs) || d.occurs < 2 || d.occurs > 99) {
+            return fail("occurs wants a count from 2 to 99");
+          }
+        } else if (w[next].rfind("places=", 0) != 0 || !number_of(w[next].substr(7), &d.places)) {
           return fail("unknown word " + w[next]);
         }
       }
-      if (static_cast<std::uint32_t>(d.start + d.length - 1) > file->definition.record_length) {
+      if (w[2] == "ap" && d.occurs > 0) {
+        // Each occurrence is an AP field of its own in the tables: they must
+        // follow one another, all of the first one's length and storage.
+        int slot = 0, n = 0;
+        char letter = ' ';
+        pair_of(w[3], &slot, &n);
+        ap_field(slot, n, &d.start, &d.length, &letter);
+        for (int k = 1; k < d.occurs; ++k) {
+          int start = 0, length = 0;
+          char other = ' ';
+          if (!ap_field(slot, n + k, &start, &length, &other) || start != d.start + k * d.length ||
+              length != d.length || other != letter) {
+            return fail("AP fields " + w[3] + " on are no " + std::to_string(d.occurs) + " equal fields");
+          }
+        }
+      }
+      const int span = d.length * std::max(d.occurs, 1);
+      if (static_cast<std::uint32_t>(d.start + span - 1) > file->definition.record_length) {
         return fail(d.name + " lies outside the record");
       }
       file->fields.push_back(d);

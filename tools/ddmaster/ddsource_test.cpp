@@ -69,6 +69,14 @@ TEST(DictionarySource, SuiteDictionaryTakesLengthsFromTheCatalogueAndFieldsFromT
   EXPECT_EQ(at(date, 31, 5), "00163");
   EXPECT_EQ(at(date, 36, 4), "0002");
   EXPECT_EQ(at(date, 45, 1), "8");
+  // The invoice's eight distribution accounts: one field that repeats 8
+  // times, 6 characters apart (the element size, the third extra field).
+  const std::string accounts = line_starting(d, "DINV-ACCOUNT ");
+  EXPECT_EQ(at(accounts, 36, 4), "0006");
+  EXPECT_EQ(at(accounts, 43, 2), "08");
+  ASSERT_GE(accounts.size(), 13u);
+  EXPECT_EQ(accounts.substr(accounts.size() - 13), "999" "00" "0006" "0000");
+  EXPECT_EQ(at(line_starting(d, "DINV-COMMENT"), 43, 2), "00") << "a field that does not repeat";
   // The vendor-invoice view: number 3, its four files in order; the
   // invoices linked to the vendors on the vendor code (1.6 both sides).
   const std::string v = line_starting(d, "VAP VENDOR INVOICES");
@@ -102,6 +110,10 @@ TEST(DictionarySource, RefusesWhatWouldDescribeAFileWrongly) {
        "line 5: a link between files of another view"},
       {"file 1 COMP.D@@\n  field A-NAME-LONGER-THAN-TWENTY at 1.2 text\n",
        "line 2: a field name holds at most 20 characters"},
+      {"file 1 COMP.D@@\n  field ONCE at 1.2 text occurs=1\n", "line 2: occurs wants a count from 2 to 99"},
+      {"file 1 COMP.D@@\n  field LINES at 700.10 text occurs=6\n", "line 2: LINES lies outside the record"},
+      // The ninth AP field after the eight accounts is the first amount.
+      {"file 1 AP__INV.D\"\"\n  field ACCOUNTS ap 6.9 occurs=9\n", "line 2: AP fields 6.9 on are no 9 equal fields"},
   };
   for (const auto& c : cases) {
     ddmaster::compiled_dictionary d;
