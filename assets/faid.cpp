@@ -117,13 +117,14 @@ Holding HoldingPeriod(int placed, int disposed) {
 }
 
 bool ShortHolding(int placed, int disposed) {
-  const int limit = placed > kSixMonthRuleAfter && placed < kSixMonthRuleEnds ? 6 : 12;
-  const Holding h = HoldingPeriod(placed, disposed);
-  const int months = 12 * h.years + h.months;
-  if (months != limit) return months < limit;
-  // Held exactly the limit in whole months: long-term only past its day.
-  return runtime::DayNumberToCivil(static_cast<std::int16_t>(disposed)).day <=
-         runtime::DayNumberToCivil(static_cast<std::int16_t>(placed)).day;
+  const int months = placed > kSixMonthRuleAfter && placed < kSixMonthRuleEnds ? 6 : 12;
+  // The same day `months` later (the month's last day when it has no such
+  // day): the gain is long-term only when disposed of after it.
+  const runtime::CivilDate p = runtime::DayNumberToCivil(static_cast<std::int16_t>(placed));
+  const int index = p.month - 1 + months;
+  const int year = p.year + index / 12, month = index % 12 + 1;
+  const int limit = DayCount(year, month, std::min(p.day, DaysInMonth(year, month)));
+  return disposed <= limit;
 }
 
 DispositionValues ComputeDisposition(const AssetRecord& asset, int book, const FaOptions& options,
