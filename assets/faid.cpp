@@ -82,9 +82,11 @@ double RecapturedFraction(const BookBlock& b, int years, const DepreciationTaxFi
 
 // The straight-line depreciation of the same asset through its disposal
 // year: by the recovery table without the TEFRA adjustment for ACRS and
-// alternate straight line, else by the general straight-line method.
+// alternate straight line, else by the general straight-line method. The
+// engine goes on from the values of the book's own computation (`v`: the
+// property type among them), its dates taken again.
 double StraightLineThroughDisposal(const AssetRecord& asset, int book, const FaOptions& options,
-                                   const ClassTable& classes, const DepreciationTaxFile& tax) {
+                                   const ClassTable& classes, const DepreciationTaxFile& tax, DepreciationValues v) {
   AssetRecord copy = asset;
   BookBlock& b = copy.Books[static_cast<std::size_t>(book)];
   const bool by_table = RecoveryTable(b);
@@ -93,7 +95,6 @@ double StraightLineThroughDisposal(const AssetRecord& asset, int book, const FaO
   } else {
     b.Method = method::kStraightLine;
   }
-  DepreciationValues v;
   ComputeAssetDepreciation({copy, book, options, classes, tax}, EngineMode::kDatesOnly, v);
   v.Accumulated = 0;
   ComputeAssetDepreciation({copy, book, options, classes, tax},
@@ -149,7 +150,7 @@ DispositionValues ComputeDisposition(const AssetRecord& asset, int book, const F
   if (out.section == "1245") {
     out.recapture = d;
   } else {
-    out.straight_line = StraightLineThroughDisposal(asset, book, options, classes, tax);
+    out.straight_line = StraightLineThroughDisposal(asset, book, options, classes, tax, v);
     out.excess = Small0(RoundCents(d - out.straight_line));
     if (asset.DisposalDate < kExcessOnlyBefore) {
       out.recapture = out.excess;

@@ -48,11 +48,11 @@ using suite_test::CountOf;
 const std::string kToFA = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}";
 // The depreciation schedules with the report date 06/30/26 taken.
 const std::string kDate = kToFA + "D06/30/26{Enter}";
-// The supporting schedules with the report date 06/30/26 taken: their
-// fourth item still goes straight to the class selection.
+// The supporting schedules with the report date 06/30/26 taken.
 const std::string kSupportingDate = kToFA + "S06/30/26{Enter}";
-// The investment tax credit schedule, a range of classes of EQUIP alone, a range of its assets.
-const std::string kEquipAssets = kSupportingDate + "4REQUIP{Enter}{Enter}R";
+// The acquisition schedule of the current year, a range of classes of
+// EQUIP alone, a range of its assets.
+const std::string kEquipAssets = kSupportingDate + "1Y{Enter}REQUIP{Enter}{Enter}R";
 
 std::string ReadFile(const fs::path& p) { return suite_test::ReadWholeFile(p); }
 
@@ -349,20 +349,19 @@ TEST_F(FAReportsE2E, ClassRangeChecksAndPickLists) {
 
 TEST_F(FAReportsE2E, AScheduleAfterTheSelectionKeepsTheReportDate) {
   // A range of EQUIP's assets picked from the list and typed; the
-  // investment tax credit schedule is not in this system yet and says so; Enter shows
-  // the schedule menu again under the date the user gave.
-  Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}");
-  EXPECT_NE(First().find("The Investment Tax Credit Schedule is not yet in this system."), std::string::npos)
-      << snapshots_;
-  Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}{Enter}");
+  // acquisition schedule prints it and asks for the year of another range;
+  // Escape shows the schedule menu again under the date the user gave.
+  Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}{Wait}");
+  EXPECT_NE(suite_test::ScreenWords(First()).find("SCHEDULE FOR CURRENT YEAR"), std::string::npos) << snapshots_;
+  Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}{Wait}{Escape}");
   const std::string menu = First();
   EXPECT_NE(menu.find("Select Schedule"), std::string::npos) << snapshots_;
   EXPECT_NE(menu.find("REPORT DATE: 06/30/26"), std::string::npos);
   CompareGolden("schedule_menu_after_a_schedule.snap", menu);
 
-  // Every class: the choice "A" needs no ranges.
-  Hta(kSupportingDate + "5A");
-  EXPECT_NE(First().find("The Investment Tax Credit Recapture Schedule is not yet in this system."), std::string::npos)
+  // The recapture schedule starts with its book.
+  Hta(kSupportingDate + "5{Enter}");
+  EXPECT_NE(suite_test::ScreenWords(First()).find("TAX, FINANCIAL, OR OPT. TAX (T/F/O)"), std::string::npos)
       << snapshots_;
 }
 
@@ -416,7 +415,7 @@ TEST_F(FAReportsE2E, TaskNumbersOutsideTheProgramAreAnImplementationError) {
       {"00", "Program Implementation Error!"},
       {"05", "Program Implementation Error!"},
       {"99", "Program Implementation Error!"},
-      {"03", "The Individual Disposition Schedule is not yet in this system."},
+      {"03", "Send the report to"},
       {"04", "Send the report to"},
   };
   for (const Case& c : cases) {
