@@ -1341,3 +1341,23 @@ TEST_F(FASchedulesE2E, SupportingSchedulesLeaveEveryRecordAndKeyAsItWas) {
     EXPECT_EQ(snapshot(), before) << keys;
   }
 }
+
+// Bad answers at the prompts of the recapture schedule and the disposition
+// forms: refused and asked again, or leaving as the key says.
+TEST_F(FASchedulesE2E, RecaptureAndDispositionPromptsRefuseBadAnswers) {
+  for (const char* months : {"0", "13"}) {
+    Hta(kSupporting + "5{Enter}T{Enter}" + months + "{Enter}");
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("Invalid Number of months"), std::string::npos)
+        << months;
+  }
+  const std::string to_forms = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}I{Enter}";
+  // A book letter that is not offered is asked again.
+  Hta(to_forms + "06/30/26{Enter}X{Enter}");
+  const std::string asked = suite_test::ScreenWords(FirstWait("FASUMS1.RTM"));
+  EXPECT_NE(asked.find("TAX, FINANCIAL, OR OPT. TAX (T/F/O)"), std::string::npos) << snapshots_;
+  EXPECT_EQ(asked.find("SCHEDULE FOR CURRENT YEAR"), std::string::npos);
+  // F10 at the date: the program selections.
+  Hta(to_forms + "{F10}");
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("Fixed Assets Program Selections"), std::string::npos)
+      << snapshots_;
+}
