@@ -259,6 +259,48 @@ class FASchedulesE2E : public suite_test::APDemoTest {
     return out;
   }
   std::map<std::string, std::int16_t> placed_, disposed_;
+
+  // Runs `keys` once uninterrupted, then kills the program at points spread
+  // over its writes of the asset file (at least `min_writes` of them) and
+  // runs it again: the files and the report are those of the single run.
+  void KilledAndRunAgain(const std::string& keys, std::size_t min_writes) {
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
+    const fs::path reference = dir_.string() + "-ref";
+    apkill_test::CopyInstallation(dir_, reference);
+    const std::set<fs::path> spooled = SpoolFiles(reference);
+    const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, {}, keys, env, reference / "CO01");
+    ASSERT_EQ(once.run.status, 0) << once.run.errors;
+    const auto want = apkill_test::FilesOf(reference / "CO01");
+    const std::string want_report = NewSpoolFile(reference, spooled);
+    ASSERT_FALSE(want_report.empty());
+    // The writes of the asset file's index: the first pass adds the entries,
+    // the second deletes them; points spread over both, most in the second.
+    std::vector<std::size_t> index_writes;
+    for (std::size_t i = 0; i < once.writes.size(); ++i) {
+      if (fs::path(once.writes[i].path).filename().string().starts_with("FAASSET")) index_writes.push_back(i + 1);
+    }
+    ASSERT_GT(index_writes.size(), min_writes);
+    std::vector<std::size_t> points;
+    for (double at : {0.1, 0.55, 0.7, 0.85, 0.99}) {
+      points.push_back(index_writes[static_cast<std::size_t>(at * static_cast<double>(index_writes.size() - 1))]);
+    }
+    const fs::path copy = dir_.string() + "-kill";
+    for (std::size_t point : points) {
+      SCOPED_TRACE(point);
+      apkill_test::CopyInstallation(dir_, copy);
+      const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, keys, env, copy / "CO01", point);
+      EXPECT_TRUE(killed.killed);
+      const std::set<fs::path> before = SpoolFiles(copy);
+      const suite_test::HtaRun again = suite_test::RunHta(copy, {}, keys, env);
+      EXPECT_EQ(again.status, 0) << again.errors;
+      EXPECT_EQ(apkill_test::FirstDifference(want, apkill_test::FilesOf(copy / "CO01")), "");
+      EXPECT_EQ(NewSpoolFile(copy, before), want_report);
+    }
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::remove_all(reference, ec);
+  }
 };
 
 std::int16_t Day(const char* text) { return runtime::DateFromText(text).value(); }
@@ -617,43 +659,7 @@ TEST_F(FASchedulesE2E, AScheduleKilledAndRunAgainPrintsTheSameReportAndLeavesThe
     EXPECT_EQ(keyfile::AddKey(file, {4, "01F" + e.key, e.position}), keyfile::Status::kDone);
     keyfile::Close(file);
   }
-  const std::string keys = kSchedules + Interim("T", "6", "90", "A");
-  const std::vector<std::pair<std::string, std::string>> env = {
-      {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
-  const fs::path reference = dir_.string() + "-ref";
-  apkill_test::CopyInstallation(dir_, reference);
-  const std::set<fs::path> spooled = SpoolFiles(reference);
-  const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, {}, keys, env, reference / "CO01");
-  ASSERT_EQ(once.run.status, 0) << once.run.errors;
-  const auto want = apkill_test::FilesOf(reference / "CO01");
-  const std::string want_report = NewSpoolFile(reference, spooled);
-  ASSERT_FALSE(want_report.empty());
-  // The writes of the asset file's index: the first pass adds the entries,
-  // the second deletes them; points spread over both, most in the second.
-  std::vector<std::size_t> index_writes;
-  for (std::size_t i = 0; i < once.writes.size(); ++i) {
-    if (fs::path(once.writes[i].path).filename().string().starts_with("FAASSET")) index_writes.push_back(i + 1);
-  }
-  ASSERT_GT(index_writes.size(), 20u);
-  std::vector<std::size_t> points;
-  for (double at : {0.1, 0.55, 0.7, 0.85, 0.99}) {
-    points.push_back(index_writes[static_cast<std::size_t>(at * static_cast<double>(index_writes.size() - 1))]);
-  }
-  const fs::path copy = dir_.string() + "-kill";
-  for (std::size_t point : points) {
-    SCOPED_TRACE(point);
-    apkill_test::CopyInstallation(dir_, copy);
-    const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, keys, env, copy / "CO01", point);
-    EXPECT_TRUE(killed.killed);
-    const std::set<fs::path> before = SpoolFiles(copy);
-    const suite_test::HtaRun again = suite_test::RunHta(copy, {}, keys, env);
-    EXPECT_EQ(again.status, 0) << again.errors;
-    EXPECT_EQ(apkill_test::FirstDifference(want, apkill_test::FilesOf(copy / "CO01")), "");
-    EXPECT_EQ(NewSpoolFile(copy, before), want_report);
-  }
-  std::error_code ec;
-  fs::remove_all(copy, ec);
-  fs::remove_all(reference, ec);
+  KilledAndRunAgain(kSchedules + Interim("T", "6", "90", "A"), 20);
 }
 
 // ---- The asset list ------------------------------------------------------------
@@ -1360,4 +1366,11 @@ TEST_F(FASchedulesE2E, RecaptureAndDispositionPromptsRefuseBadAnswers) {
   Hta(to_forms + "{F10}");
   EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("Fixed Assets Program Selections"), std::string::npos)
       << snapshots_;
+}
+
+// The credit schedule goes over the asset file twice in one report (new,
+// then used property), each pass adding and deleting its second-pass
+// entries: killed in either pass and run again, the same report and files.
+TEST_F(FASchedulesE2E, TheCreditScheduleKilledInEitherPassPrintsTheSameReport) {
+  KilledAndRunAgain(kSupporting + "4{Enter}T{Enter}" + kCurrentYear + "A" + kLeave, 8);
 }
