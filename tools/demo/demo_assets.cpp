@@ -352,7 +352,7 @@ std::vector<AssetRecord> DemoAssets() {
   a.push_back(Asset("I00001", "EQUIP", "Lathe, ITC code 1", Day(2026, 8, 3), Book(3, 50, 20000), Book(1, 70, 20000),
                     Book(3, 50, 20000)));
   itc(10, 1, 1000);
-  a.push_back(Asset("I00002", "EQUIP", "Drill press, code 2 at 11%", Day(2026, 10, 12), Book(1, 70, 15000),
+  a.push_back(Asset("I00002", "EQUIP", "Drill press, code 2, 11%", Day(2026, 10, 12), Book(1, 70, 15000),
                     Book(1, 70, 15000), Book(1, 70, 15000)));
   itc(11, 2, 0);
   a.push_back(Asset("I00003", "FARM", "Baler, code 3, used", Day(2027, 1, 20), Book(3, 50, 9000), Book(1, 70, 9000),
