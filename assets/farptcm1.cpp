@@ -7,7 +7,10 @@
 #include "assets/fads.h"
 #include "assets/faex.h"
 #include "assets/fapc.h"
+#include "assets/fair.h"
+#include "assets/fait.h"
 #include "assets/fass.h"
+#include "assets/fatd.h"
 #include "assets/fapf.h"
 #include "platform/console/keys.h"
 #include "runtime/numbers.h"
@@ -35,9 +38,9 @@ constexpr ScheduleEntry kDepreciation[] = {
 constexpr ScheduleEntry kSupporting[] = {
     {"1 - Asset Acquisition Schedule    ", "Asset Acquisition Schedule", AcquisitionSchedule},
     {"2 - Asset Disposition Schedule   ", "Asset Disposition Schedule", DispositionSchedule},
-    {"3 - Schedule of Cumulative Timing Differences", "Schedule of Cumulative Timing Differences", nullptr},
-    {"4 - Investment Tax Credit Schedule", "Investment Tax Credit Schedule", nullptr},
-    {"5 - Investment Tax Credit Recapture Schedule", "Investment Tax Credit Recapture Schedule", nullptr},
+    {"3 - Schedule of Cumulative Timing Differences", "Schedule of Cumulative Timing Differences", TimingDifferences},
+    {"4 - Investment Tax Credit Schedule", "Investment Tax Credit Schedule", InvestmentCreditSchedule},
+    {"5 - Investment Tax Credit Recapture Schedule", "Investment Tax Credit Recapture Schedule", ItcRecaptureSchedule},
     {"6 - Property Control Report", "Property Control Report", PropertyControlReport},
 };
 

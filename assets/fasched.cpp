@@ -263,18 +263,26 @@ class SchedulePrinter {
 
   void Run() {
     ClearSelectionKey(fa_);
-    if (!FirstPass()) return Stop();
-    if (!SecondPass()) return Stop();
-    EndGroup();
-    if (stopped_) return Stop();
-    if (report_count_ == 0 && invalid_count_ == 0) {
+    for (int pass = 0; pass < std::max(1, spec_.passes); ++pass) {
+      pass_ = pass;
+      if (spec_.start_pass) spec_.start_pass(pass);
+      report_totals_.clear();
+      report_count_ = 0;
+      if (!FirstPass()) return Stop();
+      if (!SecondPass()) return Stop();
+      EndGroup();
+      if (stopped_) return Stop();
+      if (report_count_ > 0) Totals(report_totals_, report_count_, '=', "REPORT", true);
+      printed_ += report_count_;
+    }
+    if (printed_ == 0 && invalid_count_ == 0) {
+      const std::string nothing = spec_.nothing_printed.empty() ? "NO ASSETS IN RANGE SPECIFIED" : spec_.nothing_printed;
       if (page_open_) {
-        Print("NO ASSETS IN RANGE SPECIFIED");
+        Print(nothing);
       } else {
-        ShowFaMessage(fa_, "NO ASSETS IN RANGE SPECIFIED");
+        ShowFaMessage(fa_, nothing);
       }
     } else {
-      if (report_count_ > 0) Totals(report_totals_, report_count_, '=', "REPORT");
       if (spec_.closing) {
         const std::vector<std::string> closing = spec_.closing();
         if (!closing.empty() && FaPageFull(fa_, static_cast<int>(closing.size()), line_) != 0) NewPage();
@@ -283,7 +291,7 @@ class SchedulePrinter {
       if (!stopped_) {
         if (FaPageFull(fa_, 2, line_) != 0) NewPage();
         Print("");
-        const std::string end = "*** END OF - " + spec_.title + " ***";
+        const std::string end = spec_.end_line.empty() ? "*** END OF - " + spec_.title + " ***" : spec_.end_line;
         Print(std::string((kWidth - static_cast<int>(end.size())) / 2, ' ') + end);
       }
     }
@@ -334,8 +342,10 @@ class SchedulePrinter {
     group_count_ = 0;
   }
 
-  void Totals(const std::vector<double>& totals, int count, char mark, const std::string& heading) {
-    const std::vector<std::string> lines = spec_.totals(totals, count);
+  void Totals(const std::vector<double>& totals, int count, char mark, const std::string& heading,
+              bool report = false) {
+    const std::vector<std::string> lines =
+        report && spec_.report_totals ? spec_.report_totals(totals, count) : spec_.totals(totals, count);
     group_heading_ = heading;
     if (FaPageFull(fa_, static_cast<int>(lines.size()) + 1, line_) != 0) NewPage();
     Print(Underline(spec_.totals_picture, mark));
@@ -458,7 +468,8 @@ class SchedulePrinter {
       if (InRange(key.substr(3, 12))) {
         const std::optional<AssetClass> cls = fa_.Classes.Find(asset.ClassCode);
         if (code == spec_.invalid_code || !cls) {
-          Invalid(asset);
+          // The assets of unknown classes are listed once, in the first pass.
+          if (pass_ == 0) Invalid(asset);
         } else if (const std::optional<ScheduleLines> lines = spec_.detail(asset, *cls, GroupKind::kRecovery)) {
           if (code != current || !in_group_) {
             current = code;
@@ -489,10 +500,18 @@ class SchedulePrinter {
   std::string group_heading_;
   GroupKind kind_ = GroupKind::kClass;
   std::vector<double> group_totals_, report_totals_;
-  int group_count_ = 0, report_count_ = 0, invalid_count_ = 0;
+  int group_count_ = 0, report_count_ = 0, invalid_count_ = 0, printed_ = 0, pass_ = 0;
 };
 
 }  // namespace
+
+std::string GroupDateLine(std::string_view group, const std::string& report_date, const std::string& right) {
+  std::string line(kWidth, ' ');
+  line.replace(0, std::min(group.size(), line.size()), group.substr(0, line.size()));
+  line.replace((kWidth - report_date.size()) / 2, report_date.size(), report_date);
+  line.replace(kWidth - right.size(), right.size(), right);
+  return runtime::TrimRight(line);
+}
 
 void PrintSchedule(FAState& fa, const ScheduleSpec& spec, int& page) {
   SchedulePrinter(fa, spec, page).Run();

@@ -107,7 +107,22 @@ struct ScheduleSpec {
   int detail_lines_needed = 0;
   // Lines printed after the report totals, before the end line.
   std::function<std::vector<std::string>()> closing;
+  // Schedules that go over the asset file more than once in one report
+  // (new property, then used): each pass has its own groups and report
+  // totals; `start_pass` is told which pass begins.
+  int passes = 1;
+  std::function<void(int pass)> start_pass;
+  // The end line, when not "*** END OF - " + title + " ***"; the line of a
+  // report without any asset, when not "NO ASSETS IN RANGE SPECIFIED".
+  std::string end_line;
+  std::string nothing_printed;
+  // The report totals lines, when they differ from the group totals.
+  std::function<std::vector<std::string>(const std::vector<double>& totals, int count)> report_totals;
 };
+
+// A group line of the supporting schedules: the group heading on the left,
+// the report date centred, `right` ending at the last column of 132.
+std::string GroupDateLine(std::string_view group, const std::string& report_date, const std::string& right);
 
 // The tax records every engine call needs; false (the message shown) when
 // record 1 cannot be read.

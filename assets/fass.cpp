@@ -175,35 +175,32 @@ bool InFiscalYear(int day, int year, int fiscal_end_month) {
   return day >= fy.start && day <= fy.EndAfter(12);
 }
 
-bool AskScheduleFiscalYear(FAState& fa, int& year) {
+bool AskScheduleFiscalYear(FAState& fa, int& year, const FiscalYearPrompts& prompts) {
   runtime::RunTimeShareBlock& rt = fa.rt;
   const int current = CurrentFiscalYear(fa);
   for (;;) {
     std::int16_t shown = NextFiscalYear(fa);
-    runtime::FieldListInput(
-        rt, "[M0201KM0301L]SCHEDULE FOR CURRENT YEAR[HS04L](Y/N).......:[HS06]('ESC' TO END)<N{!}032702074!",
-        {&shown});
+    runtime::FieldListInput(rt, prompts.current, {&shown});
     std::string answer = "N";
-    runtime::FieldListInput(rt, "<Y034401>", {&answer});
+    runtime::FieldListInput(rt, prompts.current_answer, {&answer});
     if (rt.InputKeyCode != 0) return false;
     if (answer == "Y") {
       year = current + 1;
       return true;
     }
     std::int16_t previous = static_cast<std::int16_t>(current % 100);
-    runtime::FieldListInput(rt, "[M0501KL]FINAL SCHEDULE FOR PREVIOUS YEAR[HS04L](Y/N):[H]<N{!}053402075!",
-                            {&previous});
+    runtime::FieldListInput(rt, prompts.previous, {&previous});
     answer = "Y";
-    runtime::FieldListInput(rt, "<Y054401>", {&answer});
+    runtime::FieldListInput(rt, prompts.previous_answer, {&answer});
     if (rt.InputKeyCode != 0) {
-      runtime::ShowScript(rt, "[M0501K]<>");
+      runtime::ShowScript(rt, prompts.clear_previous);
       continue;
     }
     if (answer == "Y") {
       year = current;
       return true;
     }
-    runtime::ShowScript(rt, "[M0501K]<>");
+    runtime::ShowScript(rt, prompts.clear_previous);
   }
 }
 

@@ -11,9 +11,19 @@
 
 namespace assets {
 
+// The screen texts of the fiscal-year choice: each schedule asks it on its
+// own rows.
+struct FiscalYearPrompts {
+  const char* current = "[M0201KM0301L]SCHEDULE FOR CURRENT YEAR[HS04L](Y/N).......:[HS06]('ESC' TO END)<N{!}032702074!";
+  const char* current_answer = "<Y034401>";
+  const char* previous = "[M0501KL]FINAL SCHEDULE FOR PREVIOUS YEAR[HS04L](Y/N):[H]<N{!}053402075!";
+  const char* previous_answer = "<Y054401>";
+  const char* clear_previous = "[M0501K]<>";
+};
+
 // The fiscal-year choice of the supporting schedules: the current fiscal
 // year or the previous one (four digits); false when the user left it.
-bool AskScheduleFiscalYear(FAState& fa, int& year);
+bool AskScheduleFiscalYear(FAState& fa, int& year, const FiscalYearPrompts& prompts = {});
 
 // True when `day` lies within the fiscal year ending in `year` (four
 // digits), its last day included.

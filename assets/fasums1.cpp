@@ -1,5 +1,6 @@
 #include "assets/fasums1.h"
 
+#include "assets/faid.h"
 #include "assets/fapa.h"
 #include "assets/farptcm1.h"
 #include "platform/console/keys.h"
@@ -25,6 +26,11 @@ void SupportingSchedules(FAState& fa) {
   ProgramSwitchFA(fa);
 }
 
+void DispositionForms(FAState& fa) {
+  IndividualDispositionSchedule(fa);
+  ProgramSwitchFA(fa);
+}
+
 void ListAssetFile(FAState& fa) {
   AssetList(fa);
   ProgramSwitchFA(fa);
@@ -33,7 +39,7 @@ void ListAssetFile(FAState& fa) {
 constexpr FaTaskEntry kTasks[] = {
     {1, "Depreciation Schedules", DepreciationSchedules},
     {2, "Supporting Schedules", SupportingSchedules},
-    {3, "Individual Disposition Schedule", nullptr},
+    {3, "Individual Disposition Schedule", DispositionForms},
     {4, "Asset List", ListAssetFile},
 };
 

@@ -21,6 +21,7 @@
 
 #include "assets/fa_records.h"
 #include "assets/fahunk.h"
+#include "assets/faid.h"
 #include "assets/fass.h"
 #include "platform/keyfile/keyfile.h"
 #include "runtime/dates.h"
@@ -132,7 +133,7 @@ InterimReport ReadInterim(const std::string& report, const Layout& layout = kInt
       a.group = group;
       for (std::size_t k = 0; k < n1; ++k) a.amounts[k] = AmountAt(l, layout.first[k]);
       for (std::size_t k = n1; k < n; ++k) a.amounts[k] = AmountAt(lines[i + 1], layout.second[k - n1]);
-      a.months = std::atoi(l.substr(128).c_str());
+      a.months = l.size() > 128 ? std::atoi(l.substr(128).c_str()) : 0;
       for (std::size_t k = 0; k < n; ++k) {
         group_sum[k] += a.amounts[k];
         report_sum[k] += a.amounts[k];
@@ -258,6 +259,48 @@ class FASchedulesE2E : public suite_test::APDemoTest {
     return out;
   }
   std::map<std::string, std::int16_t> placed_, disposed_;
+
+  // Runs `keys` once uninterrupted, then kills the program at points spread
+  // over its writes of the asset file (at least `min_writes` of them) and
+  // runs it again: the files and the report are those of the single run.
+  void KilledAndRunAgain(const std::string& keys, std::size_t min_writes) {
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
+    const fs::path reference = dir_.string() + "-ref";
+    apkill_test::CopyInstallation(dir_, reference);
+    const std::set<fs::path> spooled = SpoolFiles(reference);
+    const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, {}, keys, env, reference / "CO01");
+    ASSERT_EQ(once.run.status, 0) << once.run.errors;
+    const auto want = apkill_test::FilesOf(reference / "CO01");
+    const std::string want_report = NewSpoolFile(reference, spooled);
+    ASSERT_FALSE(want_report.empty());
+    // The writes of the asset file's index: the first pass adds the entries,
+    // the second deletes them; points spread over both, most in the second.
+    std::vector<std::size_t> index_writes;
+    for (std::size_t i = 0; i < once.writes.size(); ++i) {
+      if (fs::path(once.writes[i].path).filename().string().starts_with("FAASSET")) index_writes.push_back(i + 1);
+    }
+    ASSERT_GT(index_writes.size(), min_writes);
+    std::vector<std::size_t> points;
+    for (double at : {0.1, 0.55, 0.7, 0.85, 0.99}) {
+      points.push_back(index_writes[static_cast<std::size_t>(at * static_cast<double>(index_writes.size() - 1))]);
+    }
+    const fs::path copy = dir_.string() + "-kill";
+    for (std::size_t point : points) {
+      SCOPED_TRACE(point);
+      apkill_test::CopyInstallation(dir_, copy);
+      const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, keys, env, copy / "CO01", point);
+      EXPECT_TRUE(killed.killed);
+      const std::set<fs::path> before = SpoolFiles(copy);
+      const suite_test::HtaRun again = suite_test::RunHta(copy, {}, keys, env);
+      EXPECT_EQ(again.status, 0) << again.errors;
+      EXPECT_EQ(apkill_test::FirstDifference(want, apkill_test::FilesOf(copy / "CO01")), "");
+      EXPECT_EQ(NewSpoolFile(copy, before), want_report);
+    }
+    std::error_code ec;
+    fs::remove_all(copy, ec);
+    fs::remove_all(reference, ec);
+  }
 };
 
 std::int16_t Day(const char* text) { return runtime::DateFromText(text).value(); }
@@ -616,43 +659,7 @@ TEST_F(FASchedulesE2E, AScheduleKilledAndRunAgainPrintsTheSameReportAndLeavesThe
     EXPECT_EQ(keyfile::AddKey(file, {4, "01F" + e.key, e.position}), keyfile::Status::kDone);
     keyfile::Close(file);
   }
-  const std::string keys = kSchedules + Interim("T", "6", "90", "A");
-  const std::vector<std::pair<std::string, std::string>> env = {
-      {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
-  const fs::path reference = dir_.string() + "-ref";
-  apkill_test::CopyInstallation(dir_, reference);
-  const std::set<fs::path> spooled = SpoolFiles(reference);
-  const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, {}, keys, env, reference / "CO01");
-  ASSERT_EQ(once.run.status, 0) << once.run.errors;
-  const auto want = apkill_test::FilesOf(reference / "CO01");
-  const std::string want_report = NewSpoolFile(reference, spooled);
-  ASSERT_FALSE(want_report.empty());
-  // The writes of the asset file's index: the first pass adds the entries,
-  // the second deletes them; points spread over both, most in the second.
-  std::vector<std::size_t> index_writes;
-  for (std::size_t i = 0; i < once.writes.size(); ++i) {
-    if (fs::path(once.writes[i].path).filename().string().starts_with("FAASSET")) index_writes.push_back(i + 1);
-  }
-  ASSERT_GT(index_writes.size(), 20u);
-  std::vector<std::size_t> points;
-  for (double at : {0.1, 0.55, 0.7, 0.85, 0.99}) {
-    points.push_back(index_writes[static_cast<std::size_t>(at * static_cast<double>(index_writes.size() - 1))]);
-  }
-  const fs::path copy = dir_.string() + "-kill";
-  for (std::size_t point : points) {
-    SCOPED_TRACE(point);
-    apkill_test::CopyInstallation(dir_, copy);
-    const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, keys, env, copy / "CO01", point);
-    EXPECT_TRUE(killed.killed);
-    const std::set<fs::path> before = SpoolFiles(copy);
-    const suite_test::HtaRun again = suite_test::RunHta(copy, {}, keys, env);
-    EXPECT_EQ(again.status, 0) << again.errors;
-    EXPECT_EQ(apkill_test::FirstDifference(want, apkill_test::FilesOf(copy / "CO01")), "");
-    EXPECT_EQ(NewSpoolFile(copy, before), want_report);
-  }
-  std::error_code ec;
-  fs::remove_all(copy, ec);
-  fs::remove_all(reference, ec);
+  KilledAndRunAgain(kSchedules + Interim("T", "6", "90", "A"), 20);
 }
 
 // ---- The asset list ------------------------------------------------------------
@@ -975,4 +982,395 @@ TEST_F(FASchedulesE2E, AcquisitionAndDispositionListTheFiscalYearsAssets) {
     CompareGolden(c.golden, runtime::testing::Visible(report));
   }
   EXPECT_EQ(suite_test::Records(AssetFile(), 1), before_files) << "the schedules only read the asset file";
+}
+
+namespace {
+
+// The amount of the report line that starts with `code`, ending at `end`.
+double AmountOf(const std::vector<std::string>& lines, const std::string& code, std::size_t end, int line_after = 0) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].starts_with(code) && i + static_cast<std::size_t>(line_after) < lines.size()) {
+      return AmountAt(lines[i + static_cast<std::size_t>(line_after)], end);
+    }
+  }
+  ADD_FAILURE() << "no line for " << code;
+  return 0;
+}
+
+const std::string* LineOf(const std::vector<std::string>& lines, const std::string& start) {
+  for (const std::string& l : lines) {
+    if (l.starts_with(start)) return &l;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Timing differences on the demo's options (30 and 31 "Y", the optional
+// book in use): the optional book against the financial one, without a
+// question; a stored accumulated depreciation above 0 stands in for the
+// computed one; land is left out; the totals are the sums of the lines.
+TEST_F(FASchedulesE2E, TimingDifferencesCompareTheOptionalBookWithTheFinancial) {
+  suite_test::EditKeyedRecord(AssetFile(), "E00001EQUIP ", [](std::string& r) {
+    assets::AssetRecord a = assets::DecodeAsset(r);
+    a.Books[assets::kOptionalBook].Accumulated = 1234.56;
+    r = assets::EncodeAsset(a);
+  });
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kSupporting + "3{Enter}A" + kLeave), 0) << stderr_;
+  const std::string report = NewSpoolFile(dir_, before);
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  const InterimReport r = ReadInterim(report, {{70, 84, 98, 112, 126}, {}});
+  ASSERT_FALSE(r.lines.empty());
+  for (const std::string& g : r.groups) EXPECT_TRUE(g.starts_with("CLASS: ")) << g;
+  EXPECT_EQ(r.invalid, std::vector<std::string>{"X00001"});
+  const auto optional = YearTables(assets::kOptionalBook);
+  const auto financial = YearTables(assets::kFinancialBook);
+  const auto through = [](const assets::DepreciationValues& v, int year) {
+    return year < v.PlacedFiscalYear ? 0.0 : assets::SumBefore(v, year - v.PlacedFiscalYear + 1);
+  };
+  std::set<std::string> printed;
+  for (const InterimLine& line : r.lines) {
+    SCOPED_TRACE(line.code);
+    printed.insert(line.code);
+    const double opt = line.code == "E00001" ? 1234.56 : through(optional.at(line.code), 2026);
+    EXPECT_NEAR(line.amounts[2], opt, 0.005);
+    EXPECT_NEAR(line.amounts[3], through(financial.at(line.code), 2026), 0.005);
+    EXPECT_NEAR(line.amounts[4], assets::RoundCents(line.amounts[2] - line.amounts[3]), 0.005);
+  }
+  EXPECT_TRUE(printed.contains("E00001"));
+  EXPECT_FALSE(printed.contains("L00001")) << "land is not depreciated";
+  EXPECT_NE(report.find("---OPT---"), std::string::npos);
+  EXPECT_NE(report.find("FOR FISCAL YEAR ENDING 06/30/26"), std::string::npos) << "the options' fiscal year";
+  EXPECT_NE(report.find("*** END OF - Cumulative Timing Differences ***"), std::string::npos);
+  CompareGolden("timing_differences.txt", runtime::testing::Visible(report));
+}
+
+TEST_F(FASchedulesE2E, TimingDifferencesAskForTheBookOrSayThereAreNone) {
+  // Option 30 "N" with the optional book in use: the user chooses; T
+  // compares the tax book.
+  const fs::path options = FAData() / "FACOMP.D01";
+  suite_test::EditKeyedRecord(options, "FA", [](std::string& r) { r[29] = 'N'; });
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kSupporting + "3{Enter}T{Enter}A" + kLeave), 0) << stderr_;
+  const std::string report = NewSpoolFile(dir_, before);
+  EXPECT_NE(report.find("---TAX---"), std::string::npos) << snapshots_;
+  EXPECT_NE(report.find("SCHEDULE OF CUMULATIVE TIMING DIFFERENCES"), std::string::npos);
+  // Options 30 and 31 "Y" without the optional book: nothing to compare.
+  suite_test::EditKeyedRecord(options, "FA", [](std::string& r) {
+    r[29] = 'Y';
+    r[31] = 'N';
+  });
+  const std::set<fs::path> none = SpoolFiles(dir_);
+  Hta(kSupporting + "3{Enter}");
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("NO TIMING DIFFERENCES"), std::string::npos)
+      << snapshots_;
+  EXPECT_EQ(SpoolFiles(dir_), none) << "no report printed";
+}
+
+// The investment tax credit schedule of the demo's current year on the tax
+// book: new property first, then used property with the used-property
+// limit; the credit of each line worked out by hand.
+TEST_F(FASchedulesE2E, InvestmentTaxCreditNewThenUsedProperty) {
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kSupporting + "4{Enter}T{Enter}" + kCurrentYear + "A" + kLeave), 0) << stderr_;
+  const std::string report = NewSpoolFile(dir_, before);
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  const std::vector<std::string> lines = Lines(report);
+  // Columns: unadjusted basis, qualified investment, credit, TEFRA
+  // adjustment end at 69, 94, 110, 126; the rate at 76-78.
+  struct Expect {
+    const char* code;
+    double unadjusted, qualified, credit, tefra;
+    const char* rate;
+  } expected[] = {
+      // ACRS 5-year, 100 % qualified, code 1 at 10 %; its TEFRA adjustment.
+      {"I00001", 20000, 20000, 2000, 1000, " 10"},
+      // 7 years, code 2: 80 % qualified, 10 % of it, the 1 % on a second line.
+      {"I00002", 15000, 12000, 1200, 0, " 10"},
+      // A luxury auto of 2026: no cap ends after its placement; ACRS 3-year
+      // 60 %, 6 %.
+      {"I00004", 40000, 24000, 1440, 0, "  6"},
+      // Used, code 3: the whole basis.
+      {"I00003", 9000, 9000, 900, 0, " 10"},
+  };
+  for (const Expect& e : expected) {
+    SCOPED_TRACE(e.code);
+    const std::string* l = LineOf(lines, e.code);
+    ASSERT_NE(l, nullptr);
+    EXPECT_NEAR(AmountAt(*l, 69), e.unadjusted, 0.005);
+    EXPECT_NEAR(AmountAt(*l, 94), e.qualified, 0.005);
+    EXPECT_NEAR(AmountAt(*l, 110), e.credit, 0.005);
+    EXPECT_NEAR(AmountAt(*l, 126), e.tefra, 0.005);
+    EXPECT_EQ(l->substr(76, 3), e.rate);
+  }
+  // The split line of code 2 at 11 %: 1 % of the full 15,000.
+  EXPECT_EQ(AmountOf(lines, "I00002", 94, 1), 15000);
+  EXPECT_EQ(AmountOf(lines, "I00002", 110, 1), 150);
+  const auto at = [&](const std::string& start) { return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); }); };
+  const auto new_total = at("REPORT TOTALS - NEW ");
+  const auto used_total = at("REPORT TOTALS - USED");
+  ASSERT_NE(new_total, lines.end());
+  ASSERT_NE(used_total, lines.end());
+  EXPECT_LT(new_total, at("I00003")) << "used property after the new property's totals";
+  EXPECT_NEAR(AmountAt(*new_total, 69), 75000, 0.005);
+  EXPECT_NEAR(AmountAt(*new_total, 94), 56000, 0.005);
+  EXPECT_NEAR(AmountAt(*new_total, 110), 4640, 0.005);
+  EXPECT_NEAR(AmountAt(*new_total, 126), 1000, 0.005);
+  EXPECT_NEAR(AmountAt(*(new_total + 1), 94), 15000, 0.005) << "the second totals line";
+  EXPECT_NEAR(AmountAt(*(new_total + 1), 110), 150, 0.005);
+  EXPECT_NEAR(AmountAt(*used_total, 110), 900, 0.005);
+  ASSERT_NE(at("(TOTAL USED ALLOWED)"), lines.end());
+  EXPECT_NEAR(AmountAt(*at("(TOTAL USED ALLOWED)"), 94), 150000, 0.005);
+  EXPECT_EQ(at("A00001"), lines.end()) << "placed in 1985";
+  EXPECT_NE(report.find("*** END OF - INVESTMENT TAX CREDIT SCHEDULE - TAX ***"), std::string::npos);
+  CompareGolden("itc_current.txt", runtime::testing::Visible(report));
+
+  // The previous year: only the used forklift, code 2 at 10 %.
+  const std::set<fs::path> before_previous = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kSupporting + "4{Enter}T{Enter}" + kPreviousYear + "A" + kLeave), 0) << stderr_;
+  const std::string previous = NewSpoolFile(dir_, before_previous);
+  const std::vector<std::string> previous_lines = Lines(previous);
+  EXPECT_NEAR(AmountOf(previous_lines, "I00005", 94), 14400, 0.005);
+  EXPECT_NEAR(AmountOf(previous_lines, "I00005", 110), 1440, 0.005);
+  EXPECT_EQ(previous.find("REPORT TOTALS - NEW"), std::string::npos) << "no new property";
+  CompareGolden("itc_previous.txt", runtime::testing::Visible(previous));
+}
+
+// The recapture schedule: the welder held 2 years and 11 months counts 2
+// years, 60 % of its $600 credit; the press held 4 years, all of its
+// credit on a 5-year life.
+TEST_F(FASchedulesE2E, InvestmentTaxCreditRecaptureByFullYearsHeld) {
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kSupporting + "5{Enter}T{Enter}12{Enter}" + kCurrentYear + "A" + kLeave), 0) << stderr_;
+  const std::string report = NewSpoolFile(dir_, before);
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  const std::vector<std::string> lines = Lines(report);
+  const std::string* welder = LineOf(lines, "I00006");
+  ASSERT_NE(welder, nullptr);
+  EXPECT_EQ(welder->substr(57, 11), "  5.0   2.0");
+  EXPECT_NEAR(AmountAt(*welder, 82), 6000, 0.005);
+  EXPECT_NEAR(AmountAt(*welder, 104), 600, 0.005);
+  EXPECT_EQ(welder->substr(108, 6), " 60.00");
+  EXPECT_NEAR(AmountAt(*welder, 129), 360, 0.005);
+  // 66.67 % of 12,000 qualified, 10 %: 800.04, all recaptured.
+  const std::string* press = LineOf(lines, "D00001");
+  ASSERT_NE(press, nullptr);
+  EXPECT_EQ(press->substr(63, 5), "  4.0");
+  EXPECT_NEAR(AmountAt(*press, 104), 800.04, 0.005);
+  EXPECT_NEAR(AmountAt(*press, 129), 800.04, 0.005);
+  const std::string* total = LineOf(lines, "REPORT TOTALS");
+  ASSERT_NE(total, nullptr);
+  EXPECT_NEAR(AmountAt(*total, 82), 18000, 0.005);
+  EXPECT_NEAR(AmountAt(*total, 104), 1400.04, 0.005);
+  EXPECT_NEAR(AmountAt(*total, 129), 1160.04, 0.005);
+  EXPECT_EQ(LineOf(lines, "D00002"), nullptr) << "no credit";
+  CompareGolden("itc_recapture.txt", runtime::testing::Visible(report));
+}
+
+namespace {
+
+// Task 3 from the program selections: the destination, the report date,
+// the tax book, the current year, every class; after the summary the
+// schedule starts again and Escape leaves it.
+const std::string kDispositionForms =
+    "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}I{Enter}06/30/26{Enter}T{Enter}Y{Enter}A{Wait}{Escape}"
+    "{Escape}";
+
+// The amount after the label of a form line (columns 34-45).
+double FormAmount(const std::string& line) { return AmountAt(line, 45); }
+
+}  // namespace
+
+// The disposition forms of the demo's current year and their summary:
+// every disposed asset's form against the computation on the demo files,
+// the short holding without the recapture lines, a loss in parentheses,
+// and the summary's totals the sums of its lines.
+TEST_F(FASchedulesE2E, IndividualDispositionFormsAndSummary) {
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  ASSERT_EQ(Hta(kDispositionForms), 0) << stderr_;
+  const std::string report = NewSpoolFile(dir_, before);
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  const std::vector<std::string> lines = Lines(report);
+
+  assets::ClassTable classes;
+  ASSERT_EQ(assets::LoadClassTable(suite_test::ReadWholeFile(FAData() / "FACLS.D01"), classes),
+            assets::ClassLoad::kLoaded);
+  const assets::FaOptions options =
+      assets::DecodeOptions(suite_test::Records(FAData() / "FACOMP.D01", 1).front().second, false);
+  const std::string file = suite_test::ReadWholeFile(FAData() / "FATAX.D01");
+  assets::DepreciationTaxFile tax;
+  for (int k = 0; k < assets::kTaxRecordCount; ++k) {
+    tax.records[static_cast<std::size_t>(k)] =
+        file.substr(static_cast<std::size_t>(k * assets::kTaxRecordLength), assets::kTaxRecordLength);
+  }
+  // The forms, one per asset: the lines from "ASSET CODE: " to the next.
+  std::map<std::string, std::vector<std::string>> forms;
+  std::vector<std::string> order;
+  std::string current;
+  for (const std::string& l : lines) {
+    if (l.starts_with("ASSET CODE: ")) {
+      current = l.substr(12, 6);
+      order.push_back(current);
+    }
+    if (l.find("SUMMARY") != std::string::npos) current.clear();
+    if (!current.empty()) forms[current].push_back(l);
+  }
+  std::vector<std::string> expected;
+  for (const auto& [key, record] : suite_test::Records(AssetFile(), 2)) {
+    const assets::AssetRecord a = assets::DecodeAsset(record);
+    if (a.Disposed() && classes.Find(a.ClassCode) && assets::InFiscalYear(a.DisposalDate, 2027, 6)) {
+      expected.push_back(a.AssetCode.substr(0, 6));
+    }
+  }
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(expected.size(), 7u) << "the demo's disposals of the year";
+  const auto value = [](const std::vector<std::string>& form, const std::string& label, int nth = 0) {
+    for (const std::string& l : form) {
+      if (l.starts_with(label) && nth-- == 0) return FormAmount(l);
+    }
+    ADD_FAILURE() << "no " << label;
+    return 0.0;
+  };
+  const auto has = [](const std::vector<std::string>& form, const std::string& label) {
+    return std::any_of(form.begin(), form.end(), [&](const std::string& l) { return l.starts_with(label); });
+  };
+  for (const auto& [key, record] : suite_test::Records(AssetFile(), 1)) {
+    const assets::AssetRecord a = assets::DecodeAsset(record);
+    const std::string code = a.AssetCode.substr(0, 6);
+    if (!forms.contains(code)) continue;
+    SCOPED_TRACE(code);
+    const std::vector<std::string>& form = forms.at(code);
+    const assets::DispositionValues v = assets::ComputeDisposition(a, assets::kTaxBook, options, classes, tax);
+    EXPECT_NEAR(value(form, "ACCUMULATED DEPRECIATION"), v.accumulated, 0.005);
+    EXPECT_NEAR(value(form, "NET BOOK VALUE"), v.book_value, 0.005);
+    EXPECT_NEAR(value(form, "SALES PRICE......"), a.SalesPrice, 0.005);
+    EXPECT_NEAR(value(form, "ORDINARY INCOME"), v.ordinary_income, 0.005);
+    EXPECT_NEAR(value(form, "POTENTIAL CAPITAL GAINS"), v.capital_gain, 0.005);
+    EXPECT_EQ(has(form, "TOTAL DEP ALLOWED - 1245"), !v.short_holding);
+    EXPECT_EQ(has(form, "ST-L DEPRECIATION"), !v.short_holding && v.section != "1245");
+    // The gain equals the sales price less the net book value.
+    EXPECT_NEAR(v.gain, a.SalesPrice - v.book_value, 0.005);
+    // Ordinary income and capital gain add up to a gain, or are nothing.
+    if (v.gain > 0) {
+      EXPECT_NEAR(v.ordinary_income + v.capital_gain, v.gain, 0.005);
+    }
+  }
+  // The kiosk, held 5 months: a short holding, the whole gain ordinary.
+  ASSERT_TRUE(forms.contains("D00006"));
+  EXPECT_TRUE(has(forms.at("D00006"), "HELD  0 YEARS  5 MONTHS"));
+  EXPECT_FALSE(has(forms.at("D00006"), "TOTAL DEP ALLOWED"));
+  EXPECT_NEAR(value(forms.at("D00006"), "ORDINARY INCOME"), value(forms.at("D00006"), "GAIN/(LOSS)"), 0.005);
+  // The laptops, sold at a loss: in parentheses.
+  ASSERT_TRUE(forms.contains("D00002"));
+  const std::string* loss = LineOf(forms.at("D00002"), "GAIN/(LOSS)");
+  ASSERT_NE(loss, nullptr);
+  EXPECT_EQ(loss->at(33), '(');
+  EXPECT_EQ(loss->at(45), ')');
+  // The depot on the 19-year tables is section 1245, the shop on straight
+  // line section 1250 with the corporation's 20 % of the depreciation.
+  EXPECT_TRUE(has(forms.at("D00003"), "HELD  7 YEARS  9 MONTHS                       SECTION......: 1245"));
+  EXPECT_TRUE(has(forms.at("D00004"), "SECTION 291 RECAPTURE"));
+  EXPECT_NEAR(value(forms.at("D00004"), "SECTION 291 RECAPTURE"),
+              assets::RoundCents(0.20 * value(forms.at("D00004"), "TOTAL DEP ALLOWED - 1245")), 0.005);
+
+  // The summary: a line per form, the report totals the sums of the lines.
+  const auto summary = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("INDIVIDUAL DISPOSITION SCHEDULE SUMMARY - TAX") != std::string::npos;
+  });
+  ASSERT_NE(summary, lines.end());
+  std::vector<std::string> summed;
+  double sums[6] = {};
+  const std::size_t ends[6] = {65, 78, 91, 104, 117, 129};
+  // The gain's digits at 119-129, in parentheses when a loss.
+  const auto signed_gain = [](const std::string& l) {
+    const double g = l.size() > 119 ? std::strtod(l.substr(119, 11).c_str(), nullptr) : 0.0;
+    return l.size() > 118 && l[118] == '(' ? -g : g;
+  };
+  std::string report_totals;
+  for (auto it = summary; it != lines.end(); ++it) {
+    if (IsAssetLine(*it + std::string(10, ' ')) && it->size() > 118) {
+      summed.push_back(it->substr(0, 6));
+      for (int k = 0; k < 5; ++k) sums[k] += AmountAt(*it, ends[k]);
+      sums[5] += signed_gain(*it);
+    }
+    if (it->starts_with("REPORT")) report_totals = *it;
+  }
+  EXPECT_EQ(summed, expected);
+  ASSERT_FALSE(report_totals.empty());
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(AmountAt(report_totals, ends[k]), sums[k], 0.005) << k;
+  EXPECT_NEAR(signed_gain(report_totals), sums[5], 0.005);
+  EXPECT_NE(report.find("NOTE: AN ASSET HAS BEEN DISPOSED."), std::string::npos);
+  EXPECT_NE(report.find("*** END OF INDIVIDUAL DISPOSITION SCHEDULE SUMMARY - TAX ***"), std::string::npos);
+  CompareGolden("disposition_forms_tax.txt", runtime::testing::Visible(report));
+}
+
+// A year without disposals says so; a range without assets too.
+TEST_F(FASchedulesE2E, IndividualDispositionWithoutDisposals) {
+  const std::set<fs::path> before = SpoolFiles(dir_);
+  // The previous year (to June 2026): the demo disposed of nothing then.
+  Hta("{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}I{Enter}06/30/26{Enter}T{Enter}N{Enter}Y{Enter}A");
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("*** NO ASSETS DISPOSED IN FISCAL YEAR ENDING 06/30/26 ***"),
+            std::string::npos)
+      << snapshots_;
+  EXPECT_EQ(SpoolFiles(dir_), before) << "no form printed";
+}
+
+// Every supporting schedule and the disposition forms only read the
+// fixed-assets files: each record and each key (the second-pass key 4
+// included) is as it was after every run.
+TEST_F(FASchedulesE2E, SupportingSchedulesLeaveEveryRecordAndKeyAsItWas) {
+  const auto snapshot = [&] {
+    std::vector<std::vector<std::pair<std::string, std::string>>> out;
+    for (int key = 1; key <= 4; ++key) out.push_back(suite_test::Records(AssetFile(), key));
+    out.push_back(suite_test::Records(FAData() / "FACOMP.D01", 1));
+    out.push_back({{"FACLS", suite_test::ReadWholeFile(FAData() / "FACLS.D01")},
+                   {"FATAX", suite_test::ReadWholeFile(FAData() / "FATAX.D01")}});
+    return out;
+  };
+  const auto before = snapshot();
+  ASSERT_FALSE(before[0].empty());
+  const std::string runs[] = {
+      kSupporting + "1{Enter}" + kCurrentYear + "A" + kLeave,
+      kSupporting + "2{Enter}" + kCurrentYear + "A" + kLeave,
+      kSupporting + "3{Enter}A" + kLeave,
+      kSupporting + "4{Enter}T{Enter}" + kCurrentYear + "A" + kLeave,
+      kSupporting + "5{Enter}T{Enter}12{Enter}" + kCurrentYear + "A" + kLeave,
+      kDispositionForms,
+      "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}I{Enter}06/30/26{Enter}F{Enter}Y{Enter}A{Wait}{Escape}"
+      "{Escape}",
+  };
+  for (const std::string& keys : runs) {
+    const std::set<fs::path> spool = SpoolFiles(dir_);
+    ASSERT_EQ(Hta(keys), 0) << stderr_;
+    EXPECT_EQ(SpoolFiles(dir_).size(), spool.size() + 1) << keys << "\n" << snapshots_;
+    EXPECT_EQ(snapshot(), before) << keys;
+  }
+}
+
+// Bad answers at the prompts of the recapture schedule and the disposition
+// forms: refused and asked again, or leaving as the key says.
+TEST_F(FASchedulesE2E, RecaptureAndDispositionPromptsRefuseBadAnswers) {
+  for (const char* months : {"0", "13"}) {
+    Hta(kSupporting + "5{Enter}T{Enter}" + months + "{Enter}");
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("Invalid Number of months"), std::string::npos)
+        << months;
+  }
+  const std::string to_forms = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}I{Enter}";
+  // A book letter that is not offered is asked again.
+  Hta(to_forms + "06/30/26{Enter}X{Enter}");
+  const std::string asked = suite_test::ScreenWords(FirstWait("FASUMS1.RTM"));
+  EXPECT_NE(asked.find("TAX, FINANCIAL, OR OPT. TAX (T/F/O)"), std::string::npos) << snapshots_;
+  EXPECT_EQ(asked.find("SCHEDULE FOR CURRENT YEAR"), std::string::npos);
+  // F10 at the date: the program selections.
+  Hta(to_forms + "{F10}");
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("FASUMS1.RTM")).find("Fixed Assets Program Selections"), std::string::npos)
+      << snapshots_;
+}
+
+// The credit schedule goes over the asset file twice in one report (new,
+// then used property), each pass adding and deleting its second-pass
+// entries: killed in either pass and run again, the same report and files.
+TEST_F(FASchedulesE2E, TheCreditScheduleKilledInEitherPassPrintsTheSameReport) {
+  KilledAndRunAgain(kSupporting + "4{Enter}T{Enter}" + kCurrentYear + "A" + kLeave, 8);
 }

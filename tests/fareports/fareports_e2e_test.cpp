@@ -48,11 +48,11 @@ using suite_test::CountOf;
 const std::string kToFA = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Enter}";
 // The depreciation schedules with the report date 06/30/26 taken.
 const std::string kDate = kToFA + "D06/30/26{Enter}";
-// The supporting schedules with the report date 06/30/26 taken: their
-// fourth item still goes straight to the class selection.
+// The supporting schedules with the report date 06/30/26 taken.
 const std::string kSupportingDate = kToFA + "S06/30/26{Enter}";
-// The investment tax credit schedule, a range of classes of EQUIP alone, a range of its assets.
-const std::string kEquipAssets = kSupportingDate + "4REQUIP{Enter}{Enter}R";
+// The acquisition schedule of the current year, a range of classes of
+// EQUIP alone, a range of its assets.
+const std::string kEquipAssets = kSupportingDate + "1{Enter}Y{Enter}REQUIP{Enter}{Enter}R";
 
 std::string ReadFile(const fs::path& p) { return suite_test::ReadWholeFile(p); }
 
@@ -329,9 +329,9 @@ TEST_F(FAReportsE2E, ClassRangeChecksAndPickLists) {
     std::string keys;
     std::string shows;
   } cases[] = {
-      {kSupportingDate + "4RFARM{Enter}EQUIP{Enter}", "Ending Class code precedes beginning Class code"},
-      {kSupportingDate + "4RNOSUCH{Enter}", "Class code not found"},
-      {kSupportingDate + "4R{Enter}", "VEHICL - Luxury Automobiles"},
+      {kSupportingDate + "1{Enter}Y{Enter}RFARM{Enter}EQUIP{Enter}", "Ending Class code precedes beginning Class code"},
+      {kSupportingDate + "1{Enter}Y{Enter}RNOSUCH{Enter}", "Class code not found"},
+      {kSupportingDate + "1{Enter}Y{Enter}R{Enter}", "VEHICL - Luxury Automobiles"},
       {kEquipAssets + "E00010{Enter}E00002{Enter}", "Ending asset precedes Beginning asset"},
       {kEquipAssets + "ZZZZZZ{Enter}", "Invalid Asset Code"},
       {kEquipAssets + "{Enter}", "E00001 - Copier, straight line"},
@@ -341,7 +341,7 @@ TEST_F(FAReportsE2E, ClassRangeChecksAndPickLists) {
     Hta(c.keys);
     EXPECT_NE(First().find(c.shows), std::string::npos) << c.keys << "\n" << snapshots_;
   }
-  Hta(kSupportingDate + "4R{Enter}");
+  Hta(kSupportingDate + "1{Enter}Y{Enter}R{Enter}");
   CompareGolden("class_pick_list.snap", First());
   Hta(kEquipAssets + "{Enter}");
   CompareGolden("asset_pick_list.snap", First());
@@ -349,20 +349,22 @@ TEST_F(FAReportsE2E, ClassRangeChecksAndPickLists) {
 
 TEST_F(FAReportsE2E, AScheduleAfterTheSelectionKeepsTheReportDate) {
   // A range of EQUIP's assets picked from the list and typed; the
-  // investment tax credit schedule is not in this system yet and says so; Enter shows
-  // the schedule menu again under the date the user gave.
-  Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}");
-  EXPECT_NE(First().find("The Investment Tax Credit Schedule is not yet in this system."), std::string::npos)
-      << snapshots_;
-  Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}{Enter}");
-  const std::string menu = First();
+  // acquisition schedule prints it and asks for the year of another range;
+  // Escape shows the schedule menu again, the date kept (no date asked).
+  Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}{Wait}");
+  EXPECT_NE(suite_test::ScreenWords(First()).find("SCHEDULE FOR CURRENT YEAR"), std::string::npos) << snapshots_;
+  Hta(kEquipAssets + "{Enter}{Enter}E00005{Enter}{Wait}{Escape}");
+  // The last screen waiting for a key: after the Escape.
+  const std::string mark = "=== FASUMS1.RTM: waiting for a key, none left ===";
+  const std::size_t last = snapshots_.rfind(mark);
+  ASSERT_NE(last, std::string::npos) << snapshots_;
+  const std::string menu = suite_test::FirstWaitIn(snapshots_.substr(last), "FASUMS1.RTM");
   EXPECT_NE(menu.find("Select Schedule"), std::string::npos) << snapshots_;
-  EXPECT_NE(menu.find("REPORT DATE: 06/30/26"), std::string::npos);
   CompareGolden("schedule_menu_after_a_schedule.snap", menu);
 
-  // Every class: the choice "A" needs no ranges.
-  Hta(kSupportingDate + "5A");
-  EXPECT_NE(First().find("The Investment Tax Credit Recapture Schedule is not yet in this system."), std::string::npos)
+  // The recapture schedule starts with its book.
+  Hta(kSupportingDate + "5{Enter}");
+  EXPECT_NE(suite_test::ScreenWords(First()).find("TAX, FINANCIAL, OR OPT. TAX (T/F/O)"), std::string::npos)
       << snapshots_;
 }
 
@@ -416,7 +418,7 @@ TEST_F(FAReportsE2E, TaskNumbersOutsideTheProgramAreAnImplementationError) {
       {"00", "Program Implementation Error!"},
       {"05", "Program Implementation Error!"},
       {"99", "Program Implementation Error!"},
-      {"03", "The Individual Disposition Schedule is not yet in this system."},
+      {"03", "Send the report to"},
       {"04", "Send the report to"},
   };
   for (const Case& c : cases) {

@@ -311,6 +311,66 @@ std::vector<AssetRecord> DemoAssets() {
                     Book(1, 300, 90000), Book(4, 180, 90000, 0, 0, 0, 45)));
   a.push_back(Asset("N00001", "LOWINC", "Apartments, ACRS", Day(1985, 6, 3), Book(3, 150, 600000),
                     Book(1, 400, 600000), Book(4, 150, 600000, 0, 0, 0, 18)));
+  // Disposals in the fiscal year ending June 2027, for the disposition
+  // forms: personal property sold above its cost and at a loss, commercial
+  // real property on the accelerated tables (section 1245) and on straight
+  // line (section 1250), residential property, and a short holding.
+  a.push_back(Asset("D00001", "EQUIP", "Press, sold above cost", Day(2022, 1, 10), Book(5, 50, 12000, 0, 0, 10),
+                    Book(1, 50, 12000, 1000), Book(5, 50, 12000)));
+  a.back().Books[assets::kTaxBook].TefraCode = 1;
+  a.back().DisposalDate = Day(2026, 9, 15);
+  a.back().SalesPrice = 13500;
+  a.push_back(Asset("D00002", "COMPUT", "Laptops, sold at a loss", Day(2023, 3, 1), Book(5, 50, 8000),
+                    Book(1, 30, 8000), Book(5, 50, 8000)));
+  a.back().DisposalDate = Day(2026, 11, 30);
+  a.back().SalesPrice = 1000;
+  a.push_back(Asset("D00003", "BLDG", "Depot, ACRS 19 tables", Day(2019, 5, 1), Book(3, 190, 200000),
+                    Book(1, 400, 200000), Book(3, 190, 200000)));
+  a.back().DisposalDate = Day(2027, 2, 1);
+  a.back().SalesPrice = 260000;
+  a.push_back(Asset("D00004", "BLDG", "Shop, straight line", Day(2018, 8, 1), Book(1, 315, 150000),
+                    Book(1, 400, 150000), Book(1, 315, 150000)));
+  a.back().DisposalDate = Day(2027, 4, 15);
+  a.back().SalesPrice = 190000;
+  a.push_back(Asset("D00005", "RENTAL", "Fourplex, residential", Day(2020, 2, 1), Book(1, 275, 240000),
+                    Book(1, 300, 240000), Book(1, 275, 240000)));
+  a.back().DisposalDate = Day(2027, 6, 1);
+  a.back().SalesPrice = 300000;
+  a.push_back(Asset("D00006", "EQUIP", "Kiosk, short holding", Day(2026, 3, 2), Book(1, 50, 4000),
+                    Book(1, 50, 4000), Book(1, 50, 4000)));
+  a.back().DisposalDate = Day(2026, 8, 3);
+  a.back().SalesPrice = 4200;
+  // Investment tax credit on the tax book: new and used property, TEFRA
+  // codes 1-3 (code 2 at 11 % splits the credit), a luxury auto, and an
+  // asset with a credit disposed of after 2 years and 11 months.
+  const auto itc = [&a](int rate, int tefra_code, double tefra) {
+    BookBlock& b = a.back().Books[assets::kTaxBook];
+    b.ItcRate = static_cast<std::int16_t>(rate);
+    b.TefraCode = static_cast<std::uint8_t>(tefra_code);
+    b.TefraAdjustment = tefra;
+  };
+  a.push_back(Asset("I00001", "EQUIP", "Lathe, ITC code 1", Day(2026, 8, 3), Book(3, 50, 20000), Book(1, 70, 20000),
+                    Book(3, 50, 20000)));
+  itc(10, 1, 1000);
+  a.push_back(Asset("I00002", "EQUIP", "Drill press, code 2, 11%", Day(2026, 10, 12), Book(1, 70, 15000),
+                    Book(1, 70, 15000), Book(1, 70, 15000)));
+  itc(11, 2, 0);
+  a.push_back(Asset("I00003", "FARM", "Baler, code 3, used", Day(2027, 1, 20), Book(3, 50, 9000), Book(1, 70, 9000),
+                    Book(3, 50, 9000)));
+  itc(10, 3, 0);
+  a.back().NewUsed = 'U';
+  a.push_back(Asset("I00004", "VEHICL", "Limousine with credit", Day(2026, 9, 1), Book(3, 30, 40000),
+                    Book(1, 50, 40000), Book(3, 30, 40000)));
+  itc(6, 1, 0);
+  a.push_back(Asset("I00005", "EQUIP", "Forklift, used, code 2", Day(2026, 5, 5), Book(3, 50, 18000),
+                    Book(1, 70, 18000), Book(3, 50, 18000)));
+  itc(10, 2, 0);
+  a.back().NewUsed = 'U';
+  a.push_back(Asset("I00006", "EQUIP", "Welder, held 2 yrs 11 mos", Day(2023, 10, 20), Book(3, 50, 6000),
+                    Book(1, 50, 6000), Book(3, 50, 6000)));
+  itc(10, 1, 300);
+  a.back().DisposalDate = Day(2026, 9, 15);
+  a.back().SalesPrice = 2500;
   // An asset whose class is in no class table.
   a.push_back(Asset("X00001", "OBSOLT", "Old sign, class unknown", Day(1989, 7, 7), Book(1, 50, 700),
                     Book(1, 50, 700), Book(1, 50, 700)));

@@ -2,7 +2,8 @@
 // year ending in June, the half-year convention, the optional book in use,
 // a short tax year), the class file with every property type, the tax file
 // of depreciation percentages and limits, and assets covering every
-// method, the conventions, the luxury-auto eras, a disposal, a mid-quarter
+// method, the conventions, the luxury-auto eras, disposals of every kind
+// of property, investment tax credits new and used, a mid-quarter
 // placement, an unknown class, and enough equipment for page breaks.
 //
 // A caller may assume: the files are written afresh, the asset file's keys
