@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reportwriter/design/keyword.h"
+#include "reportwriter/design/statements.h"
 #include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/design/tokenizer.h"
 #include "reportwriter/foundation/prompts.h"
@@ -86,6 +87,9 @@ int dispatch_statement(statement_text& t, int code) {
     default:
       break;
   }
+  // The statements whose parsers are built.
+  const int parsed = parse_statement(t, code);
+  if (parsed != kNoParserHere) return parsed;
   if (HasStatementParser(code)) {
     TellNotBuilt(t);
     return -1;

@@ -92,7 +92,7 @@ TEST_F(MainMenuTest, QuitAfterAChangeAsksBeforeTheQueryIsLost) {
 
 TEST_F(MainMenuTest, AStatementOfAPartNotBuiltIsAnsweredAndNotRecorded) {
   s_.statement_source_mode = 2;
-  Type("SORT AMOUNT.", {kKeyEnter, ' '});
+  Type("STORE AMOUNT.", {kKeyEnter, ' '});
   Type("", {kKeyEscape});
   EXPECT_EQ(main_menu(t_), kLeave);
   EXPECT_EQ(HoldBytes(), "");

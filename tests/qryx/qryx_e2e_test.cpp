@@ -164,4 +164,46 @@ TEST_F(QryxE2E, TheMenuItemsOpenTheirDialogs) {
   EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("not available in this version"), std::string::npos);
 }
 
+// The statements the statement screen lists above its rule when the keys
+// ran out: the hold file's lines as the program shows them.
+std::string ListedStatements(const std::string& snapshots) {
+  const std::string screen = ScreenWhenKeysRunOut(snapshots);
+  std::string out;
+  size_t at = screen.find('\n');  // past the snapshot's title
+  at = screen.find('\n', at + 1);  // past the cursor line
+  while (at != std::string::npos && at + 1 < screen.size()) {
+    const size_t end = screen.find('\n', at + 1);
+    std::string line = screen.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    if (line.find("\u2500\u2500\u2500") != std::string::npos) break;  // the rule under the list
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) out += line + "\n";
+    at = end;
+  }
+  return out;
+}
+
+// Statements typed on the statement line of the real program on the demo
+// vendors view: the selection, computed-field, sort and summary statements
+// are accepted and recorded in the hold file as typed; a bad one shows its
+// message and, dropped with Escape, is not recorded.
+TEST_F(QryxE2E, StatementsTypedAreRecordedInTheHoldFile) {
+  const std::string statements =
+      "select purchases-ytd gt 100 and{Enter}(vendor-name begins 'A*' or vendor-name eq 'ZED').{Enter}"
+      "add purchases-ytd to payments-ytd giving activity.{Enter}"
+      "subtract payments-ytd from purchases-ytd giving owed{Enter}size 9 2 truncated.{Enter}"
+      "sort descending activity vendor-name.{Enter}"
+      "total activity owed.{Enter}"
+      "maximum purchases-ytd.{Enter}";
+  Qryx(std::string(kToMenu) + "{F2}" + statements);
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "typed_statements.hold", ListedStatements(snapshots_));
+
+  const std::string mixed = "select purchases-ytd gt 1 or vendor-name eq 'X'{Enter}and vendor-id eq 'Y'.{Enter}";
+  Qryx(std::string(kToMenu) + "{F2}" + mixed);
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("AND and OR cannot be mixed"), std::string::npos) << snapshots_;
+  Qryx(std::string(kToMenu) + "{F2}" + mixed + "{Esc}");
+  EXPECT_EQ(ListedStatements(snapshots_), "") << "the dropped statement is not recorded";
+  Qryx(std::string(kToMenu) + "{F2}total vendor-name.{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("A text field cannot be used here"), std::string::npos) << snapshots_;
+}
+
 }  // namespace

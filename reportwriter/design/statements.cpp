@@ -1,0 +1,27 @@
+#include "reportwriter/design/statements.h"
+
+#include "reportwriter/design/computestmt.h"
+#include "reportwriter/design/keyword.h"
+#include "reportwriter/design/selectstmt.h"
+#include "reportwriter/design/sortstmt.h"
+
+int parse_statement(statement_text& t, int code) {
+  report_model& m = t.s.m;
+  switch (code) {
+    case kKeywordSelect:
+      m.statement_class = kClassSelection;
+      return parse_selection_statement(t);
+    case kComputeAdd: case kComputeSubtract: case kComputeMultiply: case kComputeDivide:
+    case kComputeMove: case kComputeCalculate:
+      m.statement_class = kClassComputed;
+      return computed_statement(t);
+    case 56: case 107:
+      m.statement_class = kClassSort;
+      return parse_sort_statement(t);
+    case kSummaryTotal: case kSummaryAverage: case kSummaryMinimum: case kSummaryMaximum:
+      m.statement_class = kClassSummary;
+      return parse_summary_statement(t);
+    default:
+      return kNoParserHere;
+  }
+}
