@@ -2,6 +2,7 @@
 
 #include "reportwriter/design/computestmt.h"
 #include "reportwriter/design/keyword.h"
+#include "reportwriter/design/layoutstmt.h"
 #include "reportwriter/design/selectstmt.h"
 #include "reportwriter/design/sortstmt.h"
 
@@ -15,6 +16,12 @@ int parse_statement(statement_text& t, int code) {
     case kComputeMove: case kComputeCalculate:
       m.statement_class = kClassComputed;
       return computed_statement(t);
+    case 46:
+      // From the menu the layout is painted in the layout editor, which
+      // writes the statement itself.
+      if (t.s.statement_source_mode == 1) return kNoParserHere;
+      m.statement_class = kClassOutput;
+      return parse_layout_statement(t, 1);
     case 56: case 107:
       m.statement_class = kClassSort;
       return parse_sort_statement(t);
