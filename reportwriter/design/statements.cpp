@@ -3,6 +3,7 @@
 #include "reportwriter/design/computestmt.h"
 #include "reportwriter/design/keyword.h"
 #include "reportwriter/design/layoutstmt.h"
+#include "reportwriter/design/printstmt.h"
 #include "reportwriter/design/selectstmt.h"
 #include "reportwriter/design/sortstmt.h"
 
@@ -22,6 +23,14 @@ int parse_statement(statement_text& t, int code) {
       if (t.s.statement_source_mode == 1) return kNoParserHere;
       m.statement_class = kClassOutput;
       return parse_layout_statement(t, 1);
+    case kPrintToScreen: case kPrintToPrinter: case 51: case 94:
+      // From the menu the fields are picked in the print dialog.
+      if (t.s.statement_source_mode == 1) return kNoParserHere;
+      m.statement_class = kClassOutput;
+      return class2_parse(t);
+    case kTitleKeyword: case kSubtitleKeyword:
+      m.statement_class = kClassOutput;
+      return title_statement(t);
     case 56: case 107:
       m.statement_class = kClassSort;
       return parse_sort_statement(t);
