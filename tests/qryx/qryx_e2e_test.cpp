@@ -206,4 +206,35 @@ TEST_F(QryxE2E, StatementsTypedAreRecordedInTheHoldFile) {
   EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("A text field cannot be used here"), std::string::npos) << snapshots_;
 }
 
+// The print and layout statements on the demo's vendor invoices view: a
+// report with a break on the vendor is accepted and recorded; a layout is
+// accepted after it; a layout whose column, span or repeat count lies past
+// the line is refused with its message and not recorded.
+TEST_F(QryxE2E, PrintAndLayoutStatementsOnTheInvoicesView) {
+  const std::string to_invoices = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}";
+  const std::string print =
+      "print inv-vendor inv-number inv-date inv-gross{Enter}break inv-vendor with subtotal inv-gross.{Enter}"
+      "subtitle 'Open invoices'.{Enter}";
+  Qryx(to_invoices + print);
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "print_statement.hold", ListedStatements(snapshots_));
+
+  const std::string layout =
+      "layout heading 30 'INVOICES' line body inv-number 20 inv-gross{Enter}"
+      "line subtotal break inv-vendor 20 inv-gross line.{Enter}";
+  Qryx(to_invoices + print + layout);
+  // The layout is accepted without a message (the layout editor's
+  // statement is not listed; the hold file's text is checked by the menu's
+  // own tests) and the statement line waits for the next statement.
+  const std::string after = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_EQ(after.find("Correct the line"), std::string::npos) << snapshots_;
+  EXPECT_NE(after.find("Type a statement"), std::string::npos) << snapshots_;
+
+  Qryx(to_invoices + "layout 500 inv-number.{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("does not belong in this statement"), std::string::npos)
+      << snapshots_;
+  Qryx(to_invoices + "layout inv-number span 999.{Enter}{Esc}layout 1 60000 '-'.{Enter}{Esc}");
+  EXPECT_EQ(ListedStatements(snapshots_), "") << "neither bad layout is recorded";
+  EXPECT_EQ(stderr_.find("ERROR"), std::string::npos) << stderr_;
+}
+
 }  // namespace
