@@ -6,6 +6,7 @@
 
 #include "reportwriter/design/keyword.h"
 #include "reportwriter/design/operands.h"
+#include "reportwriter/foundation/prompts.h"
 #include "reportwriter/design/tokenizer.h"
 
 namespace {
@@ -343,4 +344,90 @@ int computed_statement(statement_text& t) {
     return 1;
   }
   return r;
+}
+
+namespace {
+
+constexpr int kScreenComputedTitle = 109;
+constexpr int kQuestionOperation = 104;
+constexpr int kScreenOperand = 49;
+constexpr int kEntryFirstValue = 3;
+constexpr int kEntrySecondValue = 4;
+constexpr int kScreenResult = 50;
+constexpr int kEntryResult = 5;
+constexpr int kScreenBadResultName = 51;
+constexpr int kKeywordGiving = 74;
+
+struct Operation {
+  int code;
+  int connecting_word;
+};
+constexpr Operation kOperations[4] = {
+    {kComputeAdd, 28}, {kComputeSubtract, kComputeSubtractFrom}, {kComputeMultiply, 63}, {kComputeDivide, 8}};
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+  return text;
+}
+
+}  // namespace
+
+int class1_dialog(statement_text& t) {
+  design_state& s = t.s;
+  rw_program& p = s.p;
+  s.m.statement_class = kClassComputed;
+  int step = 1;
+  int operation = 0;
+  for (;;) {
+    t.dialog_step = step;
+    drop_pieces_from_step(t);
+    std::string value;
+    switch (step) {
+      case 1:
+        p.display->clear_screen();
+        p.display->show_screen(1);
+        p.display->show_screen(kScreenComputedTitle);
+        if (p.display->screen_choice(kQuestionOperation, true) == kLeave) return kLeave;
+        operation = std::clamp(p.display->answer_word(), 0, 3);
+        append_keyword_piece(t, kOperations[operation].code, true);
+        step = 2;
+        break;
+      case 2:
+      case 3:
+        p.display->show_screen(kScreenOperand);
+        if (s.prompts.ask_text(step == 2 ? kEntryFirstValue : kEntrySecondValue, -1, false, &value) != 1) {
+          --step;
+          break;
+        }
+        value = Trimmed(value);
+        if (value.empty()) break;
+        append_piece(t, value, true);
+        if (step == 2) append_keyword_piece(t, kOperations[operation].connecting_word, true);
+        ++step;
+        break;
+      case 4: {
+        p.display->show_screen(kScreenResult);
+        if (s.prompts.ask_text(kEntryResult, -1, false, &value) != 1) {
+          step = 3;
+          break;
+        }
+        value = Trimmed(value);
+        for (char& c : value) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (value.empty() || !is_new_field_name(value)) {
+          p.display->show_screen(kScreenBadResultName);
+          pause_for_key(p);
+          break;
+        }
+        append_keyword_piece(t, kKeywordGiving, true);
+        append_piece(t, value, true);
+        rewind_statement_lines(t);
+        read_token(t);
+        s.m.statement_keyword = static_cast<std::int16_t>(kOperations[operation].code);
+        return computed_statement(t);
+      }
+      default:
+        return kLeave;
+    }
+  }
 }

@@ -48,6 +48,11 @@ bool is_new_field_name(std::string& name);
 // the user corrected it.
 int parse_class1_statement(statement_text& t, class1_list& list, bool return_on_error);
 
+// The computed-field dialog of the menu: the operation, the two values
+// (typed as field names or literals) and the result's name; then the
+// statement is parsed. 1, -10 or -15.
+int class1_dialog(statement_text& t);
+
 // The statement entry of the menu: 1 recorded, -10, -15.
 int computed_statement(statement_text& t);
 

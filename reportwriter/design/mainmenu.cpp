@@ -211,11 +211,12 @@ int run_menu_item(statement_text& t, int item) {
     case kMenuItemLoad:
       t.s.m.statement_class = kClassLibrary;
       return AskMenuDialog(t, kScreenLoadDialog, kScreenLoadQuestion, kLoadAnswers, false);
-    default:
-      // The selection, computed-field, sort and summary dialogs belong to
-      // the parts of the report writer that build those statements.
+    default: {
+      const int r = run_statement_dialog(t, item);
+      if (r != kNoParserHere) return r;
       TellNotBuilt(t);
       return kLeave;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "reportwriter/design/layoutstmt.h"
 #include "reportwriter/design/operands.h"
 #include "reportwriter/design/sortstmt.h"
+#include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/design/tokenizer.h"
 #include "reportwriter/foundation/prompts.h"
 
@@ -317,4 +318,124 @@ int automatic_layout(design_state& s, const std::vector<print_item>& items, bool
   }
   b.allocate_line(width - 1);
   return 1;
+}
+
+namespace {
+
+constexpr int kScreenPickColumns = 43;
+constexpr int kHelpPickColumns = 32;
+constexpr int kScreenBreakQuestion = 145;
+constexpr int kQuestionBreak = 11;
+constexpr int kScreenPickBreak = 44;
+constexpr int kHelpPickBreak = 149;
+constexpr int kScreenNoNumbers = 288;
+constexpr int kScreenPickSubtotals = 46;
+constexpr int kHelpPickSubtotals = 47;
+constexpr int kScreenTitle = 147;
+constexpr int kEntryTitle = 12;
+constexpr int kScreenSubtitle = 148;
+constexpr int kEntrySubtitle = 103;
+constexpr int kFieldsNumbers = 1;
+
+// A multiple pick that must mark one field at least: 1, -15, -10.
+int PickSome(statement_text& t, int mode, int help) {
+  rw_program& p = t.s.p;
+  for (;;) {
+    choice_list fields;
+    build_field_choices(t, mode, fields);
+    if (fields.empty()) return kLeave;
+    const int r = pick_field(t, fields, kPickFieldsMany, help, true);
+    if (r != 1) return r;
+    if (!collect_picked_fields(fields, mode, -1).empty()) return 1;
+    drop_pieces_from_step(t);
+    p.display->show_screen(kScreenMarkOne);
+    pause_for_key(p);
+  }
+}
+
+}  // namespace
+
+int class2_dialog(statement_text& t) {
+  design_state& s = t.s;
+  rw_program& p = s.p;
+  const int code = s.m.statement_keyword;
+  const bool printer = code == kPrintToPrinter || code == 94;
+  int step = 1;
+  for (;;) {
+    t.dialog_step = step;
+    drop_pieces_from_step(t);
+    int r = 1;
+    switch (step) {
+      case 1:
+        p.display->show_screen(kScreenPickColumns);
+        r = PickSome(t, kFieldsEvery, kHelpPickColumns);
+        if (r != 1) return r;
+        step = 2;
+        break;
+      case 2:
+        p.display->show_screen(kScreenBreakQuestion);
+        if (p.display->screen_choice(kQuestionBreak, true) == kLeave) {
+          step = 1;
+          break;
+        }
+        step = p.display->answer_word() == 0 ? 5 : 3;
+        break;
+      case 3: {
+        append_keyword_piece(t, 38, true);
+        p.display->show_screen(kScreenPickBreak);
+        choice_list fields;
+        build_field_choices(t, kFieldsEvery, fields);
+        r = fields.empty() ? kLeave : pick_field(t, fields, kPickFieldOneAtOccurrence, kHelpPickBreak, true);
+        if (r == kNoMemory) return r;
+        if (r == kLeave) {
+          step = 2;
+          break;
+        }
+        append_keyword_piece(t, 9, true);
+        step = 4;
+        break;
+      }
+      case 4: {
+        append_keyword_piece(t, kTotalSubtotal, true);
+        choice_list numbers;
+        build_field_choices(t, kFieldsNumbers, numbers);
+        if (numbers.empty()) {
+          p.display->show_screen(kScreenNoNumbers);
+          pause_for_key(p);
+          step = 2;
+          break;
+        }
+        p.display->show_screen(kScreenPickSubtotals);
+        r = PickSome(t, kFieldsNumbers, kHelpPickSubtotals);
+        if (r == kNoMemory) return r;
+        step = r == kLeave ? 3 : 5;
+        break;
+      }
+      case 5:
+      case 6: {
+        if (!printer) {
+          step = 7;
+          break;
+        }
+        std::string text;
+        p.display->show_screen(step == 5 ? kScreenTitle : kScreenSubtitle);
+        r = s.prompts.ask_text(step == 5 ? kEntryTitle : kEntrySubtitle, -1, false, &text);
+        if (r == kLeave) {
+          step = step == 5 ? 2 : 5;
+          break;
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (!text.empty()) {
+          append_keyword_piece(t, step == 5 ? kTitleKeyword : kSubtitleKeyword, true);
+          append_quoted_piece(t, text, true);
+        }
+        ++step;
+        break;
+      }
+      default:
+        rewind_statement_lines(t);
+        read_token(t);
+        return class2_parse(t);
+    }
+  }
 }

@@ -42,6 +42,12 @@ int class2_parse(statement_text& t);
 // ends at once or the user leaves.
 int title_statement(statement_text& t);
 
+// The print dialog of the menu (the statement's word already written):
+// the columns, the break field and the fields to subtotal from field lists,
+// the titles typed for printed output; then the statement is parsed. 1,
+// -10 or -15.
+int class2_dialog(statement_text& t);
+
 // The automatic layout of the print items for the output the model's
 // destination names: 1 or -10.
 int automatic_layout(design_state& s, const std::vector<print_item>& items, bool single_list);

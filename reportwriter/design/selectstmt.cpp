@@ -2,6 +2,7 @@
 
 #include "reportwriter/design/keyword.h"
 #include "reportwriter/design/operands.h"
+#include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/design/tokenizer.h"
 
 namespace {
@@ -216,5 +217,197 @@ int parse_selection_statement(statement_text& t) {
     m.sorted_file_valid = 0;
     if (m.key_range_flag == 2) m.key_range_flag = 0;
     return 1;
+  }
+}
+
+namespace {
+
+constexpr int kScreenSelectField = 33;
+constexpr int kHelpSelectField = 31;
+constexpr int kScreenComparison = 120;
+constexpr int kQuestionComparison = 6;
+constexpr int kScreenMatchForm = 296;
+constexpr int kQuestionMatchForm = 294;
+constexpr int kScreenValueOrField = 124;
+constexpr int kQuestionValueOrField = 7;
+constexpr int kScreenTypeValue = 127;
+constexpr int kEntryValue = 299;
+constexpr int kScreenRangeFrame = 91;
+constexpr int kScreenRangeLow = 125;
+constexpr int kScreenRangeHigh = 126;
+constexpr int kQuestionAnotherValue = 92;
+constexpr int kScreenConditionDone = 131;
+constexpr int kQuestionConditionDone = 8;
+constexpr int kScreenConnector = 128;
+constexpr int kQuestionConnector = 9;
+constexpr int kKeywordWhere = 105;
+constexpr int kAnswerRange = 6;
+constexpr int kAnswerList = 7;
+constexpr int kMatchBegins = 0;
+constexpr int kMatchContains = 1;
+constexpr int kMatchEnds = 3;
+
+constexpr int kComparisonOfAnswer[8] = {17, 33, 21, 26, 20, 36, 17, 17};
+
+// A value typed on the entry screen (asked again while empty): 1 or -15.
+int TypedValue(design_state& s, int screen, std::string* value) {
+  for (;;) {
+    s.p.display->show_screen(screen);
+    if (s.prompts.ask_text(kEntryValue, -1, false, value) != 1) return kLeave;
+    while (!value->empty() && value->back() == ' ') value->pop_back();
+    if (!value->empty()) return 1;
+  }
+}
+
+// A typed value written into the statement: a text quoted, with its match
+// form's stars; anything else as typed.
+void WriteValue(statement_text& t, const std::string& value, bool text, int match) {
+  if (!text) {
+    append_piece(t, value, true);
+    return;
+  }
+  std::string shaped = value;
+  if (match == kMatchBegins || match == kMatchContains) shaped += "*";
+  if (match == kMatchContains || match == kMatchEnds) shaped = "*" + shaped;
+  append_quoted_piece(t, shaped, true);
+}
+
+// One condition of the dialog from its field on: 1 written, -15 back to
+// the step before, -10.
+int DialogCondition(statement_text& t) {
+  design_state& s = t.s;
+  rw_program& p = s.p;
+  const int base = t.dialog_step;
+  int step = 1;
+  int answer = 0;
+  int match = 2;
+  bool text = false;
+  bool date = false;
+  for (;;) {
+    t.dialog_step = base + step;
+    drop_pieces_from_step(t);
+    switch (step) {
+      case 1: {
+        p.display->show_screen(kScreenSelectField);
+        choice_list fields;
+        build_field_choices(t, kFieldsEvery, fields);
+        const int r = fields.empty() ? kLeave : pick_field(t, fields, kPickFieldOneAtOccurrence, kHelpSelectField, true);
+        if (r != 1) return r;
+        text = t.operand_value_class == kOperandText;
+        date = t.operand_value_class == kOperandDate;
+        step = 2;
+        break;
+      }
+      case 2: {
+        p.display->show_screen(kScreenComparison);
+        if (p.display->screen_choice(kQuestionComparison, true) == kLeave) {
+          step = 1;
+          break;
+        }
+        answer = std::clamp(p.display->answer_word(), 0, kAnswerList);
+        match = 2;
+        if (text && (answer == 0 || answer == 5 || answer == kAnswerList)) {
+          p.display->show_screen(kScreenMatchForm);
+          if (p.display->screen_choice(kQuestionMatchForm, true) == kLeave) break;
+          match = p.display->answer_word();
+        }
+        append_keyword_piece(t, kComparisonOfAnswer[answer], true);
+        step = answer == kAnswerRange ? 4 : answer == kAnswerList ? 5 : 3;
+        break;
+      }
+      case 3: {
+        p.display->show_screen(kScreenValueOrField);
+        if (p.display->screen_choice(kQuestionValueOrField, true) == kLeave) {
+          step = 2;
+          break;
+        }
+        if (p.display->answer_word() == 0) {
+          std::string value;
+          if (TypedValue(s, kScreenTypeValue, &value) == kLeave) break;
+          WriteValue(t, value, text, match);
+          return 1;
+        }
+        choice_list fields;
+        build_field_choices(t, kFieldsSameClass, fields);
+        if (date) {
+          choice_node run_date;
+          run_date.order_key = 0;
+          ordered_list_insert(fields, keyword_text(p, s.keywords, kKeywordRunDateToo), run_date);
+        }
+        const int r = fields.empty() ? kLeave : pick_field(t, fields, kPickFieldOne, kHelpSelectField, true);
+        if (r == kNoMemory) return r;
+        if (r == 1) return 1;
+        break;
+      }
+      case 4: {
+        std::string low;
+        std::string high;
+        p.display->show_screen(kScreenRangeFrame);
+        if (TypedValue(s, kScreenRangeLow, &low) == kLeave) {
+          step = 2;
+          break;
+        }
+        p.display->show_screen(kScreenRangeFrame);
+        if (TypedValue(s, kScreenRangeHigh, &high) == kLeave) break;
+        WriteValue(t, low, text, 2);
+        append_keyword_piece(t, kKeywordThrough, true);
+        WriteValue(t, high, text, 2);
+        return 1;
+      }
+      default: {  // a list of values
+        std::string value;
+        p.display->show_screen(kScreenRangeFrame);
+        if (TypedValue(s, kScreenTypeValue, &value) == kLeave) {
+          step = 2;
+          break;
+        }
+        WriteValue(t, value, text, match);
+        for (;;) {
+          if (ask_over_saved_area(p, kQuestionAnotherValue) == kLeave || p.display->answer_word() != 0) return 1;
+          p.display->show_screen(kScreenRangeFrame);
+          if (TypedValue(s, kScreenTypeValue, &value) == kLeave) return 1;
+          WriteValue(t, value, text, match);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int class0_dialog(statement_text& t) {
+  design_state& s = t.s;
+  rw_program& p = s.p;
+  s.m.statement_class = kClassSelection;
+  s.m.statement_keyword = kKeywordSelect;
+  p.display->clear_screen();
+  append_keyword_piece(t, kKeywordSelect, true);
+  append_keyword_piece(t, kKeywordWhere, true);
+  int condition = 0;
+  int connector = -1;
+  for (;;) {
+    t.dialog_step = 10 * (condition + 1);
+    const int r = DialogCondition(t);
+    if (r == kNoMemory) return r;
+    if (r == kLeave) {
+      if (condition == 0) return kLeave;
+      --condition;  // back to the question after the condition before
+    }
+    t.dialog_step = 10 * (condition + 1) + 9;
+    drop_pieces_from_step(t);
+    p.display->show_screen(kScreenConditionDone);
+    if (p.display->screen_choice(kQuestionConditionDone, true) == kLeave) continue;
+    if (p.display->answer_word() == 1) {
+      rewind_statement_lines(t);
+      read_token(t);
+      return parse_selection_statement(t);
+    }
+    if (connector == -1) {
+      p.display->show_screen(kScreenConnector);
+      if (p.display->screen_choice(kQuestionConnector, true) == kLeave) continue;
+      connector = p.display->answer_word() == 1 ? kConnectorOr : kConnectorAnd;
+    }
+    append_keyword_piece(t, connector, true);
+    ++condition;
   }
 }

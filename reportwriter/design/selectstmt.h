@@ -53,4 +53,11 @@ int parse_class0_expression(statement_text& t, expression_node& group);
 // again after the user corrected it.
 int parse_selection_statement(statement_text& t);
 
+// The selection dialog of the menu: a condition per pass (a field, the
+// comparison, a value typed or another field, a range or a list of values;
+// for a text field how the value matches: "A*" begins with, "*A*"
+// contains, "*A" ends with), joined by one connector; then the statement
+// is parsed. 1, -10 or -15.
+int class0_dialog(statement_text& t);
+
 #endif  // REPORTWRITER_DESIGN_SELECTSTMT_H_

@@ -4,6 +4,7 @@
 
 #include "reportwriter/design/keyword.h"
 #include "reportwriter/design/operands.h"
+#include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/design/tokenizer.h"
 #include "reportwriter/foundation/prompts.h"
 
@@ -157,4 +158,112 @@ bool break_fields_sorted(rw_program& p, const report_model& m) {
   }
   if (!sorted) Warn(p, kScreenBreakNotSorted);
   return sorted;
+}
+
+namespace {
+
+constexpr int kHelpSummaryFields = 32;
+constexpr int kScreenDialogFrame = 1;
+
+// The statement the dialog wrote, parsed as if typed: its keyword read and
+// its parser run.
+template <typename Parser>
+int ParseWritten(statement_text& t, int keyword, Parser parser) {
+  rewind_statement_lines(t);
+  read_token(t);
+  t.s.m.statement_keyword = static_cast<std::int16_t>(keyword);
+  return parser(t);
+}
+
+}  // namespace
+
+int sort_dialog(statement_text& t) {
+  rw_program& p = t.s.p;
+  t.s.m.statement_class = kClassSort;
+  p.display->clear_screen();
+  p.display->show_screen(kScreenDialogFrame);
+  append_keyword_piece(t, kSortKeyword, true);
+  int key = 0;  // the key being asked: its pieces are written at steps 10 k + 1 and 10 k + 2
+  int step = 1;
+  for (;;) {
+    t.dialog_step = 10 * key + step;
+    drop_pieces_from_step(t);
+    if (step == 1) {
+      p.display->show_screen(kScreenSortDirection);
+      if (p.display->screen_choice(kQuestionSortDirection, true) == kLeave) {
+        if (key == 0) return kLeave;
+        --key;
+        step = 3;
+        continue;
+      }
+      append_keyword_piece(t, p.display->answer_word() == 1 ? kSortDescending : kSortAscending, true);
+      step = 2;
+      continue;
+    }
+    if (step == 2) {
+      p.display->show_screen(kScreenSortField);
+      choice_list fields;
+      build_field_choices(t, kFieldsEvery, fields);
+      const int r = fields.empty() ? kLeave : pick_field(t, fields, kPickFieldOneAtOccurrence, kHelpSortField, true);
+      if (r == kNoMemory) return kNoMemory;
+      step = r == kLeave ? 1 : 3;
+      continue;
+    }
+    // Step 3: another key, or the statement is done.
+    t.dialog_step = 10 * key + 3;
+    if (p.display->screen_choice(kQuestionAnotherKey, true) == kLeave) {
+      step = 2;
+      continue;
+    }
+    if (p.display->answer_word() == 0) {
+      ++key;
+      step = 1;
+      continue;
+    }
+    return ParseWritten(t, kSortKeyword, parse_sort_statement);
+  }
+}
+
+int summary_dialog(statement_text& t) {
+  rw_program& p = t.s.p;
+  static constexpr int kCodes[4] = {kSummaryTotal, kSummaryAverage, kSummaryMinimum, kSummaryMaximum};
+  t.s.m.statement_class = kClassSummary;
+  for (;;) {
+    free_statement_lines(t);
+    t.dialog_step = 0;
+    p.display->clear_screen();
+    p.display->show_screen(kScreenDialogFrame);
+    p.display->show_screen(kScreenSummaryTitle);
+    if (p.display->screen_choice(kScreenSummaryKind, true) == kLeave) return kLeave;
+    const int answer = p.display->answer_word();
+    if (answer < 0 || answer > 3) continue;
+    const int code = kCodes[answer];
+    append_keyword_piece(t, code, true);
+    t.dialog_step = 1;
+    bool picked = false;
+    for (;;) {
+      drop_pieces_from_step(t);
+      p.display->show_screen(kScreenSummaryFields);
+      choice_list fields;
+      build_field_choices(t, 1, fields);
+      if (fields.empty()) break;
+      const int r = pick_field(t, fields, kPickFieldsMany, kHelpSummaryFields, true);
+      if (r == kNoMemory) return kNoMemory;
+      if (r == kLeave) break;
+      if (!collect_picked_fields(fields, 1, -1).empty()) {
+        picked = true;
+        break;
+      }
+      p.display->show_screen(kScreenMarkOne);
+      pause_for_key(p);
+    }
+    if (!picked) continue;
+    const int r = ParseWritten(t, code, parse_summary_statement);
+    if (r == kNoMemory) return kNoMemory;
+    if (r == 1) append_statement_to_hold(t);
+    free_statement_lines(t);
+    if (ask_over_saved_area(p, kQuestionAnotherSummary) == kLeave || p.display->answer_word() == 1) {
+      return kLeave;
+    }
+  }
 }

@@ -28,6 +28,18 @@ inline constexpr int kScreenBadSortFile = 213;
 inline constexpr int kScreenBreakNotSorted = 313;
 inline constexpr int kSortFileWrites = 2;  // sort_file_mode: the run writes the sorted records
 
+inline constexpr int kSortKeyword = 56;
+inline constexpr int kScreenSortDirection = 78;
+inline constexpr int kQuestionSortDirection = 20;
+inline constexpr int kScreenSortField = 79;
+inline constexpr int kHelpSortField = 80;
+inline constexpr int kQuestionAnotherKey = 21;
+inline constexpr int kScreenSummaryTitle = 111;
+inline constexpr int kScreenSummaryKind = 19;
+inline constexpr int kScreenSummaryFields = 151;
+inline constexpr int kQuestionAnotherSummary = 106;
+inline constexpr int kScreenMarkOne = 45;
+
 inline constexpr int kSummaryTotal = 67;
 inline constexpr int kSummaryAverage = 7;
 inline constexpr int kSummaryMinimum = 32;
@@ -41,6 +53,13 @@ std::string sort_file_name(std::string_view typed);
 int parse_sort_statement(statement_text& t);
 // The summary statement whose keyword is current: 1, -10, -15.
 int parse_summary_statement(statement_text& t);
+
+// The dialogs of the menu's sort and summary items: the statement written
+// by questions and field lists, then parsed. The sort dialog: 1, -10 or
+// -15. The summary dialog records each statement itself as it is made and
+// ends with -15 (nothing more to record).
+int sort_dialog(statement_text& t);
+int summary_dialog(statement_text& t);
 
 // The break fields of the layout (grand-total breaks excepted), last break
 // first, must stand in the sort keys in that order; otherwise screen 313

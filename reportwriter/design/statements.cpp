@@ -25,9 +25,8 @@ int parse_statement(statement_text& t, int code) {
       return parse_layout_statement(t, 1);
     case kPrintToScreen: case kPrintToPrinter: case 51: case 94:
       // From the menu the fields are picked in the print dialog.
-      if (t.s.statement_source_mode == 1) return kNoParserHere;
       m.statement_class = kClassOutput;
-      return class2_parse(t);
+      return t.s.statement_source_mode == 1 ? class2_dialog(t) : class2_parse(t);
     case kTitleKeyword: case kSubtitleKeyword:
       m.statement_class = kClassOutput;
       return title_statement(t);
@@ -40,4 +39,33 @@ int parse_statement(statement_text& t, int code) {
     default:
       return kNoParserHere;
   }
+}
+
+namespace {
+
+int StatementDialog(statement_text& t, int item) {
+  switch (item) {
+    case kClassSelection:
+      return class0_dialog(t);
+    case kClassComputed:
+      return class1_dialog(t);
+    case kClassSort:
+      return sort_dialog(t);
+    case kClassSummary:
+      return summary_dialog(t);
+    default:
+      return kNoParserHere;
+  }
+}
+
+}  // namespace
+
+int run_statement_dialog(statement_text& t, int item) {
+  const int r = StatementDialog(t, item);
+  // A dialog left leaves nothing of its statement behind.
+  if (r == kLeave) {
+    t.dialog_step = 0;
+    drop_pieces_from_step(t);
+  }
+  return r;
 }

@@ -15,4 +15,8 @@ inline constexpr int kNoParserHere = 0;
 // kNoParserHere.
 int parse_statement(statement_text& t, int code);
 
+// The dialog of menu item 0-4 (selection, computed fields, output, sort,
+// summaries): its result as a statement's, or kNoParserHere.
+int run_statement_dialog(statement_text& t, int item);
+
 #endif  // REPORTWRITER_DESIGN_STATEMENTS_H_

@@ -5,6 +5,7 @@
 #include "platform/console/keys.h"
 #include "reportwriter/design/mainmenu.h"
 #include "reportwriter/design/parser_test_support.h"
+#include "reportwriter/design/sortstmt.h"
 #include "reportwriter/foundation/rwconsole.h"
 
 namespace {
@@ -59,6 +60,111 @@ TEST_F(StatementsTest, ABadStatementInAStatementFileIsReportedAndTheProgramGoesO
   EXPECT_TRUE(m_.band_list.empty()) << "no half-built layout";
   EXPECT_EQ(ReportedError(), "") << "no internal error";
   EXPECT_TRUE(display_->keys.empty() && display_->choices.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's sort item: direction and field, key by key, written and
+// parsed; Escape on a field list goes back to the direction.
+TEST_F(StatementsTest, TheSortDialogWritesItsKeys) {
+  display_->choices = {{kScreenChosen, 1},   // descending, then Escape on the list
+                       {kScreenChosen, 1},   // descending again
+                       {kScreenChosen, 0},   // another key
+                       {kScreenChosen, 0},   // ascending
+                       {kScreenChosen, 1}};  // done
+  Type("", {kKeyEscape});
+  Type("NA", {kKeyEnter});
+  Type("CI", {kKeyEnter});
+  ASSERT_EQ(run_menu_item(t_, 3), 1);
+  EXPECT_EQ(statement_file_text(t_.lines, true), "SORT DESCENDING NAME ASCENDING CITY.\r\n");
+  ASSERT_EQ(m_.sort_key_list.size(), 2u);
+  EXPECT_STREQ(m_.sort_key_list[0]->field->name, "NAME");
+  EXPECT_EQ(m_.sort_key_list[0]->direction, kSortDescending);
+  EXPECT_EQ(m_.sort_key_list[1]->direction, kSortAscending);
+  EXPECT_TRUE(display_->choices.empty() && display_->keys.empty());
+
+  // Escape on the first direction leaves the dialog.
+  free_statement_lines(t_);
+  display_->choices = {{kLeave, 0}};
+  EXPECT_EQ(run_menu_item(t_, 3), kLeave);
+}
+
+// The menu's summary item records each statement as it is made and asks
+// for another; Escape on a list goes back to the kind.
+TEST_F(StatementsTest, TheSummaryDialogRecordsEachStatement) {
+  display_->choices = {{kScreenChosen, 0},   // total
+                       {kScreenChosen, 0},   // another
+                       {kScreenChosen, 2},   // minimum, then Escape on the list
+                       {kScreenChosen, 2},   // minimum
+                       {kScreenChosen, 1}};  // done
+  Type("A", {kKeyEnter});
+  Type("BIG2", {kKeyEnter, console::rw_key::kEnd});
+  Type("", {kKeyEscape});
+  Type("Q", {kKeyEnter, console::rw_key::kEnd});
+  EXPECT_EQ(run_menu_item(t_, 4), kLeave);
+  EXPECT_EQ(HoldBytes(), "TOTAL AMOUNT BIG2.\r\nMINIMUM QTY.\r\n");
+  ASSERT_EQ(m_.total_list.size(), 3u);
+  EXPECT_EQ(m_.total_list[2]->code, kSummaryMinimum);
+  EXPECT_TRUE(display_->choices.empty() && display_->keys.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's selection item: a text field that begins with a typed value,
+// AND, a number field in a range; the statement written and parsed.
+TEST_F(StatementsTest, TheSelectionDialogWritesItsConditions) {
+  display_->choices = {{kScreenChosen, 0},   // equal to
+                       {kScreenChosen, 0},   // begins with
+                       {kScreenChosen, 0},   // a value typed now
+                       {kScreenChosen, 0},   // another condition
+                       {kScreenChosen, 0},   // joined by AND
+                       {kScreenChosen, 6},   // a range
+                       {kScreenChosen, 1}};  // complete
+  Type("CI", {kKeyEnter});
+  Type("QT", {kKeyEnter});
+  prompts_.answers = {"ACME", "5", "9"};
+  ASSERT_EQ(run_menu_item(t_, 0), 1);
+  EXPECT_EQ(statement_file_text(t_.lines, true), "SELECT WHERE CITY EQ 'ACME*' AND QTY EQ 5 THRU 9.\r\n");
+  ASSERT_NE(m_.expression_root, nullptr);
+  EXPECT_EQ(m_.expression_root->code, 3);
+  EXPECT_EQ(m_.expression_root->rest->code, -3);
+  EXPECT_TRUE(display_->choices.empty() && display_->keys.empty() && prompts_.answers.empty());
+}
+
+// The menu's computed-field item: the operation, two typed values and the
+// result's name (a bad name is refused with screen 51 and asked again).
+TEST_F(StatementsTest, TheComputedFieldDialogWritesItsStatement) {
+  display_->choices = {{kScreenChosen, 2}};  // multiply
+  prompts_.answers = {"RATE", "COUNT", "9lives", "product"};
+  Type(" ");  // the bad name's message
+  ASSERT_EQ(run_menu_item(t_, 1), 1);
+  EXPECT_EQ(statement_file_text(t_.lines, true), "MULTIPLY RATE BY COUNT GIVING PRODUCT.\r\n");
+  ASSERT_EQ(m_.class1.size(), 1u);
+  EXPECT_STREQ(m_.class1[0]->result->name, "PRODUCT");
+  EXPECT_NE(std::find(trace_.begin(), trace_.end(), "screen 51"), trace_.end());
+}
+
+// The print dialog from the menu's output item: columns, a break with a
+// subtotal and a title for the printer.
+TEST_F(StatementsTest, ThePrintDialogWritesItsStatement) {
+  display_->choices = {{kScreenChosen, 1},   // print a report
+                       {kScreenChosen, 1}};  // subtotals when a field changes
+  Type("NA", {kKeyEnter});
+  Type("AM", {kKeyEnter, console::rw_key::kEnd});
+  Type("CI", {kKeyEnter});
+  Type("AM", {kKeyEnter, console::rw_key::kEnd});
+  prompts_.answers = {"Open invoices", ""};
+  ASSERT_EQ(run_menu_item(t_, 2), 1);
+  EXPECT_EQ(statement_file_text(t_.lines, true),
+            "PRINT NAME AMOUNT BREAK CITY WITH SUBTOTAL AMOUNT TITLE \r\n\t'Open invoices'.\r\n")
+      << "a piece that would pass column 79 goes on on a further line";
+  EXPECT_EQ(m_.output_destination, kOutputPrinter);
+  EXPECT_EQ(m_.break_item_list.size(), 2u);
+  EXPECT_STREQ(m_.report_title, "Open invoices");
 }
 
 }  // namespace
