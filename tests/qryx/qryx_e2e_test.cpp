@@ -145,12 +145,17 @@ TEST_F(QryxE2E, TheMenuItemsOpenTheirDialogs) {
   EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Counts (a tally)"), std::string::npos) << "the graph question";
   Qryx(output + "{Enter}");
   words = WordsWhenKeysRunOut(snapshots_);
-  EXPECT_NE(words.find("not available in this version"), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("mark the fields to print"), std::string::npos) << snapshots_;
   EXPECT_NE(words.find("DISPLAY"), std::string::npos) << "the statement's word written";
-  // The message answered, the menu again; Escape leaves the unchanged view
-  // and the view pick.
-  ASSERT_EQ(Qryx(output + "{Enter} {Esc}{Esc}"), 0) << stderr_;
+  // Escape on the field list: the output question again; Escape there, the
+  // menu; Escape leaves the unchanged view and the view pick.
+  ASSERT_EQ(Qryx(output + "{Enter}{Esc}{Esc}{Esc}{Esc}"), 0) << stderr_;
   EXPECT_EQ(stderr_, "");
+  // The layout editor is not built yet: it says so and the menu comes back.
+  Qryx(output + "{Down}{Down}{Down}{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("not available in this version"), std::string::npos)
+      << snapshots_;
+  ASSERT_EQ(Qryx(output + "{Down}{Down}{Down}{Enter} {Esc}{Esc}"), 0) << stderr_;
 
   const std::string library = std::string(kToMenu) + "{Down}{Down}{Down}{Down}{Down}{Down}{Enter}";
   Qryx(library);
@@ -235,6 +240,28 @@ TEST_F(QryxE2E, PrintAndLayoutStatementsOnTheInvoicesView) {
   Qryx(to_invoices + "layout inv-number span 999.{Enter}{Esc}layout 1 60000 '-'.{Enter}{Esc}");
   EXPECT_EQ(ListedStatements(snapshots_), "") << "neither bad layout is recorded";
   EXPECT_EQ(stderr_.find("ERROR"), std::string::npos) << stderr_;
+}
+
+// The menu's statement dialogs driven by keys on the demo's vendors view:
+// each writes its statement, which is parsed and recorded; the menu lists
+// it from the hold file.
+TEST_F(QryxE2E, EachStatementDialogLeavesItsStatementInTheHoldFile) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"select", "{Enter}VENDOR-N{Enter}{Enter}{Enter}{Enter}A{Enter}{Down}{Enter}"},
+      {"compute", "{Down}{Enter}{Enter}PURCHASES-YTD{Enter}PAYMENTS-YTD{Enter}activity{Enter}"},
+      {"sort", "{Down}{Down}{Down}{Enter}{Down}{Enter}PURCH{Enter}{Down}{Enter}"},
+      {"summary", "{Down}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}PURCH{Enter}PAYM{Enter}{End}{Down}{Enter}"},
+      {"print", "{Down}{Down}{Enter}{Enter}VENDOR-N{Enter}PURCH{Enter}{End}{Enter}"},
+  };
+  for (const Case& c : cases) {
+    Qryx(std::string(kToMenu) + c.keys);
+    EXPECT_EQ(stderr_.find("rror"), std::string::npos) << c.name << ": " << stderr_;
+    suite_test::ExpectMatchesGolden(fs::path("qryx") / (std::string("dialog_") + c.name + ".snap"),
+                                    ScreenWhenKeysRunOut(snapshots_));
+  }
 }
 
 }  // namespace
