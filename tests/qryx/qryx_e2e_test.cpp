@@ -264,4 +264,17 @@ TEST_F(QryxE2E, EachStatementDialogLeavesItsStatementInTheHoldFile) {
   }
 }
 
+// F1 gives the help of the dialog's field list and of a statement being
+// corrected; Escape goes back to where the user was.
+TEST_F(QryxE2E, HelpInTheStatementDialogsAndCorrections) {
+  Qryx(std::string(kToMenu) + "{Down}{Down}{Down}{Enter}{Enter}{F1}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("The sort field"), std::string::npos) << snapshots_;
+  Qryx(std::string(kToMenu) + "{F2}select purchases-ytd 5.{Enter}{F1}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("The selection statement"), std::string::npos) << snapshots_;
+  Qryx(std::string(kToMenu) + "{F2}select purchases-ytd 5.{Enter}{F1}{Esc}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("A comparison word"), std::string::npos)
+      << "back on the correction with its message" << snapshots_;
+  EXPECT_EQ(stderr_.find("rror"), std::string::npos) << stderr_;
+}
+
 }  // namespace
