@@ -56,6 +56,14 @@ bool same_value_family(const field_node& a, const field_node& b) {
 }
 
 int correct_and_restart(statement_text& t, int error_number) {
+  if (t.s.p.batch_flag) {
+    // An unattended run has nobody to correct the statement: its message
+    // is shown, the statement is dropped and the statements after it are
+    // still taken, so one bad line never stops the run.
+    t.s.p.display->show_screen(error_number);
+    t.playback_continuous = true;
+    return kLeave;
+  }
   if (show_syntax_error(t, error_number) == kLeave) return kLeave;
   rewind_statement_lines(t);
   read_token(t);  // the statement's keyword

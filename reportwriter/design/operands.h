@@ -43,7 +43,8 @@ bool is_text_value(const field_node& f);
 
 // Shows the syntax error on the current token and lets the user correct the
 // line: -15 when the user leaves, else 1 with the statement rewound and its
-// keyword read again.
+// keyword read again. In a batch run the message is shown without waiting
+// and the statement dropped (-15); a statement file goes on after it.
 int correct_and_restart(statement_text& t, int error_number);
 
 #endif  // REPORTWRITER_DESIGN_OPERANDS_H_

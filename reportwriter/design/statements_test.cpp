@@ -168,3 +168,23 @@ TEST_F(StatementsTest, ThePrintDialogWritesItsStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored query run unattended: a bad statement is shown and dropped
+// without waiting for a key, and the statements after it still run.
+TEST_F(StatementsTest, ABatchRunDropsABadStatementAndGoesOn) {
+  OpenStatementFile("SORT CITY.\r\nLAYOUT 500 NAME.\r\nSORT NAME QTY.\r\n");
+  m_.statement_file_source = 0;
+  m_.stored_query_active = true;
+  p_.batch_flag = true;
+  s_.statement_source_mode = 2;
+  EXPECT_EQ(main_menu(t_), kRunQuery);
+  EXPECT_NE(std::find(trace_.begin(), trace_.end(), "screen 36"), trace_.end());
+  EXPECT_EQ(HoldBytes(), "SORT CITY.\r\nSORT NAME QTY.\r\n");
+  ASSERT_EQ(m_.sort_key_list.size(), 2u);
+  EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "key"), 0) << "nothing waited for a key";
+  EXPECT_EQ(ReportedError(), "");
+}
+
+}  // namespace
