@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reportwriter/design/keyword.h"
+#include "reportwriter/design/statements.h"
 #include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/design/tokenizer.h"
 #include "reportwriter/foundation/prompts.h"
@@ -115,6 +116,9 @@ int dispatch_statement(statement_text& t, int code) {
     default:
       break;
   }
+  // The statements whose parsers are built.
+  const int parsed = parse_statement(t, code);
+  if (parsed != kNoParserHere) return parsed;
   if (HasStatementParser(code)) {
     TellNotBuilt(t);
     return -1;
@@ -240,11 +244,12 @@ int run_menu_item(statement_text& t, int item) {
     case kMenuItemLoad:
       t.s.m.statement_class = kClassLibrary;
       return AskMenuDialog(t, kScreenLoadDialog, kScreenLoadQuestion, kLoadAnswers, false);
-    default:
-      // The selection, computed-field, sort and summary dialogs belong to
-      // the parts of the report writer that build those statements.
+    default: {
+      const int r = run_statement_dialog(t, item);
+      if (r != kNoParserHere) return r;
       TellNotBuilt(t);
       return kLeave;
+    }
   }
 }
 

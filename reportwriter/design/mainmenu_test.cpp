@@ -94,7 +94,7 @@ TEST_F(MainMenuTest, QuitAfterAChangeAsksBeforeTheQueryIsLost) {
 
 TEST_F(MainMenuTest, AStatementOfAPartNotBuiltIsAnsweredAndNotRecorded) {
   s_.statement_source_mode = 2;
-  Type("SORT AMOUNT.", {kKeyEnter, ' '});
+  Type("STORE AMOUNT.", {kKeyEnter, ' '});
   Type("", {kKeyEscape});
   EXPECT_EQ(main_menu(t_), kLeave);
   EXPECT_EQ(HoldBytes(), "");
@@ -133,8 +133,10 @@ TEST_F(MainMenuTest, TheOutputLibraryAndLoadDialogsWriteTheirAnswersKeywords) {
     int keyword;
     int output_code;
   } cases[] = {
-      {2, {{kScreenChosen, 0}}, -1, "DISPLAY.\r\n", 14, 14},
-      {2, {{kScreenChosen, 1}}, -1, "PRINT.\r\n", 30, 30},
+      // The print dialog: a view without fields offers none (a key answers
+      // its message) and the output question comes again.
+      {2, {{kScreenChosen, 0}, {kLeave, 0}}, kLeave, "", 14, 0},
+      {2, {{kScreenChosen, 1}, {kLeave, 0}}, kLeave, "", 30, 0},
       // The graph: Escape on its question asks the output question again;
       // a graph not recorded sets no output code.
       {2, {{kScreenChosen, 2}, {kLeave, 0}, {kScreenChosen, 2}, {kScreenChosen, 1}}, -1, "TALLY.\r\n", 76, 0},
@@ -156,7 +158,7 @@ TEST_F(MainMenuTest, TheOutputLibraryAndLoadDialogsWriteTheirAnswersKeywords) {
     m_.output_statement_code = 0;
     display_->keys.clear();
     display_->choices.assign(c.choices.begin(), c.choices.end());
-    if (c.result != kLeave) Type(" ");  // the statement dialog's message
+    if (c.result != kLeave || c.keyword == 14 || c.keyword == 30) Type(" ");  // the statement dialog's message
     trace_.clear();
     const std::string where = std::to_string(c.item) + "/" + std::to_string(c.choices.front().second);
     EXPECT_EQ(run_menu_item(t_, c.item), c.result) << where;

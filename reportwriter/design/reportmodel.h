@@ -437,6 +437,16 @@ struct report_model {
   std::string dictionary_name;       // the data dictionary's file name
   printer_values printer;
   printer_values configured_printer;
+
+  // The page the layout lists are printed on and the lines of their bands
+  // (the layout and print statements set them; 0 until set).
+  std::int16_t page_width = 0;
+  std::int16_t page_length = 0;
+  std::int16_t layout_margin = 0;
+  std::int16_t body_line_count = 0;
+  std::int16_t footing_line_count = 0;
+  std::int16_t break_line_total = 0;
+  std::int16_t output_line_width = 0;  // output_line holds this many characters
 };
 
 // The chain's first file, or null.

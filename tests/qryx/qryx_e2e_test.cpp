@@ -145,12 +145,17 @@ TEST_F(QryxE2E, TheMenuItemsOpenTheirDialogs) {
   EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Counts (a tally)"), std::string::npos) << "the graph question";
   Qryx(output + "{Enter}");
   words = WordsWhenKeysRunOut(snapshots_);
-  EXPECT_NE(words.find("not available in this version"), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("mark the fields to print"), std::string::npos) << snapshots_;
   EXPECT_NE(words.find("DISPLAY"), std::string::npos) << "the statement's word written";
-  // The message answered, the menu again; Escape leaves the unchanged view
-  // and the view pick.
-  ASSERT_EQ(Qryx(output + "{Enter} {Esc}{Esc}"), 0) << stderr_;
+  // Escape on the field list: the output question again; Escape there, the
+  // menu; Escape leaves the unchanged view and the view pick.
+  ASSERT_EQ(Qryx(output + "{Enter}{Esc}{Esc}{Esc}{Esc}"), 0) << stderr_;
   EXPECT_EQ(stderr_, "");
+  // The layout editor is not built yet: it says so and the menu comes back.
+  Qryx(output + "{Down}{Down}{Down}{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("not available in this version"), std::string::npos)
+      << snapshots_;
+  ASSERT_EQ(Qryx(output + "{Down}{Down}{Down}{Enter} {Esc}{Esc}"), 0) << stderr_;
 
   const std::string library = std::string(kToMenu) + "{Down}{Down}{Down}{Down}{Down}{Down}{Enter}";
   Qryx(library);
@@ -162,6 +167,114 @@ TEST_F(QryxE2E, TheMenuItemsOpenTheirDialogs) {
   EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Recall a stored query"), std::string::npos) << snapshots_;
   Qryx(load + "{Down}{Enter}");
   EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("not available in this version"), std::string::npos);
+}
+
+// The statements the statement screen lists above its rule when the keys
+// ran out: the hold file's lines as the program shows them.
+std::string ListedStatements(const std::string& snapshots) {
+  const std::string screen = ScreenWhenKeysRunOut(snapshots);
+  std::string out;
+  size_t at = screen.find('\n');  // past the snapshot's title
+  at = screen.find('\n', at + 1);  // past the cursor line
+  while (at != std::string::npos && at + 1 < screen.size()) {
+    const size_t end = screen.find('\n', at + 1);
+    std::string line = screen.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    if (line.find("\u2500\u2500\u2500") != std::string::npos) break;  // the rule under the list
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) out += line + "\n";
+    at = end;
+  }
+  return out;
+}
+
+// Statements typed on the statement line of the real program on the demo
+// vendors view: the selection, computed-field, sort and summary statements
+// are accepted and recorded in the hold file as typed; a bad one shows its
+// message and, dropped with Escape, is not recorded.
+TEST_F(QryxE2E, StatementsTypedAreRecordedInTheHoldFile) {
+  const std::string statements =
+      "select purchases-ytd gt 100 and{Enter}(vendor-name begins 'A*' or vendor-name eq 'ZED').{Enter}"
+      "add purchases-ytd to payments-ytd giving activity.{Enter}"
+      "subtract payments-ytd from purchases-ytd giving owed{Enter}size 9 2 truncated.{Enter}"
+      "sort descending activity vendor-name.{Enter}"
+      "total activity owed.{Enter}"
+      "maximum purchases-ytd.{Enter}";
+  Qryx(std::string(kToMenu) + "{F2}" + statements);
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "typed_statements.hold", ListedStatements(snapshots_));
+
+  const std::string mixed = "select purchases-ytd gt 1 or vendor-name eq 'X'{Enter}and vendor-id eq 'Y'.{Enter}";
+  Qryx(std::string(kToMenu) + "{F2}" + mixed);
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("AND and OR cannot be mixed"), std::string::npos) << snapshots_;
+  Qryx(std::string(kToMenu) + "{F2}" + mixed + "{Esc}");
+  EXPECT_EQ(ListedStatements(snapshots_), "") << "the dropped statement is not recorded";
+  Qryx(std::string(kToMenu) + "{F2}total vendor-name.{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("A text field cannot be used here"), std::string::npos) << snapshots_;
+}
+
+// The print and layout statements on the demo's vendor invoices view: a
+// report with a break on the vendor is accepted and recorded; a layout is
+// accepted after it; a layout whose column, span or repeat count lies past
+// the line is refused with its message and not recorded.
+TEST_F(QryxE2E, PrintAndLayoutStatementsOnTheInvoicesView) {
+  const std::string to_invoices = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}";
+  const std::string print =
+      "print inv-vendor inv-number inv-date inv-gross{Enter}break inv-vendor with subtotal inv-gross.{Enter}"
+      "subtitle 'Open invoices'.{Enter}";
+  Qryx(to_invoices + print);
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "print_statement.hold", ListedStatements(snapshots_));
+
+  const std::string layout =
+      "layout heading 30 'INVOICES' line body inv-number 20 inv-gross{Enter}"
+      "line subtotal break inv-vendor 20 inv-gross line.{Enter}";
+  Qryx(to_invoices + print + layout);
+  // The layout is accepted without a message (the layout editor's
+  // statement is not listed; the hold file's text is checked by the menu's
+  // own tests) and the statement line waits for the next statement.
+  const std::string after = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_EQ(after.find("Correct the line"), std::string::npos) << snapshots_;
+  EXPECT_NE(after.find("Type a statement"), std::string::npos) << snapshots_;
+
+  Qryx(to_invoices + "layout 500 inv-number.{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("does not belong in this statement"), std::string::npos)
+      << snapshots_;
+  Qryx(to_invoices + "layout inv-number span 999.{Enter}{Esc}layout 1 60000 '-'.{Enter}{Esc}");
+  EXPECT_EQ(ListedStatements(snapshots_), "") << "neither bad layout is recorded";
+  EXPECT_EQ(stderr_.find("ERROR"), std::string::npos) << stderr_;
+}
+
+// The menu's statement dialogs driven by keys on the demo's vendors view:
+// each writes its statement, which is parsed and recorded; the menu lists
+// it from the hold file.
+TEST_F(QryxE2E, EachStatementDialogLeavesItsStatementInTheHoldFile) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"select", "{Enter}VENDOR-N{Enter}{Enter}{Enter}{Enter}A{Enter}{Down}{Enter}"},
+      {"compute", "{Down}{Enter}{Enter}PURCHASES-YTD{Enter}PAYMENTS-YTD{Enter}activity{Enter}"},
+      {"sort", "{Down}{Down}{Down}{Enter}{Down}{Enter}PURCH{Enter}{Down}{Enter}"},
+      {"summary", "{Down}{Down}{Down}{Down}{Enter}{Down}{Down}{Down}{Enter}PURCH{Enter}PAYM{Enter}{End}{Down}{Enter}"},
+      {"print", "{Down}{Down}{Enter}{Enter}VENDOR-N{Enter}PURCH{Enter}{End}{Enter}"},
+  };
+  for (const Case& c : cases) {
+    Qryx(std::string(kToMenu) + c.keys);
+    EXPECT_EQ(stderr_.find("rror"), std::string::npos) << c.name << ": " << stderr_;
+    suite_test::ExpectMatchesGolden(fs::path("qryx") / (std::string("dialog_") + c.name + ".snap"),
+                                    ScreenWhenKeysRunOut(snapshots_));
+  }
+}
+
+// F1 gives the help of the dialog's field list and of a statement being
+// corrected; Escape goes back to where the user was.
+TEST_F(QryxE2E, HelpInTheStatementDialogsAndCorrections) {
+  Qryx(std::string(kToMenu) + "{Down}{Down}{Down}{Enter}{Enter}{F1}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("The sort field"), std::string::npos) << snapshots_;
+  Qryx(std::string(kToMenu) + "{F2}select purchases-ytd 5.{Enter}{F1}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("The selection statement"), std::string::npos) << snapshots_;
+  Qryx(std::string(kToMenu) + "{F2}select purchases-ytd 5.{Enter}{F1}{Esc}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("A comparison word"), std::string::npos)
+      << "back on the correction with its message" << snapshots_;
+  EXPECT_EQ(stderr_.find("rror"), std::string::npos) << stderr_;
 }
 
 }  // namespace
