@@ -277,4 +277,26 @@ TEST_F(QryxE2E, HelpInTheStatementDialogsAndCorrections) {
   EXPECT_EQ(stderr_.find("rror"), std::string::npos) << stderr_;
 }
 
+// F1 wherever the user stands shows a help page and keeps the program
+// running: on the view pick, on the menu and on the plain statement line.
+TEST_F(QryxE2E, HelpAnywhereLeavesTheProgramRunning) {
+  struct Case {
+    const char* where;
+    std::string keys;
+    const char* help;  // words of the help page, where it is the statement's
+  };
+  const Case cases[] = {
+      {"view pick", "{Enter}{F1}", ""},
+      {"menu", std::string(kToMenu) + "{F1}", ""},
+      {"statement line", std::string(kToMenu) + "{F2}{F1}", "Typing a statement"},
+      {"statement line, typed", std::string(kToMenu) + "{F2}sel{F1}", "Typing a statement"},
+  };
+  for (const Case& c : cases) {
+    Qryx(c.keys);
+    EXPECT_EQ(stderr_.find("rror"), std::string::npos) << c.where << ": " << stderr_;
+    EXPECT_NE(ScreenWhenKeysRunOut(snapshots_), "") << c.where << ": the program ended\n" << snapshots_;
+    EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find(c.help), std::string::npos) << c.where << snapshots_;
+  }
+}
+
 }  // namespace
