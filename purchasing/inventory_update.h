@@ -66,6 +66,10 @@ int PostWaitingLines(POState& po, std::string_view order, bool entered_cost,
                      const std::function<void(const PostedLineReport&)>& report = {},
                      const UpdateSlots& slots = {});
 
+// Task 3 of PODUTY1, "Update Inventory": one order or all, the posting
+// run and its control report; leaves through ProgramSwitchPO.
+void UpdateInventory(POState& po);
+
 }  // namespace purchasing
 
 #endif  // HTA_PURCHASING_INVENTORY_UPDATE_H_

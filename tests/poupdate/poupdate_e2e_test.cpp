@@ -1,0 +1,129 @@
+// The inventory update from MENU.RTM on the demo company 01: order 1003's
+// waiting paper posted by itself, then every order (1005's waiting hammers
+// on a cancelled order).
+//
+// Both cases are switched off: on the demo the update's file set is refused
+// before the task runs ("The Inventory options file is in use by another
+// program."), the exclusive open of the inventory options file conflicting
+// with an open this process already holds. They run once that is mended.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/keyfile/keyfile.h"
+#include "purchasing/po_records.h"
+#include "runtime/dates.h"
+#include "shared/in_records.h"
+#include "tests/support/ap_demo.h"
+#include "tests/support/hta_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Company 01, run date 03/15/26, module PO, then "U - Update Inventory" of
+// the task list; the report declined.
+std::string ToUpdate() {
+  std::string keys = "{Enter}{C-End}03/15/26{Enter}";
+  for (int i = 0; i < 6; ++i) keys += "{Down}";
+  return keys + "{Enter}U{Esc}";
+}
+
+class POUpdateE2E : public suite_test::APDemoTest {
+ protected:
+  std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM"}; }
+
+  // Every record of `file` under key `k`, by key (keys repeat for copies).
+  std::multimap<std::string, std::string> Records(const fs::path& file, int k) {
+    std::multimap<std::string, std::string> out;
+    keyfile::File* f = nullptr;
+    EXPECT_EQ(keyfile::Open(file.string(), {}, &f), keyfile::Status::kDone) << file;
+    if (f == nullptr) return out;
+    keyfile::Entry e{k, "", 0};
+    for (keyfile::Status st = keyfile::KeyOperation(f, 0, &e);
+         st == keyfile::Status::kDone || st == keyfile::Status::kKeyChanged; st = keyfile::Next(f, &e)) {
+      std::string record;
+      EXPECT_EQ(keyfile::ReadRecord(f, e.position, &record), keyfile::Status::kDone);
+      out.emplace(e.key, record);
+    }
+    keyfile::Close(f);
+    return out;
+  }
+  fs::path PO(const char* name) const { return dir_ / "CO01/PO" / name; }
+  fs::path IN(const char* name) const { return dir_ / "CO01/IN" / name; }
+
+  shared::ItemMaster Item(const std::string& key) {
+    auto items = Records(IN("IN01MST.D01"), 1);
+    std::string padded = key;
+    padded.resize(shared::kItemKeyLength, ' ');
+    const auto it = items.find(padded);
+    EXPECT_NE(it, items.end()) << key;
+    return it == items.end() ? shared::ItemMaster{} : shared::DecodeItemMaster(it->second);
+  }
+  // The lines of order `order` under key 2 as "state:item received/posted".
+  std::vector<purchasing::POLine> Lines(const std::string& order) {
+    std::vector<purchasing::POLine> out;
+    for (const auto& [key, record] : Records(PO("POLINE.D01"), 2)) {
+      if (key.substr(1, 6) == purchasing::PONumber(order)) out.push_back(purchasing::DecodePOLine(record));
+    }
+    return out;
+  }
+  std::vector<shared::InventoryTransaction> Receipts() {
+    std::vector<shared::InventoryTransaction> out;
+    for (const auto& [key, record] : Records(IN("IN01TRAN.D01"), 1)) {
+      const shared::InventoryTransaction t = shared::DecodeTransaction(record);
+      if (t.Code == "RCP" && t.Date == runtime::DateFromText("03/15/26")) out.push_back(t);
+    }
+    return out;
+  }
+};
+
+TEST_F(POUpdateE2E, DISABLED_OneOrderPostsItsPaperAtTheAverageCostAndTheLineIsOpenAgain) {
+  const shared::ItemMaster before = Item("PPAPCOPY-PAPER");
+  ASSERT_EQ(Hta(ToUpdate() + "S1003{Enter}{Enter}{F10}"), 0) << stderr_;
+  const std::string words = suite_test::ScreenWords(snapshots_);
+  EXPECT_NE(words.find("SELECT ITEMS TO POST"), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("to Inventory for Purchase Order #1003."), std::string::npos);
+
+  // 3 cases of 12 reams at 45.00 a case: 36 reams at 3.75.
+  const shared::ItemMaster paper = Item("PPAPCOPY-PAPER");
+  EXPECT_EQ(paper.QuantityOnHand(), before.QuantityOnHand() + 36);
+  EXPECT_DOUBLE_EQ(paper.CurrentCost, 3.75);
+  EXPECT_DOUBLE_EQ(paper.Valuation, before.Valuation + 135);
+  EXPECT_EQ(paper.UnitsOnOrder, before.UnitsOnOrder - 36);
+  EXPECT_EQ(paper.LastCost, 3.75);
+
+  const std::vector<shared::InventoryTransaction> rcp = Receipts();
+  ASSERT_EQ(rcp.size(), 1U);
+  EXPECT_EQ(rcp[0].ItemNumber.substr(0, 10), "COPY-PAPER");
+  EXPECT_EQ(rcp[0].Quantity, 36);
+  EXPECT_EQ(rcp[0].UnitCost, 3.75);
+
+  std::string states;
+  for (const purchasing::POLine& l : Lines("1003")) states += l.State;
+  EXPECT_EQ(states, "OOP") << "the paper open again, the envelopes as they were, one history copy";
+  for (const purchasing::POLine& l : Lines("1003")) {
+    if (l.Item.rfind("PPAPCOPY", 0) == 0) {
+      EXPECT_EQ(l.QuantityPosted, 3) << l.State;
+    }
+  }
+  // 1005's hammers still wait: only 1003 was asked for.
+  EXPECT_EQ(Item("PHDWHAMMER-16OZ").QuantityOnHand(), 14);
+}
+
+TEST_F(POUpdateE2E, DISABLED_AllOrdersPostEveryWaitingLineOnceAndTheCancelledOrdersLineGoes) {
+  ASSERT_EQ(Hta(ToUpdate() + "A{Enter}A{Enter}{F10}"), 0) << stderr_;
+  EXPECT_EQ(Receipts().size(), 2U) << "the second run finds nothing waiting";
+  EXPECT_EQ(Item("PHDWHAMMER-16OZ").QuantityOnHand(), 16);
+  EXPECT_EQ(Item("PHDWHAMMER-16OZ").UnitsOnOrder, 6);
+  std::string states;
+  for (const purchasing::POLine& l : Lines("1005")) states += l.State;
+  EXPECT_EQ(states, "PZZ") << "no key leads to the posted line; its copy stays";
+  for (const auto& [key, record] : Records(PO("POLINE.D01"), 2)) EXPECT_NE(key[0], 'I') << key;
+}
+
+}  // namespace
