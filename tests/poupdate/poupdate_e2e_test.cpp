@@ -2,11 +2,6 @@
 // waiting paper posted by itself, then every order (1005's waiting hammers
 // on a cancelled order).
 //
-// Both cases are switched off: on the demo the update's file set is refused
-// before the task runs ("The Inventory options file is in use by another
-// program."), the exclusive open of the inventory options file conflicting
-// with an open this process already holds. They run once that is mended.
-
 #include <filesystem>
 #include <map>
 #include <string>
@@ -82,12 +77,16 @@ class POUpdateE2E : public suite_test::APDemoTest {
   }
 };
 
-TEST_F(POUpdateE2E, DISABLED_OneOrderPostsItsPaperAtTheAverageCostAndTheLineIsOpenAgain) {
+TEST_F(POUpdateE2E, OneOrderPostsItsPaperAtTheAverageCostAndTheLineIsOpenAgain) {
   const shared::ItemMaster before = Item("PPAPCOPY-PAPER");
+  // A session that ends at the question (Escape, then F10s) posts nothing.
+  Hta(ToUpdate() + "S1003{Enter}");
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("to Inventory for Purchase Order #1003."),
+            std::string::npos)
+      << snapshots_;
+  EXPECT_EQ(Item("PPAPCOPY-PAPER").QuantityOnHand(), before.QuantityOnHand());
+
   ASSERT_EQ(Hta(ToUpdate() + "S1003{Enter}{Enter}{F10}"), 0) << stderr_;
-  const std::string words = suite_test::ScreenWords(snapshots_);
-  EXPECT_NE(words.find("SELECT ITEMS TO POST"), std::string::npos) << snapshots_;
-  EXPECT_NE(words.find("to Inventory for Purchase Order #1003."), std::string::npos);
 
   // 3 cases of 12 reams at 45.00 a case: 36 reams at 3.75.
   const shared::ItemMaster paper = Item("PPAPCOPY-PAPER");
@@ -115,7 +114,7 @@ TEST_F(POUpdateE2E, DISABLED_OneOrderPostsItsPaperAtTheAverageCostAndTheLineIsOp
   EXPECT_EQ(Item("PHDWHAMMER-16OZ").QuantityOnHand(), 14);
 }
 
-TEST_F(POUpdateE2E, DISABLED_AllOrdersPostEveryWaitingLineOnceAndTheCancelledOrdersLineGoes) {
+TEST_F(POUpdateE2E, AllOrdersPostEveryWaitingLineOnceAndTheCancelledOrdersLineGoes) {
   ASSERT_EQ(Hta(ToUpdate() + "A{Enter}A{Enter}{F10}"), 0) << stderr_;
   EXPECT_EQ(Receipts().size(), 2U) << "the second run finds nothing waiting";
   EXPECT_EQ(Item("PHDWHAMMER-16OZ").QuantityOnHand(), 16);
