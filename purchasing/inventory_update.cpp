@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "runtime/dates.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_table.h"
 #include "runtime/share_block.h"
+#include "shared/restart_journal.h"
 
 namespace purchasing {
 
@@ -63,44 +66,300 @@ bool KeyExists(runtime::RunTimeShareBlock& rt, int slot, std::int16_t key_number
   return rt.StatusWord == 0 && s.SlotKey == key;
 }
 
+// The posting of one waiting line, decided whole from the files before
+// its first write, so that it can be written again from the journal after
+// a stop: every record as it must end up and every slot an added record
+// takes.
+struct LineStep {
+  enum Action : char {
+    kOpenAgain = 'O',  // the line rewritten open, its status keys to "O"
+    kParkWritten = 'T',  // rewritten still waiting (serial units short), keys to "t"
+    kParkAsItIs = 'M',   // item not in the master: only its keys to "t"
+    kRemove = 'D',       // a cancelled order's line: its keys and record go
+  };
+  std::int32_t line_at = 0;
+  char action = kOpenAgain;
+  std::string line;  // the line as it is written back (kOpenAgain, kParkWritten), or as it was
+  std::int32_t master_at = 0;  // 0: the item master is not written
+  std::string master;
+  std::int32_t costing_at = 0;  // 0: no layer is added
+  std::string costing;
+  std::int32_t transaction_at = 0;  // 0: no "RCP" transaction
+  std::string transaction;
+  bool generation_key = false;  // the transaction gives its generation its key-3 entry
+  std::int32_t copy_at = 0;     // 0: no "P" copy
+  std::string copy;
+  std::int32_t units_at = 0;  // the slot of the first unit added to the units available
+  std::vector<std::int32_t> units;  // the PO serial records moved, by position
+};
+
+// The journal of a posting run: "INVENTORY UPDATE", whether a line of the
+// run was parked, the phase (P posting lines, R putting parked lines back
+// under "I") and the step of the line being posted. It lies in the PO data
+// directory from just before the run's first write until its last; a run
+// that finds one finishes the stopped run first.
+constexpr int kJournalFile = 214;  // the language file number the journal is held under
+constexpr std::size_t kJournalSize = 4096;
+
+struct JournalText {
+  bool parked = false;
+  char phase = 'P';
+  std::optional<LineStep> step;
+};
+
+std::string Word(const std::string& bytes) { return bytes.empty() ? "-" : shared::BytesHex(bytes); }
+std::string Bytes(const std::string& word) { return word == "-" ? std::string() : shared::BytesFromHex(word); }
+
+std::string JournalWords(const JournalText& j) {
+  std::ostringstream out;
+  out << "INVENTORY UPDATE\nparked " << (j.parked ? 1 : 0) << "\nphase " << j.phase << "\n";
+  if (j.step) {
+    const LineStep& s = *j.step;
+    out << "line " << s.line_at << ' ' << s.action << ' ' << Word(s.line) << "\nmaster " << s.master_at << ' '
+        << Word(s.master) << "\ncosting " << s.costing_at << ' ' << Word(s.costing) << "\ntransaction "
+        << s.transaction_at << ' ' << Word(s.transaction) << ' ' << (s.generation_key ? 1 : 0) << "\ncopy "
+        << s.copy_at << ' ' << Word(s.copy) << "\nunits " << s.units_at << ' ' << s.units.size();
+    for (const std::int32_t at : s.units) out << ' ' << at;
+    out << "\n";
+  }
+  out << "end\n";
+  return out.str();
+}
+
+std::optional<JournalText> ParseJournal(const std::string& text) {
+  std::istringstream in(text);
+  std::string word, second;
+  JournalText j;
+  int parked = 0;
+  if (!(in >> word >> second) || word != "INVENTORY" || second != "UPDATE") return std::nullopt;
+  if (!(in >> word >> parked) || word != "parked") return std::nullopt;
+  j.parked = parked != 0;
+  if (!(in >> word >> j.phase) || word != "phase") return std::nullopt;
+  if (!(in >> word)) return std::nullopt;
+  if (word == "line") {
+    LineStep s;
+    std::string line, master, costing, transaction, copy, label;
+    int generation = 0;
+    std::size_t units = 0;
+    if (!(in >> s.line_at >> s.action >> line >> label >> s.master_at >> master) || label != "master") {
+      return std::nullopt;
+    }
+    if (!(in >> label >> s.costing_at >> costing) || label != "costing") return std::nullopt;
+    if (!(in >> label >> s.transaction_at >> transaction >> generation) || label != "transaction") {
+      return std::nullopt;
+    }
+    if (!(in >> label >> s.copy_at >> copy) || label != "copy") return std::nullopt;
+    if (!(in >> label >> s.units_at >> units) || label != "units") return std::nullopt;
+    for (std::size_t i = 0; i < units; ++i) {
+      std::int32_t at = 0;
+      if (!(in >> at)) return std::nullopt;
+      s.units.push_back(at);
+    }
+    s.line = Bytes(line);
+    s.master = Bytes(master);
+    s.costing = Bytes(costing);
+    s.transaction = Bytes(transaction);
+    s.generation_key = generation != 0;
+    s.copy = Bytes(copy);
+    j.step = s;
+    if (!(in >> word)) return std::nullopt;
+  }
+  if (word != "end") return std::nullopt;
+  return j;
+}
+
+std::string JournalName(const POState& po) { return po.PathOf(shared::module::kPO) + "POUPDATE.J" + po.CompanyCode; }
+
 // A write of the posting that failed: the run stops through the task's
-// error trap, which takes the user back to the PO menu.
+// error trap, which takes the user back to the PO menu; the journal
+// finishes the line at the next run.
 void Check(runtime::RunTimeShareBlock& rt, const char* what) {
   if (rt.StatusWord != 0) throw runtime::ErrorTrap(rt.StatusWord, what);
 }
 
-// Moves the line at `position` from the state `from` to `to` in keys 1 and
-// 2 (the record is not rewritten).
-void MoveLineKeys(runtime::RunTimeShareBlock& rt, int slot, const POLine& line, char from, char to,
-                  std::int32_t position) {
+void WriteAt(runtime::RunTimeShareBlock& rt, int slot, std::int32_t position, const std::string& record,
+             const char* what) {
   runtime::FileSlotEntry& s = Slot(rt, slot);
-  POLine keyed = line;
+  runtime::RecordWriteAt(rt, s.SlotHandle, position, record);
+  Check(rt, what);
+}
+
+// Whether the slot at `position` holds a record (not one deleted).
+bool Live(runtime::RunTimeShareBlock& rt, int slot, std::int32_t position, std::string& record) {
+  runtime::FileSlotEntry& s = Slot(rt, slot);
+  runtime::RecordReadAt(rt, s.SlotHandle, position, 0, record);
+  const bool live = rt.StatusWord == 0 && !record.empty() && static_cast<unsigned char>(record[0]) != 255;
+  rt.StatusWord = 0;
+  return live;
+}
+
+// Moves the status keys (1 and 2) of the line at `position` of order
+// `number` from letter `from` to `to`; the new entries first, so the line
+// is never without its status, and each step may be done again.
+void MoveStatusKeys(runtime::RunTimeShareBlock& rt, int slot, const std::string& number, char from, char to,
+                    std::int32_t position) {
+  POLine keyed;
+  keyed.Number = number;
+  keyed.State = to;
+  const std::string added[] = {keyed.Key1(), keyed.Key2()};
+  shared::AddKeys(rt, slot, added, position);
   keyed.State = from;
-  s.SlotKeyNumber = 1;
-  s.SlotKey = keyed.Key1();
-  if (ChangeLineStatus(rt, position, std::string(1, to)) != 0) {
-    throw runtime::ErrorTrap(rt.StatusWord != 0 ? rt.StatusWord : std::int16_t{15}, "line keys");
+  shared::RemoveKeyIfPresent(rt, slot, 1, keyed.Key1(), position);
+  shared::RemoveKeyIfPresent(rt, slot, 2, keyed.Key2(), position);
+}
+
+// Writes the step of a line; done again from the journal, it ends in the
+// same files.
+void WriteStep(POState& po, const LineStep& step, const UpdateSlots& slots) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  const InventorySlots& in = slots.inventory;
+  if (step.costing_at != 0) WriteAt(rt, in.costing, step.costing_at, step.costing, "costing");
+  if (!step.units.empty()) {
+    shared::Appender available(rt, in.available);
+    const std::int32_t length = runtime::RecordLengthQuery(rt, Slot(rt, in.available).SlotHandle);
+    for (std::size_t i = 0; i < step.units.size(); ++i) {
+      const std::int32_t at = step.units[i];
+      std::string record;
+      // A PO serial record already deleted was moved whole by the stopped
+      // run: the unit is among the units available with its keys.
+      if (!Live(rt, in.serial, at, record)) continue;
+      const POSerial serial = DecodePOSerial(record);
+      const std::string unit = shared::EncodeSpecificUnit(AvailableUnit(serial));
+      const std::string keys[] = {unit.substr(0, shared::kItemKeyLength), shared::SerialNumberKey(serial.SerialNumber)};
+      shared::PutOutput(rt, available, in.available, unit, keys,
+                        step.units_at + static_cast<std::int32_t>(i) * length);
+      shared::RemoveKeyIfPresent(rt, in.serial, 1, serial.Key1(), at);
+      shared::RemoveKeyIfPresent(rt, in.serial, 2, shared::SerialNumberKey(serial.SerialNumber), at);
+      runtime::RecordDeleteAt(rt, Slot(rt, in.serial).SlotHandle, at);
+      Check(rt, "PO serial");
+    }
+  }
+  if (step.master_at != 0) WriteAt(rt, in.master, step.master_at, step.master, "item master");
+  if (step.transaction_at != 0) {
+    const shared::InventoryTransaction t = shared::DecodeTransaction(step.transaction);
+    const std::string keys[] = {t.Key1(), t.Key2(), step.generation_key ? t.Key3() : std::string()};
+    shared::Appender register_file(rt, slots.transactions);
+    shared::PutOutput(rt, register_file, slots.transactions, step.transaction, keys, step.transaction_at);
+  }
+  if (step.copy_at != 0) {
+    const POLine copy = DecodePOLine(step.copy);
+    const std::string keys[] = {copy.Key1(), copy.Key2(), copy.Key3()};
+    shared::Appender lines(rt, slots.lines);
+    shared::PutOutput(rt, lines, slots.lines, step.copy, keys, step.copy_at);
+  }
+  const POLine line = DecodePOLine(step.line);
+  switch (step.action) {
+    case LineStep::kOpenAgain:
+      WriteAt(rt, slots.lines, step.line_at, step.line, "line");
+      MoveStatusKeys(rt, slots.lines, line.Number, line_state::kReceived, line_state::kOpen, step.line_at);
+      break;
+    case LineStep::kParkWritten:
+      WriteAt(rt, slots.lines, step.line_at, step.line, "line");
+      MoveStatusKeys(rt, slots.lines, line.Number, line_state::kReceived, kParked, step.line_at);
+      break;
+    case LineStep::kParkAsItIs:
+      MoveStatusKeys(rt, slots.lines, line.Number, line_state::kReceived, kParked, step.line_at);
+      break;
+    case LineStep::kRemove: {
+      // Nothing is left to receive on a cancelled order: the line goes, its
+      // history copy stays.
+      POLine keyed = line;
+      keyed.State = line_state::kReceived;
+      shared::RemoveKeyIfPresent(rt, slots.lines, 1, keyed.Key1(), step.line_at);
+      shared::RemoveKeyIfPresent(rt, slots.lines, 2, keyed.Key2(), step.line_at);
+      shared::RemoveKeyIfPresent(rt, slots.lines, 3, keyed.Key3(), step.line_at);
+      std::string record;
+      if (Live(rt, slots.lines, step.line_at, record)) {
+        runtime::RecordDeleteAt(rt, Slot(rt, slots.lines).SlotHandle, step.line_at);
+        Check(rt, "line");
+      }
+      break;
+    }
+    default:
+      break;
   }
 }
 
-void RewriteLine(runtime::RunTimeShareBlock& rt, int slot, const POLine& line, std::int32_t position) {
-  runtime::FileSlotEntry& s = Slot(rt, slot);
-  s.SlotRecordPos = position;
-  s.SlotRecord = EncodePOLine(line);
-  runtime::RecordRewrite(rt);
-  Check(rt, "line");
+// Puts every line parked by the run back under "I".
+void RestoreParkedLines(POState& po, const UpdateSlots& slots) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  for (;;) {
+    runtime::FileSlotEntry& s = Slot(rt, slots.lines);
+    s.SlotKeyNumber = 2;
+    s.SlotKey = std::string(1, kParked);
+    rt.Files.IsamOpCode = 1;
+    runtime::IsamOperation(rt);
+    if (!Positioned(rt) || s.SlotKey.size() != 7 || s.SlotKey[0] != kParked) break;
+    MoveStatusKeys(rt, slots.lines, s.SlotKey.substr(1), kParked, line_state::kReceived, s.SlotRecordPos);
+  }
 }
 
-// The line's receipt in the item master and the costing files; q and c as
-// posted (method "U": the units moved and the last one's cost).
+class UpdateJournal {
+ public:
+  UpdateJournal(POState& po, const UpdateSlots& slots)
+      : po_(po), slots_(slots), file_(po.rt, JournalName(po), kJournalFile, kJournalSize, slots.lines) {}
+
+  // Finishes the run a stop left unfinished: its line, then its parked
+  // lines. True when there was one.
+  bool FinishStopped() {
+    if (!file_.Exists()) return false;
+    const std::optional<std::string> text = file_.Load();
+    if (!text) {
+      // Its creation was cut short before its first write: nothing was posted.
+      file_.Drop();
+      return false;
+    }
+    const std::optional<JournalText> j = ParseJournal(*text);
+    if (!j) file_.Fail(114);
+    if (j->phase == 'P' && j->step) WriteStep(po_, *j->step, slots_);
+    if (j->parked) {
+      Save({true, 'R', std::nullopt});
+      RestoreParkedLines(po_, slots_);
+    }
+    file_.Drop();
+    return true;
+  }
+
+  void Step(const LineStep& step, bool parks) {
+    parked_ = parked_ || parks;
+    Save({parked_, 'P', step});
+  }
+
+  // The end of the run: its parked lines back under "I", the journal gone.
+  void End() {
+    if (!started_) return;
+    if (parked_) {
+      Save({true, 'R', std::nullopt});
+      RestoreParkedLines(po_, slots_);
+    }
+    file_.Drop();
+    started_ = false;
+  }
+
+ private:
+  void Save(const JournalText& j) {
+    file_.Save(JournalWords(j));
+    started_ = true;
+  }
+
+  POState& po_;
+  const UpdateSlots& slots_;
+  shared::JournalFile file_;
+  bool parked_ = false;
+  bool started_ = false;
+};
+
+// The line's receipt in the item master and the costing files, decided:
+// q and c as posted (method "U": the units moved and the last one's cost).
 struct ItemPosting {
   double quantity = 0;
   double unit_cost = 0;
   bool short_of_units = false;
 };
 
-ItemPosting PostToItem(POState& po, POLine& line, shared::ItemMaster& item, const LineReceiptFigures& figures,
-                       const UpdateSlots& slots) {
+ItemPosting DecideItem(POState& po, POLine& line, shared::ItemMaster& item, const LineReceiptFigures& figures,
+                       const UpdateSlots& slots, LineStep& step) {
+  runtime::RunTimeShareBlock& rt = po.rt;
   const double h = item.QuantityOnHand();
   double q = figures.quantity;
   double c = figures.unit_cost;
@@ -115,23 +374,33 @@ ItemPosting PostToItem(POState& po, POLine& line, shared::ItemMaster& item, cons
     case shared::costing::kFIFO: {
       const double layer = LayerQuantity(h, q);
       if (layer > 0) {
-        const std::string key = PaddedCostingKey(item);
-        double layer_cost = cost;
-        if (AddCostLayer(po, key, layer, c, layer_cost, slots.inventory)) cost = layer_cost;
+        if (const std::optional<CostLayerReceipt> receipt =
+                DecideCostLayer(po, PaddedCostingKey(item), layer, c, slots.inventory)) {
+          step.costing_at = receipt->position;
+          step.costing = receipt->record;
+          cost = receipt->cost;
+        }
       }
       break;
     }
     case shared::costing::kSpecificUnit: {
-      const auto wanted = static_cast<std::int16_t>(std::floor(q));
-      double last = 0, total = 0;
-      std::int16_t moved = 0;
       POSerial key;
       key.Number = line.Number;
       key.Item = line.Item;
-      PostSerialUnits(po, key.Key1(), wanted, last, moved, total, slots.inventory);
+      step.units =
+          SerialUnitsToPost(po, key.Key1(), static_cast<std::int16_t>(std::floor(q)), slots.inventory);
+      step.units_at = shared::Appender(rt, slots.inventory.available).Peek();
+      double last = 0, total = 0;
+      for (const std::int32_t at : step.units) {
+        std::string record;
+        Live(rt, slots.inventory.serial, at, record);
+        last = DecodePOSerial(record).UnitCost;
+        total += last;
+      }
+      const double moved = static_cast<double>(step.units.size());
       short_of_units = moved != q;
       q = moved;
-      if (moved > 0) {
+      if (!step.units.empty()) {
         c = last;
         line.ReceiptUnitCost = last;
         cost = last;
@@ -149,98 +418,85 @@ ItemPosting PostToItem(POState& po, POLine& line, shared::ItemMaster& item, cons
   return {q, c, short_of_units};
 }
 
-}  // namespace
-
-PostedLine PostWaitingLine(POState& po, std::int32_t position, bool entered_cost,
-                           const std::function<void(const PostedLineReport&)>& report, const UpdateSlots& slots) {
+// Decides the posting of the waiting line at `position`, names it in the
+// journal and writes it.
+PostedLine PostLine(POState& po, UpdateJournal& journal, std::int32_t position, bool entered_cost,
+                    const std::function<void(const PostedLineReport&)>& report, const UpdateSlots& slots) {
   runtime::RunTimeShareBlock& rt = po.rt;
-  runtime::FileSlotEntry& lines = Slot(rt, slots.lines);
-  lines.SlotRecordPos = position;
-  runtime::RecordRead(rt);
+  std::string record;
+  runtime::RecordReadAt(rt, Slot(rt, slots.lines).SlotHandle, position, 0, record);
   Check(rt, "line");
-  POLine line = DecodePOLine(lines.SlotRecord);
+  POLine line = DecodePOLine(record);
   const LineReceiptFigures figures = ReceiptFigures(line, entered_cost);
 
+  LineStep step;
+  step.line_at = position;
+  std::optional<PostedLineReport> posted_report;
   bool short_of_units = false;
   if (figures.post) {
     // Only the item of exactly this key: a near key is another item.
     const std::optional<std::string> found = FindRecord(rt, slots.inventory.master, 1, PaddedItemKey(line.Item));
     if (!found) {
       ShowPOMessage(po, "", "018");
-      MoveLineKeys(rt, slots.lines, line, line_state::kReceived, kParked, position);
+      step.action = LineStep::kParkAsItIs;
+      step.line = record;
+      journal.Step(step, true);
+      WriteStep(po, step, slots);
       return PostedLine::kItemMissing;
     }
-    const std::int32_t item_at = rt.Files.slots[static_cast<std::size_t>(slots.inventory.master)].SlotRecordPos;
+    step.master_at = rt.Files.slots[static_cast<std::size_t>(slots.inventory.master)].SlotRecordPos;
     shared::ItemMaster item = shared::DecodeItemMaster(*found);
-    const ItemPosting posted = PostToItem(po, line, item, figures, slots);
+    const ItemPosting posted = DecideItem(po, line, item, figures, slots, step);
     short_of_units = posted.short_of_units;
-
-    runtime::FileSlotEntry& master = Slot(rt, slots.inventory.master);
-    master.SlotRecordPos = item_at;
-    master.SlotRecord = shared::EncodeItemMaster(item);
-    runtime::RecordRewrite(rt);
-    Check(rt, "item master");
-    if (report) report({line, item.Description, posted.quantity, posted.unit_cost});
+    step.master = shared::EncodeItemMaster(item);
+    posted_report = PostedLineReport{line, item.Description, posted.quantity, posted.unit_cost};
 
     const std::int16_t date = runtime::DateFromText(po.RunDate).value_or(runtime::kNoDate);
-    const shared::InventoryTransaction t = ReceiptTransaction(item, po.INGeneration, date, posted.quantity,
-                                                              posted.unit_cost);
-    runtime::FileSlotEntry& register_slot = Slot(rt, slots.transactions);
-    register_slot.SlotKeyNumber = 1;
-    register_slot.SlotKey = t.Key1();
-    register_slot.SlotRecord = shared::EncodeTransaction(t);
-    runtime::RecordAdd(rt);
-    if (rt.StatusWord != 0) {
-      ShowPOMessage(po, "", "048");
-    } else {
-      const std::int32_t at = register_slot.SlotRecordPos;
-      runtime::KeyEntryInsert(rt, 2, t.Key2(), at);
-      if (rt.StatusWord != 0) ShowPOMessage(po, "", "048");
-      if (!KeyExists(rt, slots.transactions, 3, t.Key3())) {
-        Slot(rt, slots.transactions);
-        runtime::KeyEntryInsert(rt, 3, t.Key3(), at);
-        if (rt.StatusWord != 0) ShowPOMessage(po, "", "048");
-      }
-    }
+    const shared::InventoryTransaction t =
+        ReceiptTransaction(item, po.INGeneration, date, posted.quantity, posted.unit_cost);
+    step.transaction = shared::EncodeTransaction(t);
+    step.transaction_at = shared::Appender(rt, slots.transactions).Peek();
+    step.generation_key = !KeyExists(rt, slots.transactions, 3, t.Key3());
     AddPostedQuantity(line, posted.quantity);
   }
 
   POLine copy = line;
   copy.State = line_state::kPosted;
-  Slot(rt, slots.lines);
-  AddLineRecord(rt, EncodePOLine(copy));
-  Check(rt, "line history");
+  step.copy = EncodePOLine(copy);
+  step.copy_at = shared::Appender(rt, slots.lines).Peek();
 
   const std::optional<std::string> header = FindRecord(rt, slots.headers, 1, PONumber(line.Number));
-  const bool cancelled = header && DecodePOHeader(*header).Status == po_status::kCancelled;
-  if (cancelled) {
-    // Nothing is left to receive on a cancelled order: the line goes, its
-    // history copy stays.
-    runtime::FileSlotEntry& s = Slot(rt, slots.lines);
-    runtime::KeyEntryRemove(rt, 1, line.Key1(), position);
-    runtime::KeyEntryRemove(rt, 2, line.Key2(), position);
-    runtime::KeyEntryRemove(rt, 3, line.Key3(), position);
-    runtime::RecordDeleteAt(rt, s.SlotHandle, position);
-    Check(rt, "line");
-    return PostedLine::kPosted;
+  PostedLine result = PostedLine::kPosted;
+  if (header && DecodePOHeader(*header).Status == po_status::kCancelled) {
+    step.action = LineStep::kRemove;
+  } else if (short_of_units) {
+    step.action = LineStep::kParkWritten;
+    result = PostedLine::kParked;
+  } else {
+    step.action = LineStep::kOpenAgain;
+    line.State = line_state::kOpen;
+    line.ReceiptUnitCost = 0;
   }
-  if (short_of_units) {
-    RewriteLine(rt, slots.lines, line, position);
-    MoveLineKeys(rt, slots.lines, line, line_state::kReceived, kParked, position);
-    return PostedLine::kParked;
-  }
-  line.State = line_state::kOpen;
-  line.ReceiptUnitCost = 0;
-  RewriteLine(rt, slots.lines, line, position);
-  MoveLineKeys(rt, slots.lines, line, line_state::kReceived, line_state::kOpen, position);
-  return PostedLine::kPosted;
+  step.line = EncodePOLine(line);
+  journal.Step(step, result == PostedLine::kParked);
+  WriteStep(po, step, slots);
+  if (posted_report && report) report(*posted_report);
+  return result;
+}
+
+}  // namespace
+
+bool FinishStoppedUpdate(POState& po, const UpdateSlots& slots) {
+  UpdateJournal journal(po, slots);
+  return journal.FinishStopped();
 }
 
 int PostWaitingLines(POState& po, std::string_view order, bool entered_cost,
                      const std::function<void(const PostedLineReport&)>& report, const UpdateSlots& slots) {
   runtime::RunTimeShareBlock& rt = po.rt;
+  UpdateJournal journal(po, slots);
+  journal.FinishStopped();
   int visited = 0;
-  bool parked = false;
   for (;;) {
     // The first waiting line: each one visited leaves "I", so the search
     // starts again from the top.
@@ -259,25 +515,10 @@ int PostWaitingLines(POState& po, std::string_view order, bool entered_cost,
     const bool waiting = order.empty() ? key.size() == 7 && key[0] == line_state::kReceived
                                        : key == PONumber(order) + line_state::kReceived;
     if (!waiting) break;
-    const PostedLine result = PostWaitingLine(po, s.SlotRecordPos, entered_cost, report, slots);
-    parked = parked || result != PostedLine::kPosted;
+    PostLine(po, journal, s.SlotRecordPos, entered_cost, report, slots);
     ++visited;
   }
-  if (parked) {
-    for (;;) {
-      runtime::FileSlotEntry& s = Slot(rt, slots.lines);
-      s.SlotKeyNumber = 2;
-      s.SlotKey = std::string(1, kParked);
-      rt.Files.IsamOpCode = 1;
-      runtime::IsamOperation(rt);
-      if (!Positioned(rt) || s.SlotKey.size() != 7 || s.SlotKey[0] != kParked) break;
-      const std::int32_t at = s.SlotRecordPos;
-      runtime::RecordRead(rt);
-      Check(rt, "line");
-      const POLine line = DecodePOLine(s.SlotRecord);
-      MoveLineKeys(rt, slots.lines, line, kParked, line_state::kReceived, at);
-    }
-  }
+  journal.End();
   return visited;
 }
 

@@ -15,7 +15,15 @@
 //   under "t" for the run and waits under "I" again at its end;
 // - only an item found by its exact key is posted to;
 // - a posted line of a cancelled order is removed (its "P" copy stays), so
-//   no rebuild of the keys brings it back as waiting.
+//   no rebuild of the keys brings it back as waiting;
+// - a run stopped at any write (the process killed, a file error) and run
+//   again ends in the files of one uninterrupted run: each line's posting
+//   is decided whole and written to a journal (POUPDATE.J + company, in
+//   the PO data directory) before its first write, and a run that finds the
+//   journal writes that line again as decided, puts the stopped run's
+//   parked lines back under "I" and only then goes on. Records are added
+//   in the slots the journal names, rewritten records get the decided
+//   bytes, keys are moved entry by entry, so each write may be done twice.
 
 #ifndef HTA_PURCHASING_INVENTORY_UPDATE_H_
 #define HTA_PURCHASING_INVENTORY_UPDATE_H_
@@ -52,19 +60,17 @@ struct PostedLineReport {
   double unit_cost = 0;     // c
 };
 
-// Posts the waiting line at record `position` of the line slot.
-// `entered_cost`: the receipt-cost option. `report` is called for every
-// line whose receipt was posted to an item.
-PostedLine PostWaitingLine(POState& po, std::int32_t position, bool entered_cost,
-                           const std::function<void(const PostedLineReport&)>& report = {},
-                           const UpdateSlots& slots = {});
-
 // Posts every waiting line of order `order` (6, right-aligned), or of all
 // orders when `order` is empty, then puts the parked lines back under "I".
-// Returns the number of lines visited.
+// `entered_cost`: the receipt-cost option. `report` is called for every
+// line whose receipt was posted to an item. Returns the number of lines
+// visited.
 int PostWaitingLines(POState& po, std::string_view order, bool entered_cost,
                      const std::function<void(const PostedLineReport&)>& report = {},
                      const UpdateSlots& slots = {});
+
+// Finishes a run that was stopped (see above); true when there was one.
+bool FinishStoppedUpdate(POState& po, const UpdateSlots& slots = {});
 
 // Task 3 of PODUTY1, "Update Inventory": one order or all, the posting
 // run and its control report; leaves through ProgramSwitchPO.

@@ -46,6 +46,8 @@ class InventoryUpdateTest : public runtime::testing::ScreenTest {
     runtime::SetHelpFiles(rt, "POHELP", "POERROR");
     po_.RunDate = "03/15/26";
     po_.INGeneration = "01";
+    po_.CompanyCode = "01";
+    po_.ModulePaths[shared::module::kPO - 1] = "C:\\PO\\";
     Start("");
   }
   void TearDown() override {

@@ -206,9 +206,10 @@ void UpdateInventory(POState& po) {
     ProgramSwitchPO(po);
     return;
   }
+  // A run stopped part way is finished before anything else is offered.
+  bool written = FinishStoppedUpdate(po);
   ControlReport report(po, start == TaskReport::kReportOn);
   int chosen = 1;
-  bool written = false;
   std::int16_t left_with = 0;
   for (;;) {
     runtime::ShowScript(rt, "[C]<>");

@@ -13,6 +13,7 @@
 #include "purchasing/po_records.h"
 #include "runtime/dates.h"
 #include "shared/in_records.h"
+#include "tests/poupdate/update_keys.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/hta_session.h"
 
@@ -20,13 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Company 01, run date 03/15/26, module PO, then "U - Update Inventory" of
-// the task list; the report declined.
-std::string ToUpdate() {
-  std::string keys = "{Enter}{C-End}03/15/26{Enter}";
-  for (int i = 0; i < 6; ++i) keys += "{Down}";
-  return keys + "{Enter}U{Esc}";
-}
+using poupdate_test::ToUpdate;
 
 class POUpdateE2E : public suite_test::APDemoTest {
  protected:
