@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <string>
 
@@ -192,6 +193,18 @@ int UpdateOneOrder(POState& po, ControlReport& report) {
   }
 }
 
+// The file set opened again with the PO options in `mode`. A refusal
+// ("090": another program holds them) ends the report and leaves the task
+// through the program selections; false then.
+bool Reopen(POState& po, ControlReport& report, std::int16_t mode) {
+  const std::optional<POOpenFailure> failure = ReopenPOFileTable(po, mode);
+  if (!failure) return true;
+  report.End();
+  ShowPOMessage(po, failure->text, failure->code, failure->prompt);
+  ProgramSwitchPO(po);
+  return false;
+}
+
 }  // namespace
 
 void UpdateInventory(POState& po) {
@@ -224,11 +237,16 @@ void UpdateInventory(POState& po) {
       written = UpdateOneOrder(po, report) > 0 || written;
     } else if (choice == 2) {
       chosen = 2;
+      // Every order is posted with the PO options held alone, so that no
+      // receipt or other update runs beside it; the menu shares them again.
+      runtime::ReleaseLockGroup(rt, 1);
+      if (!Reopen(po, report, runtime::open_mode::kExclusive)) return;
       if (ConfirmPosting(po, "to Inventory for ALL open Purchase Orders.")) {
         written = PostWaitingLines(po, "", po.POOptions[29] == 'Y',
                                    [&](const PostedLineReport& r) { report.Line(r); }) > 0 ||
                   written;
       }
+      if (!Reopen(po, report, runtime::open_mode::kKeyed)) return;
     } else {
       left_with = choice;
       break;

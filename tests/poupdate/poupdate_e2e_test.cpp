@@ -12,6 +12,7 @@
 #include "platform/keyfile/keyfile.h"
 #include "purchasing/po_records.h"
 #include "runtime/dates.h"
+#include "runtime/other_program_test_util.h"
 #include "shared/in_records.h"
 #include "tests/poupdate/update_keys.h"
 #include "tests/support/ap_demo.h"
@@ -118,6 +119,55 @@ TEST_F(POUpdateE2E, AllOrdersPostEveryWaitingLineOnceAndTheCancelledOrdersLineGo
   for (const purchasing::POLine& l : Lines("1005")) states += l.State;
   EXPECT_EQ(states, "PZZ") << "no key leads to the posted line; its copy stays";
   for (const auto& [key, record] : Records(PO("POLINE.D01"), 2)) EXPECT_NE(key[0], 'I') << key;
+}
+
+// Another terminal holding a file open as its task does, for the refusals
+// of the update beside other programs.
+class Holder {
+ public:
+  explicit Holder(const fs::path& file)
+      : program_(runtime::Installation{}, [file](runtime::RunTimeShareBlock&) {
+          keyfile::File* f = nullptr;
+          return keyfile::Open(file.string(), {}, &f) == keyfile::Status::kDone;
+        }) {}
+
+ private:
+  runtime::testing::OtherProgram program_;
+};
+
+// Another terminal in PO entry or receipts shares the PO options: one order
+// is still posted, but every order needs them alone and is refused with
+// "090" before anything is posted; once the other terminal leaves, it runs.
+TEST_F(POUpdateE2E, TheRunForAllOrdersWaitsForOtherTerminalsToLeaveThePOOptions) {
+  {
+    const Holder other(PO("POCOMP.D01"));
+    Hta(ToUpdate() + "A");
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("PODUTY1.RTM"))
+                  .find("The Purchase Order options file is in use by another program."),
+              std::string::npos)
+        << snapshots_;
+    EXPECT_TRUE(Receipts().empty());
+    EXPECT_EQ(Item("PHDWHAMMER-16OZ").QuantityOnHand(), 14);
+
+    ASSERT_EQ(Hta(ToUpdate() + "S1003{Enter}{Enter}{F10}"), 0) << stderr_;
+    ASSERT_EQ(Receipts().size(), 1U) << "one order relies on its header's in-use check";
+  }
+  ASSERT_EQ(Hta(ToUpdate() + "A{Enter}{F10}"), 0) << stderr_;
+  EXPECT_EQ(Receipts().size(), 2U);
+  EXPECT_EQ(Item("PHDWHAMMER-16OZ").QuantityOnHand(), 16);
+}
+
+// A terminal holding the inventory options (in receipts, or at the
+// inventory options form) keeps the update out altogether: "092".
+TEST_F(POUpdateE2E, TheUpdateIsRefusedWhileAnotherTerminalHoldsTheInventoryOptions) {
+  const Holder other(IN("INCOMP.D01"));
+  const std::string to_update = ToUpdate();
+  Hta(to_update.substr(0, to_update.size() - std::string("{Esc}").size()));
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("PODUTY1.RTM"))
+                .find("The Inventory options file is in use by another program."),
+            std::string::npos)
+      << snapshots_;
+  EXPECT_TRUE(Receipts().empty());
 }
 
 }  // namespace
