@@ -15,6 +15,7 @@
 #include "runtime/other_program_test_util.h"
 #include "shared/in_records.h"
 #include "tests/poupdate/update_keys.h"
+#include "tests/support/golden.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/hta_session.h"
 
@@ -168,6 +169,38 @@ TEST_F(POUpdateE2E, TheUpdateIsRefusedWhileAnotherTerminalHoldsTheInventoryOptio
             std::string::npos)
       << snapshots_;
   EXPECT_TRUE(Receipts().empty());
+}
+
+// The control report to the disk file UPDT: 1003's paper and 55 more
+// single cases of it received on the order, then 1005's hammers, so the
+// report turns a page inside an order and starts another order.
+TEST_F(POUpdateE2E, TheControlReportListsEveryPostedLineByOrderAcrossPages) {
+  const std::vector<purchasing::POLine> lines = Lines("1003");
+  purchasing::POLine paper;
+  for (const purchasing::POLine& l : lines) {
+    if (l.Item.rfind("PPAPCOPY", 0) == 0 && l.State == purchasing::line_state::kReceived) paper = l;
+  }
+  ASSERT_EQ(paper.State, purchasing::line_state::kReceived);
+  paper.QuantityOrdered = paper.QuantityReceived = 1;
+  keyfile::File* f = nullptr;
+  ASSERT_EQ(keyfile::Open(PO("POLINE.D01").string(), {}, &f), keyfile::Status::kDone);
+  for (int i = 0; i < 55; ++i) {
+    std::uint32_t at = 0;
+    ASSERT_EQ(keyfile::AddRecord(f, purchasing::EncodePOLine(paper), 1, paper.Key1(), &at), keyfile::Status::kDone);
+    ASSERT_EQ(keyfile::AddKey(f, {2, paper.Key2(), at}), keyfile::Status::kDone);
+    ASSERT_EQ(keyfile::AddKey(f, {3, paper.Key3(), at}), keyfile::Status::kDone);
+  }
+  keyfile::Close(f);
+
+  const std::string to_update = ToUpdate();
+  ASSERT_EQ(Hta(to_update.substr(0, to_update.size() - std::string("{Esc}").size()) +
+                "D{Enter}UPDT{Enter}A{Enter}{F10}"),
+            0)
+      << stderr_;
+  EXPECT_EQ(Receipts().size(), 57U);
+  const fs::path report = dir_ / "sys/POUPDT.$01";  // where the frame puts its disk reports
+  ASSERT_TRUE(fs::exists(report)) << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("poupdate") / "update_report.txt", suite_test::ReadWholeFile(report));
 }
 
 }  // namespace
