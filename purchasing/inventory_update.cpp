@@ -9,6 +9,7 @@
 #include "runtime/dates.h"
 #include "runtime/error_trap.h"
 #include "runtime/file_table.h"
+#include "purchasing/po_restart.h"
 #include "runtime/share_block.h"
 #include "shared/restart_journal.h"
 
@@ -17,11 +18,6 @@ namespace purchasing {
 namespace {
 
 constexpr char kParked = 't';
-
-runtime::FileSlotEntry& Slot(runtime::RunTimeShareBlock& rt, int slot) {
-  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
-  return rt.Files.slots[static_cast<std::size_t>(slot)];
-}
 
 // The record whose key `key_number` is exactly `key`, read; its position in
 // SlotRecordPos.
@@ -107,18 +103,15 @@ struct JournalText {
   std::optional<LineStep> step;
 };
 
-std::string Word(const std::string& bytes) { return bytes.empty() ? "-" : shared::BytesHex(bytes); }
-std::string Bytes(const std::string& word) { return word == "-" ? std::string() : shared::BytesFromHex(word); }
-
 std::string JournalWords(const JournalText& j) {
   std::ostringstream out;
   out << "INVENTORY UPDATE\nparked " << (j.parked ? 1 : 0) << "\nphase " << j.phase << "\n";
   if (j.step) {
     const LineStep& s = *j.step;
-    out << "line " << s.line_at << ' ' << s.action << ' ' << Word(s.line) << "\nmaster " << s.master_at << ' '
-        << Word(s.master) << "\ncosting " << s.costing_at << ' ' << Word(s.costing) << "\ntransaction "
-        << s.transaction_at << ' ' << Word(s.transaction) << ' ' << (s.generation_key ? 1 : 0) << "\ncopy "
-        << s.copy_at << ' ' << Word(s.copy) << "\nunits " << s.units_at << ' ' << s.units.size();
+    out << "line " << s.line_at << ' ' << s.action << ' ' << JournalWord(s.line) << "\nmaster " << s.master_at << ' '
+        << JournalWord(s.master) << "\ncosting " << s.costing_at << ' ' << JournalWord(s.costing) << "\ntransaction "
+        << s.transaction_at << ' ' << JournalWord(s.transaction) << ' ' << (s.generation_key ? 1 : 0) << "\ncopy "
+        << s.copy_at << ' ' << JournalWord(s.copy) << "\nunits " << s.units_at << ' ' << s.units.size();
     for (const std::int32_t at : s.units) out << ' ' << at;
     out << "\n";
   }
@@ -155,12 +148,12 @@ std::optional<JournalText> ParseJournal(const std::string& text) {
       if (!(in >> at)) return std::nullopt;
       s.units.push_back(at);
     }
-    s.line = Bytes(line);
-    s.master = Bytes(master);
-    s.costing = Bytes(costing);
-    s.transaction = Bytes(transaction);
+    s.line = JournalBytes(line);
+    s.master = JournalBytes(master);
+    s.costing = JournalBytes(costing);
+    s.transaction = JournalBytes(transaction);
     s.generation_key = generation != 0;
-    s.copy = Bytes(copy);
+    s.copy = JournalBytes(copy);
     j.step = s;
     if (!(in >> word)) return std::nullopt;
   }
@@ -169,44 +162,6 @@ std::optional<JournalText> ParseJournal(const std::string& text) {
 }
 
 std::string JournalName(const POState& po) { return po.PathOf(shared::module::kPO) + "POUPDATE.J" + po.CompanyCode; }
-
-// A write of the posting that failed: the run stops through the task's
-// error trap, which takes the user back to the PO menu; the journal
-// finishes the line at the next run.
-void Check(runtime::RunTimeShareBlock& rt, const char* what) {
-  if (rt.StatusWord != 0) throw runtime::ErrorTrap(rt.StatusWord, what);
-}
-
-void WriteAt(runtime::RunTimeShareBlock& rt, int slot, std::int32_t position, const std::string& record,
-             const char* what) {
-  runtime::FileSlotEntry& s = Slot(rt, slot);
-  runtime::RecordWriteAt(rt, s.SlotHandle, position, record);
-  Check(rt, what);
-}
-
-// Whether the slot at `position` holds a record (not one deleted).
-bool Live(runtime::RunTimeShareBlock& rt, int slot, std::int32_t position, std::string& record) {
-  runtime::FileSlotEntry& s = Slot(rt, slot);
-  runtime::RecordReadAt(rt, s.SlotHandle, position, 0, record);
-  const bool live = rt.StatusWord == 0 && !record.empty() && static_cast<unsigned char>(record[0]) != 255;
-  rt.StatusWord = 0;
-  return live;
-}
-
-// Moves the status keys (1 and 2) of the line at `position` of order
-// `number` from letter `from` to `to`; the new entries first, so the line
-// is never without its status, and each step may be done again.
-void MoveStatusKeys(runtime::RunTimeShareBlock& rt, int slot, const std::string& number, char from, char to,
-                    std::int32_t position) {
-  POLine keyed;
-  keyed.Number = number;
-  keyed.State = to;
-  const std::string added[] = {keyed.Key1(), keyed.Key2()};
-  shared::AddKeys(rt, slot, added, position);
-  keyed.State = from;
-  shared::RemoveKeyIfPresent(rt, slot, 1, keyed.Key1(), position);
-  shared::RemoveKeyIfPresent(rt, slot, 2, keyed.Key2(), position);
-}
 
 // Writes the step of a line; done again from the journal, it ends in the
 // same files.
@@ -302,13 +257,8 @@ class UpdateJournal {
   // Finishes the run a stop left unfinished: its line, then its parked
   // lines. True when there was one.
   bool FinishStopped() {
-    if (!file_.Exists()) return false;
-    const std::optional<std::string> text = file_.Load();
-    if (!text) {
-      // Its creation was cut short before its first write: nothing was posted.
-      file_.Drop();
-      return false;
-    }
+    const std::optional<std::string> text = StoppedJournal(file_);
+    if (!text) return false;
     const std::optional<JournalText> j = ParseJournal(*text);
     if (!j) file_.Fail(114);
     if (j->phase == 'P' && j->step) WriteStep(po_, *j->step, slots_);

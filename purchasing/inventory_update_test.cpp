@@ -9,12 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keyfile/catalogue.h"
 #include "platform/keyfile/keyfile.h"
-#include "runtime/file_table.h"
-#include "runtime/installation.h"
+#include "purchasing/po_files_test_util.h"
 #include "runtime/chaining.h"
-#include "runtime/screen_test_util.h"
+#include "runtime/file_table.h"
 
 namespace purchasing {
 namespace {
@@ -23,25 +21,11 @@ constexpr char kOrder[] = "  1003";
 
 // The update's file set on a scratch company: headers, lines, PO serials,
 // item master, costing, units available and sold, transactions.
-class InventoryUpdateTest : public runtime::testing::ScreenTest {
+class InventoryUpdateTest : public testing::POFilesTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    for (const char* d : {"SYS", "PO", "IN"}) std::filesystem::create_directories(dir_ / d);
-    runtime::InstallationResult inst = runtime::ParseInstallation("system_dir = SYS\ndrive.C = .\n", dir_.path());
-    ASSERT_TRUE(inst.ok) << inst.error;
-    rt.installation = inst.installation;
-    const std::pair<int, const char*> files[] = {
-        {3, "PO/POHEADER.D01"},  {4, "PO/POLINE.D01"},   {6, "PO/POSERIAL.D01"}, {7, "IN/IN01MST.D01"},
-        {8, "IN/IN01COST.D01"},  {9, "IN/IN01SERL.D01"}, {10, "IN/IN01TRK.D01"}, {11, "IN/IN01TRAN.D01"}};
-    for (int s : {1, 2, 5}) rt.Files.slots[static_cast<std::size_t>(s)] = {"C:\\PO\\POHEADER.D01", "x", 6};
-    for (const auto& [slot, name] : files) {
-      ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / name), keyfile::Status::kDone) << name;
-      std::string dos = std::string("C:\\") + name;
-      std::replace(dos.begin(), dos.end(), '/', '\\');
-      rt.Files.slots[static_cast<std::size_t>(slot)] = {dos, name, 6};
-    }
-    ASSERT_EQ(runtime::OpenNamedFile(rt).status, 0) << runtime::LastFileProblem(rt);
+    OpenPOAndInventoryFiles();
     WriteResource("POERROR.txt", "@018\nMSG018\n@040\nMSG040\n@048\nMSG048\n@084\nMSG084\n");
     runtime::SetHelpFiles(rt, "POHELP", "POERROR");
     po_.RunDate = "03/15/26";
@@ -49,27 +33,6 @@ class InventoryUpdateTest : public runtime::testing::ScreenTest {
     po_.CompanyCode = "01";
     po_.ModulePaths[shared::module::kPO - 1] = "C:\\PO\\";
     Start("");
-  }
-  void TearDown() override {
-    runtime::CloseFiles(rt);
-    ScreenTest::TearDown();
-  }
-
-  std::int32_t Add(int slot, const std::string& record, std::initializer_list<std::pair<std::int16_t, std::string>> keys) {
-    runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slot)];
-    rt.Files.FileSlot = static_cast<std::int16_t>(slot);
-    auto k = keys.begin();
-    s.SlotKeyNumber = k->first;
-    s.SlotKey = k->second;
-    s.SlotRecord = record;
-    runtime::RecordAdd(rt);
-    EXPECT_EQ(rt.StatusWord, 0);
-    const std::int32_t at = s.SlotRecordPos;
-    for (++k; k != keys.end(); ++k) {
-      runtime::KeyEntryInsert(rt, k->first, k->second, at);
-      EXPECT_EQ(rt.StatusWord, 0);
-    }
-    return at;
   }
 
   void AddOrder(const char* number, char status = po_status::kOpen) {
