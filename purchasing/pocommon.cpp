@@ -148,7 +148,10 @@ POFilePlan POFileSetPlan(const POState& po, int group, int task, bool allow_upda
       plan.options_mode = task == 1 ? 7 : 15;
       break;
     case 2:
-      plan.options_mode = task == 3 ? 15 : 6;
+      // The inventory update takes the PO options alone only while it posts
+      // every order (ReopenPOFileTable); one order relies on its header's
+      // in-use check.
+      plan.options_mode = 6;
       break;
     case 3:
       if (task == 1) {
@@ -367,6 +370,11 @@ std::optional<POOpenFailure> OpenPOFileSet(POState& po) {
   if (auto f = OpenPhase(po)) return f;
   rt.StatusWord = 0;
   return std::nullopt;
+}
+
+std::optional<POOpenFailure> ReopenPOFileTable(POState& po, std::int16_t options_mode) {
+  po.rt.Files.slots[2].SlotOpenMode = options_mode;
+  return OpenPhase(po);
 }
 
 void OpenCompanyFilesPO(POState& po) {

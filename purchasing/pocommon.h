@@ -152,6 +152,11 @@ std::optional<POOpenFailure> OpenPOFileSet(POState& po);
 // -1 then (the driver skips the task).
 void OpenCompanyFilesPO(POState& po);
 
+// Closes the open file set and opens it again with the PO options file
+// (slot 2) in `options_mode`; the failure as OpenPOFileSet words it ("090"
+// when another program holds the PO options), nothing shown.
+std::optional<POOpenFailure> ReopenPOFileTable(POState& po, std::int16_t options_mode);
+
 // ---- The program-selection menu -------------------------------------------------
 
 struct POMenuEntry {

@@ -1,5 +1,6 @@
 #include "purchasing/poduty1.h"
 
+#include "purchasing/inventory_update.h"
 #include "purchasing/poframe.h"
 
 #include "runtime/chaining.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr POTaskEntry kTasks[] = {
     {1, "Enter/Change Purchase Orders", nullptr},
     {2, "Enter Receipts", nullptr},
-    {3, "Update Inventory", nullptr},
+    {3, "Update Inventory", UpdateInventory},
 };
 
 void RunTask(POState& po) {

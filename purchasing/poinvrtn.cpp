@@ -96,38 +96,49 @@ Layers LayersAfterReceipt(char method, const Layers& layers, std::int16_t date, 
   return out;
 }
 
-bool AddCostLayer(POState& po, std::string_view costing_key, double quantity, double unit_cost, double& result,
-                  const InventorySlots& slots) {
+std::optional<CostLayerReceipt> DecideCostLayer(POState& po, std::string_view costing_key, double quantity,
+                                                double unit_cost, const InventorySlots& slots) {
   runtime::RunTimeShareBlock& rt = po.rt;
   if (!FindExact(rt, slots.costing, 1, costing_key)) {
     ShowPOMessage(po, "", "040");
-    return false;
+    return std::nullopt;
   }
   runtime::FileSlotEntry& slot = rt.Files.slots[static_cast<std::size_t>(slots.costing)];
   runtime::RecordRead(rt);
   if (rt.StatusWord != 0) {
     ShowPOMessage(po, "", "040");
-    return false;
+    return std::nullopt;
   }
   // A run date that is no date would store the receipt as an empty layer,
   // losing its units: refuse it and leave the record as it was.
   const std::optional<std::int16_t> date = runtime::DateFromText(po.RunDate);
   if (!date) {
     ShowPOMessage(po, "Error encountered while writing costing record.");
-    return false;
+    return std::nullopt;
   }
   shared::CostingRecord costing = shared::DecodeCostingRecord(slot.SlotRecord);
   const char method = costing_key.empty() ? costing.Method : costing_key.back();
   costing.Layers = LayersAfterReceipt(method, costing.Layers, *date, quantity, unit_cost);
+  return CostLayerReceipt{slot.SlotRecordPos, shared::EncodeCostingRecord(costing), costing.Layers[0].UnitCost};
+}
+
+bool AddCostLayer(POState& po, std::string_view costing_key, double quantity, double unit_cost, double& result,
+                  const InventorySlots& slots) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  const std::optional<CostLayerReceipt> receipt = DecideCostLayer(po, costing_key, quantity, unit_cost, slots);
+  if (!receipt) return false;
+  runtime::FileSlotEntry& slot = rt.Files.slots[static_cast<std::size_t>(slots.costing)];
+  rt.Files.FileSlot = static_cast<std::int16_t>(slots.costing);
   const std::string before = slot.SlotRecord;
-  slot.SlotRecord = shared::EncodeCostingRecord(costing);
+  slot.SlotRecordPos = receipt->position;
+  slot.SlotRecord = receipt->record;
   runtime::RecordRewrite(rt);
   if (rt.StatusWord != 0) {
     slot.SlotRecord = before;
     ShowPOMessage(po, "Error encountered while writing costing record.");
     return false;
   }
-  result = costing.Layers[0].UnitCost;
+  result = receipt->cost;
   return true;
 }
 
@@ -185,29 +196,50 @@ bool RemovePOSerial(runtime::RunTimeShareBlock& rt, int slot, const POSerial& se
 
 }  // namespace
 
+std::vector<std::int32_t> SerialUnitsToPost(POState& po, std::string_view line_key, std::int16_t wanted,
+                                            const InventorySlots& slots) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  std::vector<std::int32_t> chosen;
+  bool conflict = false;
+  const std::vector<std::int32_t> positions = PositionsOf(rt, slots.serial, 1, line_key);
+  runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slots.serial)];
+  for (const std::int32_t at : positions) {
+    if (std::ssize(chosen) >= wanted) break;
+    std::string record;
+    runtime::RecordReadAt(rt, s.SlotHandle, at, 0, record);
+    if (rt.StatusWord != 0) continue;
+    if (SerialNumberFree(po, DecodePOSerial(record).SerialNumber, false, slots) > kSerialOnOrder) {
+      conflict = true;
+      continue;
+    }
+    chosen.push_back(at);
+  }
+  if (conflict) ShowPOMessage(po, "", "084");
+  return chosen;
+}
+
+shared::SpecificUnit AvailableUnit(const POSerial& serial) {
+  shared::SpecificUnit unit;
+  unit.ItemKey = serial.Item;
+  unit.SerialNumber = serial.SerialNumber;
+  unit.UnitCost = serial.UnitCost;
+  unit.Status = 'A';
+  return unit;
+}
+
 void PostSerialUnits(POState& po, std::string_view line_key, std::int16_t wanted, double& last_cost,
                      std::int16_t& count, double& total, const InventorySlots& slots) {
   runtime::RunTimeShareBlock& rt = po.rt;
   count = 0;
   total = 0;
   bool conflict = false;
-  const std::vector<std::int32_t> positions = PositionsOf(rt, slots.serial, 1, line_key);
   runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slots.serial)];
-  for (const std::int32_t at : positions) {
-    if (count >= wanted) break;
+  for (const std::int32_t at : SerialUnitsToPost(po, line_key, wanted, slots)) {
     std::string record;
     runtime::RecordReadAt(rt, s.SlotHandle, at, 0, record);
     if (rt.StatusWord != 0) continue;
     const POSerial serial = DecodePOSerial(record);
-    if (SerialNumberFree(po, serial.SerialNumber, false, slots) > kSerialOnOrder) {
-      conflict = true;
-      continue;
-    }
-    shared::SpecificUnit unit;
-    unit.ItemKey = serial.Item;
-    unit.SerialNumber = serial.SerialNumber;
-    unit.UnitCost = serial.UnitCost;
-    unit.Status = 'A';
+    const shared::SpecificUnit unit = AvailableUnit(serial);
     if (!AddAvailableUnit(rt, slots.available, unit)) {
       conflict = true;
       continue;

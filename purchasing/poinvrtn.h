@@ -21,9 +21,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "purchasing/po_records.h"
 #include "purchasing/pocommon.h"
 #include "shared/in_records.h"
 
@@ -62,6 +65,18 @@ std::array<shared::CostLayer, shared::kCostLayers> LayersAfterReceipt(
 bool AddCostLayer(POState& po, std::string_view costing_key, double quantity, double unit_cost, double& result,
                   const InventorySlots& slots = {});
 
+// The costing record a receipt leaves, decided as AddCostLayer decides it
+// (with its messages) but not written: where the record is, its new bytes
+// and the unit cost of its layer 1. Empty when AddCostLayer would leave
+// the record as it was.
+struct CostLayerReceipt {
+  std::int32_t position = 0;
+  std::string record;
+  double cost = 0;
+};
+std::optional<CostLayerReceipt> DecideCostLayer(POState& po, std::string_view costing_key, double quantity,
+                                                double unit_cost, const InventorySlots& slots = {});
+
 // ---- Serial numbers --------------------------------------------------------------------
 
 inline constexpr std::int16_t kSerialFree = 0;
@@ -83,6 +98,15 @@ std::int16_t SerialNumberFree(POState& po, std::string_view serial_number, bool 
 // none moved).
 void PostSerialUnits(POState& po, std::string_view line_key, std::int16_t wanted, double& last_cost,
                      std::int16_t& count, double& total, const InventorySlots& slots = {});
+
+// The PO serial records PostSerialUnits would move, chosen by the same
+// rules (with "084" shown once) but not moved: their positions in the PO
+// serial file, in the order they are taken.
+std::vector<std::int32_t> SerialUnitsToPost(POState& po, std::string_view line_key, std::int16_t wanted,
+                                            const InventorySlots& slots = {});
+
+// The unit a PO serial record becomes among the units available.
+shared::SpecificUnit AvailableUnit(const POSerial& serial);
 
 // ---- Item detail -----------------------------------------------------------------------
 

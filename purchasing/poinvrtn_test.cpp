@@ -14,6 +14,7 @@
 
 #include "platform/keyfile/catalogue.h"
 #include "platform/keyfile/keyfile.h"
+#include "purchasing/po_files_test_util.h"
 #include "purchasing/po_records.h"
 #include "runtime/chaining.h"
 #include "runtime/dates.h"
@@ -126,51 +127,17 @@ TEST(LayersAfterReceipt, TwelveFullLIFOCombinesTheOldestTwoAndPutsTheReceiptFirs
 constexpr char kItem[] = "PHDWWIDGET         ";  // type P, department HDW, item WIDGET
 constexpr char kOrder[] = "  1001";
 
-class InventoryRoutinesTest : public runtime::testing::ScreenTest {
+class InventoryRoutinesTest : public testing::POFilesTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    for (const char* d : {"SYS", "PO", "IN"}) std::filesystem::create_directories(dir_ / d);
-    runtime::InstallationResult inst = runtime::ParseInstallation("system_dir = SYS\ndrive.C = .\n", dir_.path());
-    ASSERT_TRUE(inst.ok) << inst.error;
-    rt.installation = inst.installation;
-    const std::pair<int, const char*> files[] = {{6, "PO/POSERIAL.D01"}, {7, "IN/IN01MST.D01"},
-                                                 {8, "IN/IN01COST.D01"}, {9, "IN/IN01SERL.D01"},
-                                                 {10, "IN/IN01TRK.D01"}};
-    ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / "PO/POHEADER.D01"), keyfile::Status::kDone);
-    for (int s = 1; s <= 5; ++s) rt.Files.slots[static_cast<std::size_t>(s)] = {"C:\\PO\\POHEADER.D01", "x", 6};
-    for (const auto& [slot, name] : files) {
-      ASSERT_EQ(keyfile::CreateFromCatalogue(dir_ / name), keyfile::Status::kDone) << name;
-      std::string dos = std::string("C:\\") + name;
-      std::replace(dos.begin(), dos.end(), '/', '\\');
-      rt.Files.slots[static_cast<std::size_t>(slot)] = {dos, name, 6};
-    }
-    ASSERT_EQ(runtime::OpenNamedFile(rt).status, 0) << runtime::LastFileProblem(rt);
+    OpenPOAndInventoryFiles();
     WriteResource("POERROR.txt",
                   "@040\nMSG040\n@041\nMSG041\n@042\nMSG042\n@043\nMSG043\n@084\nMSG084\n");
     runtime::SetHelpFiles(rt, "POHELP", "POERROR");
     po_.RunDate = "03/15/26";
   }
-  void TearDown() override {
-    runtime::CloseFiles(rt);
-    ScreenTest::TearDown();
-  }
 
-  // Adds `record` to `slot` keyed by every (key number, key) given.
-  void Add(int slot, const std::string& record, std::initializer_list<std::pair<std::int16_t, std::string>> keys) {
-    runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slot)];
-    rt.Files.FileSlot = static_cast<std::int16_t>(slot);
-    auto k = keys.begin();
-    s.SlotKeyNumber = k->first;
-    s.SlotKey = k->second;
-    s.SlotRecord = record;
-    runtime::RecordAdd(rt);
-    ASSERT_EQ(rt.StatusWord, 0);
-    for (++k; k != keys.end(); ++k) {
-      runtime::KeyEntryInsert(rt, k->first, k->second, s.SlotRecordPos);
-      ASSERT_EQ(rt.StatusWord, 0);
-    }
-  }
   void AddPOSerial(const std::string& serial, double cost) {
     POSerial p{kItem, serial, kOrder, cost};
     Add(6, EncodePOSerial(p), {{1, p.Key1()}, {2, shared::SerialNumberKey(serial)}});

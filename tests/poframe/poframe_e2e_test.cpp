@@ -95,12 +95,13 @@ TEST_F(POFrameE2E, ReceiptsStayInThisProgramAndEscapeHandsBack) {
 
 // The update opens the inventory options exclusively after the opener read
 // them in its own earlier phase: with nobody else in the company, that
-// earlier open of this program must not be taken for another program's.
+// earlier open of this program must not be taken for another program's, and
+// the task starts with its report question.
 TEST_F(POFrameE2E, TheInventoryUpdateOpensItsSetWithNobodyElseIn) {
   Hta(ToPOTask("U"));
   const std::string first = suite_test::ScreenWords(FirstWait("PODUTY1.RTM"));
   EXPECT_EQ(first.find("in use by another program"), std::string::npos) << snapshots_;
-  EXPECT_NE(first.find("The task \"Update Inventory\" " + kNotYet), std::string::npos) << snapshots_;
+  EXPECT_NE(first.find("Send the report to..:"), std::string::npos) << snapshots_;
 }
 
 TEST_F(POFrameE2E, CompanyTwoWithoutInventoryOpensItsSet) {

@@ -1,4 +1,4 @@
-#include "payables/ap_restart.h"
+#include "shared/restart_journal.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,14 +6,25 @@
 #include <stdexcept>
 #include <utility>
 
-#include "payables/ap_records.h"
+#include "platform/keyfile/keyfile.h"
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/share_block.h"
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
 
-namespace payables {
+namespace shared {
+
+namespace {
+
+constexpr std::int16_t kDuplicateKey = static_cast<std::int16_t>(keyfile::Status::kDuplicate);
+
+runtime::FileSlotEntry& Select(runtime::RunTimeShareBlock& rt, int slot) {
+  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
+  return rt.Files.slots[static_cast<std::size_t>(slot)];
+}
+
+}  // namespace
 
 std::string Hex(double x) {
   char buffer[17];
@@ -79,7 +90,7 @@ void JournalFile::Close() {
 
 void JournalFile::Drop() {
   Close();
-  shared::DeleteFileIfPresent(rt_, name_);
+  DeleteFileIfPresent(rt_, name_);
   rt_.StatusWord = 0;
 }
 
@@ -94,7 +105,7 @@ std::FILE* JournalFile::Open() {
 void JournalFile::Fail(std::int16_t status) {
   rt_.Files.FileSlot = slot_;
   rt_.StatusWord = status;
-  shared::ErrorReport(rt_);
+  ErrorReport(rt_);
   throw std::logic_error("ErrorReport returned");
 }
 
@@ -105,7 +116,7 @@ std::int32_t Appender::End() {
   std::int16_t status = 0;
   runtime::FileSizeQuery(rt_, slot.SlotFileName, length_, slots, status);
   if (status != 0) Fail(status);
-  control_ = shared::ControlRecordPosition(length_);
+  control_ = ControlRecordPosition(length_);
   return std::max(slots * length_, control_);
 }
 
@@ -154,7 +165,7 @@ void Appender::Passed(std::int32_t position) {
 void Appender::Fail(std::int16_t status) {
   rt_.Files.FileSlot = slot_;
   rt_.StatusWord = status;
-  shared::ErrorReport(rt_);
+  ErrorReport(rt_);
   throw std::logic_error("ErrorReport returned");
 }
 
@@ -162,9 +173,21 @@ void AddKeys(runtime::RunTimeShareBlock& rt, int slot_number, std::span<const st
              std::int32_t position) {
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (keys[k].empty()) continue;
+    const auto key_number = static_cast<std::int16_t>(k + 1);
     Select(rt, slot_number);
-    runtime::KeyEntryInsert(rt, static_cast<std::int16_t>(k + 1), keys[k], position);
-    shared::ErrorReport(rt);
+    runtime::KeyEntryInsert(rt, key_number, keys[k], position);
+    // A key without duplicates refuses its value even for the record that
+    // already has it: that entry is the one a stopped attempt added.
+    if (rt.StatusWord == kDuplicateKey) {
+      runtime::FileSlotEntry& slot = Select(rt, slot_number);
+      slot.SlotKeyNumber = key_number;
+      slot.SlotKey = keys[k];
+      rt.Files.IsamOpCode = 1;
+      runtime::IsamOperation(rt);
+      const bool ours = rt.StatusWord == 0 && slot.SlotKey == keys[k] && slot.SlotRecordPos == position;
+      rt.StatusWord = ours ? 0 : kDuplicateKey;
+    }
+    ErrorReport(rt);
   }
 }
 
@@ -184,7 +207,7 @@ void RemoveKeyIfPresent(runtime::RunTimeShareBlock& rt, int slot_number, std::in
   Select(rt, slot_number);
   runtime::KeyEntryRemove(rt, key_number, key, position);
   if (rt.StatusWord == runtime::kEndOfIndex) rt.StatusWord = 0;
-  shared::ErrorReport(rt);
+  ErrorReport(rt);
 }
 
-}  // namespace payables
+}  // namespace shared
