@@ -205,23 +205,27 @@ TEST_F(MainMenuTest, TheMenuStartsOnTheItemLastChosen) {
 // any older one; an explicit sort, a statement file being read or another
 // kind of statement leaves the hold file's sort statements alone.
 TEST_F(MainMenuTest, AReportStatementsOwnSortKeysBecomeTheQuerysSortStatement) {
+  LoadVendorView({Field("VENDOR-NAME", 1, 0)});
   field_node vendor;
   std::strcpy(vendor.name, "VENDOR-NAME");
   field_node monthly;
   std::strcpy(monthly.name, "MONTHLY#02");
   const std::string older = "TRACE.\r\nSORT BY PAID-ON.\r\n";
-  const std::string made = "TRACE.\r\nSORT ASCENDING VENDOR-NAME DESCENDING MONTHLY#02.\r\n";
+  const std::string made = "SORT ASCENDING VENDOR-NAME DESCENDING MONTHLY#02.\r\n";
+  // The report statement is recorded; where the sort keys become the
+  // query's sort statement, the older sort gives way to the one made.
   struct Case {
     const char* statement;
     std::uint8_t auto_sort;
     bool statement_file;
     std::string hold;
   } cases[] = {
-      {"DISPLAY VENDOR-NAME.", 0, false, made},
-      {"PRINT VENDOR-NAME.", 0, false, made},
-      {"DISPLAY VENDOR-NAME.", 1, false, older},  // a sort statement of the user's own
-      {"OUTPUT VENDOR-NAME.", 0, false, older},
-      {"DISPLAY VENDOR-NAME.", 0, true, older},
+      {"DISPLAY VENDOR-NAME.", 0, false, "TRACE.\r\nDISPLAY VENDOR-NAME.\r\n" + made},
+      {"PRINT VENDOR-NAME.", 0, false, "TRACE.\r\nPRINT VENDOR-NAME.\r\n" + made},
+      // a sort statement of the user's own
+      {"DISPLAY VENDOR-NAME.", 1, false, older + "DISPLAY VENDOR-NAME.\r\n"},
+      {"DISPLAY VENDOR-NAME.", 0, true, older + "DISPLAY VENDOR-NAME.\r\n"},
+      {"SELECT VENDOR-NAME EQ 'A*'.", 0, false, older + "SELECT VENDOR-NAME EQ 'A*'.\r\n"},
   };
   for (const Case& c : cases) {
     const std::string where = std::string(c.statement) + " auto " + std::to_string(c.auto_sort) +
@@ -246,11 +250,11 @@ TEST_F(MainMenuTest, AReportStatementsOwnSortKeysBecomeTheQuerysSortStatement) {
       OpenStatementFile(std::string(c.statement) + "\r\n");
       // Confirm the line, answer the message; at the file's end the menu
       // takes over, and Escape there leaves.
-      Type("", {kKeyEnter, ' '});
+      Type("", {kKeyEnter});
       display_->choices = {{kLeave, 0}};
     } else {
       m_.statement_file_source = 0;
-      Type(c.statement, {kKeyEnter, ' ', kKeyEscape});
+      Type(c.statement, {kKeyEnter, kKeyEscape});
     }
     EXPECT_EQ(main_menu(t_), kLeave) << where;
     EXPECT_EQ(HoldBytes(), c.hold) << where;

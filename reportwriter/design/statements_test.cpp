@@ -26,7 +26,7 @@ class StatementsTest : public ParserTest {
 
 // Statements typed on the statement line go to their parsers and into the
 // hold file as typed; a new output statement takes the place of the one
-// before it.
+// before it, and the break on CITY stays the query's sort statement.
 TEST_F(StatementsTest, TypedStatementsAreRecordedAndAnOutputStatementReplacesTheLast) {
   s_.statement_source_mode = 2;
   Type("SELECT QTY GT 5 AND CITY EQ 'X*'.", {kKeyEnter});
@@ -38,7 +38,8 @@ TEST_F(StatementsTest, TypedStatementsAreRecordedAndAnOutputStatementReplacesThe
   EXPECT_EQ(HoldBytes(),
             "SELECT QTY GT 5 AND CITY EQ 'X*'.\r\n"
             "DIVIDE AMOUNT BY QTY GIVING EACH.\r\n"
-            "LAYOUT BODY 1 NAME 30 EACH LINE.\r\n");
+            "LAYOUT BODY 1 NAME 30 EACH LINE.\r\n"
+            "SORT ASCENDING CITY.\r\n");
   ASSERT_NE(m_.expression_root, nullptr);
   EXPECT_EQ(m_.class1.size(), 1u);
   EXPECT_EQ(m_.output_destination, kOutputPrinter);
