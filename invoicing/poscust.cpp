@@ -150,6 +150,9 @@ std::optional<PersonName> SplitPerson(std::string n) {
   if (const std::size_t period = n.find('.'); period != std::string::npos) {
     return PersonName{n.substr(0, period + 1), LeftTrim(Mid(n, period + 1, 17))};
   }
+  // Every name with a blank in its first 25 characters is split here, so
+  // rules for middle initials or name suffixes behind this one could never
+  // apply; there are none.
   if (const std::size_t blank = n.find(' '); blank != std::string::npos && blank < 25) {
     return PersonName{n.substr(0, blank + 1), LeftTrim(Mid(n, blank, 17))};
   }
