@@ -1,5 +1,6 @@
 #include "invoicing/siduty1.h"
 
+#include "invoicing/siauto.h"
 #include "invoicing/sifmtbox.h"
 
 #include "invoicing/arsilib.h"
@@ -43,10 +44,8 @@ void NotYet(SIState& si, std::string_view step) {
 }
 
 void InvoiceEntryNotYet(SIState& si, std::int16_t, std::string_view) { NotYet(si, "Invoice entry"); }
-void ProcessRepeatingNotYet(SIState& si) { NotYet(si, "Process repeating invoices"); }
-void ListRepeatingNotYet(SIState& si) { NotYet(si, "List repeating invoices"); }
 
-constexpr SIDuty1Modules kDefaultModules = {InvoiceEntryNotYet, ProcessRepeatingNotYet, ListRepeatingNotYet,
+constexpr SIDuty1Modules kDefaultModules = {InvoiceEntryNotYet, ProcessRepeatingInvoices, ListRepeatingInvoices,
                                             AlignmentGuidePrompt};
 
 bool Leaving(std::int16_t key) { return key == console::key::kF10 || key == console::key::kShiftF10; }

@@ -173,18 +173,20 @@ void AddKeys(runtime::RunTimeShareBlock& rt, int slot_number, std::span<const st
              std::int32_t position) {
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (keys[k].empty()) continue;
-    const auto key_number = static_cast<std::int16_t>(k + 1);
-    Select(rt, slot_number);
-    runtime::KeyEntryInsert(rt, key_number, keys[k], position);
-    // A key without duplicates refuses its value even for the record that
-    // already has it: that entry is the one a stopped attempt added.
+    runtime::FileSlotEntry& slot = Select(rt, slot_number);
+    runtime::KeyEntryInsert(rt, static_cast<std::int16_t>(k + 1), keys[k], position);
     if (rt.StatusWord == kDuplicateKey) {
-      runtime::FileSlotEntry& slot = Select(rt, slot_number);
-      slot.SlotKeyNumber = key_number;
+      // A unique key that names this very record already was added by a
+      // stopped attempt: nothing is left to do.
+      const runtime::FileSlotEntry kept = slot;
+      slot.SlotKeyNumber = static_cast<std::int16_t>(k + 1);
       slot.SlotKey = keys[k];
       rt.Files.IsamOpCode = 1;
       runtime::IsamOperation(rt);
-      const bool ours = rt.StatusWord == 0 && slot.SlotKey == keys[k] && slot.SlotRecordPos == position;
+      const bool ours = rt.StatusWord == 0 && slot.SlotRecordPos == position;
+      slot.SlotKeyNumber = kept.SlotKeyNumber;
+      slot.SlotKey = kept.SlotKey;
+      slot.SlotRecordPos = kept.SlotRecordPos;
       rt.StatusWord = ours ? 0 : kDuplicateKey;
     }
     ErrorReport(rt);

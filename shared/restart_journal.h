@@ -1,6 +1,6 @@
 // What the multi-file writers (the payment cycle's check update and void,
-// the purchase orders' inventory update and receipts) share to be
-// repeatable after a stop at any point: a small journal
+// the purchase orders' inventory update and receipts, the processing of
+// repeating invoices) share to be repeatable after a stop at any point: a small journal
 // file rewritten whole by one write inside one page (so a killed process
 // leaves the old or the new text, never a mix), amounts kept exactly as the
 // bits of their doubles, and outputs appended into slots named in the
