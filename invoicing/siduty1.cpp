@@ -5,6 +5,7 @@
 #include "invoicing/arsilib.h"
 #include "invoicing/arsilib_switch.h"
 #include "invoicing/sicommon.h"
+#include "invoicing/sientry.h"
 #include "platform/console/keys.h"
 #include "runtime/chaining.h"
 #include "runtime/dates.h"
@@ -42,11 +43,10 @@ void NotYet(SIState& si, std::string_view step) {
   Tell(si, "", "The step \"" + std::string(step) + "\" is not yet in this system.");
 }
 
-void InvoiceEntryNotYet(SIState& si, std::int16_t, std::string_view) { NotYet(si, "Invoice entry"); }
 void ProcessRepeatingNotYet(SIState& si) { NotYet(si, "Process repeating invoices"); }
 void ListRepeatingNotYet(SIState& si) { NotYet(si, "List repeating invoices"); }
 
-constexpr SIDuty1Modules kDefaultModules = {InvoiceEntryNotYet, ProcessRepeatingNotYet, ListRepeatingNotYet,
+constexpr SIDuty1Modules kDefaultModules = {InvoiceEntry, ProcessRepeatingNotYet, ListRepeatingNotYet,
                                             AlignmentGuidePrompt};
 
 bool Leaving(std::int16_t key) { return key == console::key::kF10 || key == console::key::kShiftF10; }
