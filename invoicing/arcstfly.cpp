@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "invoicing/arsilib.h"
+#include "invoicing/poscust.h"
 #include "invoicing/si_dialogs.h"
 #include "invoicing/si_records.h"
 #include "platform/console/cp437.h"
@@ -332,6 +333,9 @@ void AddCustomer(SIState& si) {
   if (rt.StatusWord != 0) FileFailure(si, cs);
   runtime::ReleaseLockGroup(rt, runtime::kLockRequestGroup);
   runtime::PopupWindowClose(rt, kWindow);
+  rt.InputKeyCode = 0;
+  // The cash registers know the new customer too.
+  if (si.PointOfSaleFlag) PointOfSaleCustomer(si, 1, c);
   rt.InputKeyCode = 0;
   if (shared::ReadRecordByKey(rt, cs, id, record) != 0) FileFailure(si, cs);
 }

@@ -221,6 +221,17 @@ TaxCode DecodeTaxCode(std::string_view record) {
   return t;
 }
 
+int BracketCents(const TaxLevel& level, int cents) {
+  std::size_t i = 0;  // the table's limit i + 1
+  while (i < kBracketLimits && level.Limits[i] > 0 && level.Limits[i] < cents) ++i;
+  if (i == kBracketLimits) {
+    i = kBracketLimits - 1;
+  } else if (level.Limits[i] == 0 && i > 0) {
+    --i;
+  }
+  return static_cast<int>(i);
+}
+
 std::string EncodeTaxCode(const TaxCode& t) {
   Writer out = Start(t.raw, kTaxCodeLength);
   out.Text(1, t.Code, 3);

@@ -141,6 +141,12 @@ struct TaxCode {
 TaxCode DecodeTaxCode(std::string_view record);
 std::string EncodeTaxCode(const TaxCode& tax);
 
+// The cents a level's bracket table adds for `cents` (0-99, the cents of
+// the taxable amount): limit 1 is the highest cents amount taxed 0 cents,
+// limit 2 the highest taxed 1 cent, and so on; beyond the last limit given
+// (the first 0) the tax of the last limit applies.
+int BracketCents(const TaxLevel& level, int cents);
+
 // ---- G/L distribution codes ------------------------------------------------------------
 
 inline constexpr std::size_t kDistributionLength = 38;

@@ -1,5 +1,6 @@
 #include "invoicing/siduty1.h"
 
+#include "invoicing/siauto.h"
 #include "invoicing/sifmtbox.h"
 
 #include "invoicing/arsilib.h"
@@ -39,14 +40,7 @@ void Tell(SIState& si, std::string_view code, std::string_view text = {}) {
   rt.MessageCode.clear();
 }
 
-void NotYet(SIState& si, std::string_view step) {
-  Tell(si, "", "The step \"" + std::string(step) + "\" is not yet in this system.");
-}
-
-void ProcessRepeatingNotYet(SIState& si) { NotYet(si, "Process repeating invoices"); }
-void ListRepeatingNotYet(SIState& si) { NotYet(si, "List repeating invoices"); }
-
-constexpr SIDuty1Modules kDefaultModules = {InvoiceEntry, ProcessRepeatingNotYet, ListRepeatingNotYet,
+constexpr SIDuty1Modules kDefaultModules = {InvoiceEntry, ProcessRepeatingInvoices, ListRepeatingInvoices,
                                             AlignmentGuidePrompt};
 
 bool Leaving(std::int16_t key) { return key == console::key::kF10 || key == console::key::kShiftF10; }

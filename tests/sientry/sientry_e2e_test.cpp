@@ -54,9 +54,14 @@ const std::string kToAdd = ToSITask("E") + kToProcessOptions + "A";
 // down to the tax code, F2 and the third code (CNT); F10 and ACCEPT.
 const std::string kHeaderByLists = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{F2}3"
                                    "{Enter}{Enter}{Enter}{F2}{Down}{Down}{Enter}{F10}{Enter}";
-// ACME with its WEST ship-to, the header by the lists, then Escape at the
-// next invoice's customer (its number goes back) and out to the menu.
-const std::string kRoad = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists + "{Esc}{F10}{F10}{F10}";
+// ACME with its WEST ship-to and the header by the lists.
+const std::string kAddAcme = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists;
+// Then the next number is on file (the demo's void invoice 001041: "010",
+// passed over), and Escape at the customer of the invoice after it gives
+// its number back; out to the menu.
+const std::string kRoad = kAddAcme + "{Enter}{Esc}{F10}{F10}{F10}";
+// The same where no number on file follows.
+const std::string kRoadWithoutGap = kAddAcme + "{Esc}{F10}{F10}{F10}";
 
 fs::path Headers(const fs::path& root) { return root / "CO01/AR/SIINV.D01"; }
 
@@ -175,7 +180,7 @@ TEST_F(SIEntryE2E, AnInvoiceHeaderIsAddedFromTheMainMenuThenASavedInvoiceIsOpene
     stages += Screen();
   }
   suite_test::ExpectMatchesGolden(fs::path("sientry") / "road_add_header.snap", stages);
-  ASSERT_EQ(Hta(kRoad), 0) << stderr_;
+  ASSERT_EQ(Hta(kRoad), 0) << stderr_ << snapshots_;
   const std::string record = HeaderRecord(dir_, "001040");
   ASSERT_FALSE(record.empty()) << snapshots_;
   const invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader(record);
@@ -197,9 +202,11 @@ TEST_F(SIEntryE2E, AnInvoiceHeaderIsAddedFromTheMainMenuThenASavedInvoiceIsOpene
     if (key == "C001040") at1 = 1;
   }
   EXPECT_EQ(at1 + at2, 2);
-  // The next invoice's number, left at its customer, went back.
-  EXPECT_TRUE(HeaderRecord(dir_, "001041").empty());
-  EXPECT_EQ(StoredNextNumber(dir_), "001041");
+  // 001041 was on file: passed over and left as it was; the number after
+  // it, left at its customer, went back.
+  EXPECT_EQ(invoicing::DecodeInvoiceHeader(HeaderRecord(dir_, "001041")).Status, 'V');
+  EXPECT_TRUE(HeaderRecord(dir_, "001042").empty());
+  EXPECT_EQ(StoredNextNumber(dir_), "001042");
   EXPECT_FALSE(fs::exists(dir_ / "CO01/AR/SIENT07.J01")) << "the entry journal is gone";
 
   // Edit of the demo's saved invoice: "077", then the header as saved.
@@ -295,19 +302,20 @@ TEST_F(SIEntryE2E, UndoInTheShipToWindowWritesNothingAndAsksForTheShipToIdAgain)
 // ---- Two terminals at once -------------------------------------------------------------------------
 
 TEST_F(SIEntryE2E, TwoTerminalsAddingAtOnceGetDifferentNumbers) {
-  // Terminal 01 takes 001040 and works on its invoice; SIDUTY1 on terminal
+  // Terminal 01 takes 001050 and works on its invoice; SIDUTY1 on terminal
   // 07 adds at the same time.
+  EditOptions(dir_, [](invoicing::AROptions& o) { o.NextNumber = "001050"; });
   OtherTerminal other(dir_, "01", [](invoicing::SIState& si) {
     invoicing::EntryValues v = NewEntry(si);
-    return AddHeader(si, v) == invoicing::HeaderAdd::kAdded && v.taken.number == "001040";
+    return AddHeader(si, v) == invoicing::HeaderAdd::kAdded && v.taken.number == "001050";
   });
-  ASSERT_EQ(Hta(kRoad), 0) << stderr_;
-  const invoicing::InvoiceHeader mine = invoicing::DecodeInvoiceHeader(HeaderRecord(dir_, "001041"));
+  ASSERT_EQ(Hta(kRoadWithoutGap), 0) << stderr_;
+  const invoicing::InvoiceHeader mine = invoicing::DecodeInvoiceHeader(HeaderRecord(dir_, "001051"));
   EXPECT_EQ(mine.CustomerId, "ACME  ") << snapshots_;
-  const invoicing::InvoiceHeader theirs = invoicing::DecodeInvoiceHeader(HeaderRecord(dir_, "001040"));
+  const invoicing::InvoiceHeader theirs = invoicing::DecodeInvoiceHeader(HeaderRecord(dir_, "001050"));
   EXPECT_EQ(theirs.CustomerId, "      ") << "the other terminal's header is untouched";
   EXPECT_EQ(theirs.Status, 'A');
-  EXPECT_EQ(StoredNextNumber(dir_), "001042");
+  EXPECT_EQ(StoredNextNumber(dir_), "001052");
 }
 
 TEST_F(SIEntryE2E, TwoTerminalsRacingOnOneTypedNumberNeverShareAHeader) {
@@ -352,8 +360,8 @@ TEST_F(SIEntryE2E, AnAbandonedNumberGoesBackOnlyWhenNoOtherTerminalTookOneSince)
     const char* stored;      // the stored next number after the abandon
     bool header_stays_void;  // else the header is deleted
   } cases[] = {
-      {"nobody in between", "001040", 0, "001040", false},
-      {"another terminal took the next number", "001040", 1, "001042", true},
+      {"nobody in between", "001050", 0, "001050", false},
+      {"another terminal took the next number", "001050", 1, "001052", true},
       {"another terminal took the restart number after the range wrapped", "001999", 1, "001001", true},
   };
   const fs::path pristine = dir_ / "pristine";

@@ -8,6 +8,7 @@
 #include "runtime/dates.h"
 #include "runtime/file_table.h"
 #include "runtime/share_block.h"
+#include "shared/in_records.h"
 #include "shared/suite_conventions.h"
 
 namespace demo {
@@ -389,6 +390,114 @@ void DemoInvoices(std::vector<DemoRecord>& headers, std::vector<DemoRecord>& det
   }
 }
 
+// The void invoice 001041: the next number of the options (001040) lies
+// just below it, so processing repeating invoices skips it.
+void VoidInvoiceAboveTheNextNumber(std::vector<DemoRecord>& headers) {
+  invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader("");
+  h.Flag = 'C';
+  h.Number = "001041";
+  h.Printed = 'Y';
+  h.InvoiceDate = Day("03/12/26");
+  h.CustomerId = "ACME";
+  h.SoldToName = kCustomers[0].name;
+  h.TaxCode = "001";
+  h.Status = 'V';
+  const std::string r = invoicing::EncodeInvoiceHeader(h);
+  headers.push_back({r, {h.Key1(), h.Key2()}});
+}
+
+// Repeating invoices (templates) for the processing on 03/15/26: a monthly
+// one and a weekly one due that day, one with no periods left, one
+// inactive, one never invoiced whose sale orders more bulbs than are
+// available, one whose item is not in inventory, one that takes its
+// customer over the credit limit, and a monthly one not yet due again.
+void DemoTemplates(std::vector<DemoRecord>& headers, std::vector<DemoRecord>& details) {
+  const DemoLine hammers = {"SA", "HDW HAMMER-16OZ", "CLAW HAMMER 16 OZ", 2, 2, 14.95, 29.9};
+  const DemoLine tape = {"SA", "HDW TAPE-25FT", "TAPE MEASURE 25 FT", 1, 1, 11.5, 11.5};
+  const DemoLine labour = {"SS", "HDW INSTALL-LABOR", "INSTALLATION LABOR", 1, 1, 55, 55};
+  const DemoLine bulbs = {"SA", "ELE BULB-60W", "LED BULB 60 W", 10, 10, 4.99, 49.9};
+  const DemoLine missing = {"SA", "HDW SCREWDRIVER", "SCREWDRIVER SET", 5, 5, 3, 15};
+  const DemoLine service = {"MD", "", "MONTHLY SERVICE CONTRACT", 0, 0, 0, 250};
+  struct Template {
+    const char* id;
+    const char* customer;
+    char frequency;
+    std::int16_t periods;
+    char status;
+    const char* begins;
+    const char* last_date;  // "" never invoiced
+    const char* last_number;
+    std::vector<DemoLine> lines;
+  };
+  const Template templates[] = {
+      {"MON001", "ACME", 'M', 10, 'A', "01/15/26", "02/15/26", "001020", {hammers, service}},
+      {"WEEK01", "BALFWD", 'W', 52, 'A', "01/04/26", "03/08/26", "001007", {tape, labour}},
+      {"DONE01", "ACME", 'M', 0, 'A', "10/15/25", "01/15/26", "001010", {hammers}},
+      {"HOLD01", "ACME", 'Q', 4, 'I', "01/01/26", "", "", {tape}},
+      {"BULB01", "NOPRNT", 'M', 3, 'A', "03/01/26", "", "", {bulbs}},
+      {"GONE01", "ACME", 'Q', 2, 'A', "03/01/26", "", "", {missing, tape}},
+      {"OVER01", "NEARLM", 'M', 6, 'A', "02/01/26", "", "", {service}},
+      {"LATE01", "ACME", 'M', 5, 'A', "01/01/26", "03/01/26", "001031", {tape}},
+  };
+  for (const Template& v : templates) {
+    const DemoCustomer* c = &kCustomers[0];
+    for (const DemoCustomer& d : kCustomers) {
+      if (std::string_view(d.id) == v.customer) c = &d;
+    }
+    invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader("");
+    h.Flag = 'C';
+    h.Number = v.id;
+    h.InvoiceDate = Day(v.begins);
+    h.CustomerId = v.customer;
+    h.SoldToName = c->name;
+    h.SoldToAddress = {c->street, "", c->city};
+    h.SoldToZip = c->zip;
+    h.ShipToName = c->name;
+    h.ShipToAddress = {c->street, "", c->city};
+    h.ShipToZip = c->zip;
+    h.PONumber = "STANDING ORDER";
+    h.ShippedVia = "OUR TRUCK";
+    h.Salesman = "JAN";
+    h.TermsCode = '1';
+    h.TaxCode = c->tax;
+    h.Status = v.status;
+    h.Field343 = v.last_number;
+    h.Frequency = v.frequency;
+    h.Periods = v.periods;
+    h.BeginningDate = Day(v.begins);
+    h.LastInvoiceDate = *v.last_date != '\0' ? Day(v.last_date) : runtime::kNoDate;
+    double taxable = 0;
+    for (const DemoLine& l : v.lines) {
+      invoicing::InvoiceDetail d = invoicing::DecodeInvoiceDetail("");
+      d.Flag = 'C';
+      d.Number = v.id;
+      d.LineMark = 'L';
+      d.LineType = l.type;
+      if (*l.item != '\0') {
+        const std::string_view item(l.item);
+        const char type = d.LineType == "SS" ? 'S' : 'P';
+        d.Item = shared::ItemKey(type, item.substr(0, 3), item.substr(4));
+        d.Unit = "EACH";
+      }
+      d.Description = l.text;
+      d.QuantityOrdered = l.ordered;
+      d.QuantityShipped = l.shipped;
+      d.UnitPrice = l.price;
+      d.Amount = l.amount;
+      d.TaxFlag = 'T';
+      d.CustomerId = v.customer;
+      taxable += l.amount;
+      const std::string r = invoicing::EncodeInvoiceDetail(d);
+      details.push_back({r, {d.RepeatingKey1()}});
+    }
+    h.Taxable = taxable;
+    h.Net = taxable;
+    h.Total = taxable;
+    const std::string r = invoicing::EncodeInvoiceHeader(h);
+    headers.push_back({r, {h.RepeatingKey1()}});
+  }
+}
+
 }  // namespace
 
 bool BuildInvoicingDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& c, std::string* error) {
@@ -397,15 +506,18 @@ bool BuildInvoicingDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& c, st
   const std::string co = c.code;
   const std::string ar = Path(c, shared::module::kAR);
   const std::string set = ar + "AR" + kGeneration;
-  std::vector<DemoRecord> headers, details;
+  std::vector<DemoRecord> headers, details, templates, template_lines;
   DemoInvoices(headers, details);
+  VoidInvoiceAboveTheNextNumber(headers);
+  DemoTemplates(templates, template_lines);
   return Write(rt, ar + "ARCOMP.D" + co, OptionsRecords(), error) &&
          Write(rt, set + "CUST.D" + co, Customers(), error) && Write(rt, set + "SHIP.D" + co, ShipTos(), error) &&
          Write(rt, set + "TAX.D" + co, TaxCodes(), error) && Write(rt, set + "DIST.D" + co, Distributions(), error) &&
          Write(rt, set + "TRAN.D" + co, Transactions(), error) &&
          Write(rt, set + "SUP.D" + co, SupplementalCustomers(), error) &&
          Write(rt, ar + "SIINV.D" + co, headers, error) && Write(rt, ar + "SIDET.D" + co, details, error) &&
-         Write(rt, ar + "SIRINV.D" + co, {}, error) && Write(rt, ar + "SIRDET.D" + co, {}, error);
+         Write(rt, ar + "SIRINV.D" + co, templates, error) &&
+         Write(rt, ar + "SIRDET.D" + co, template_lines, error);
 }
 
 }  // namespace demo

@@ -8,7 +8,8 @@
 // maximum, one no longer used for new customers), the G/L distribution
 // records (the three sales-tax records and every line type), A/R
 // transactions (an invoice with its history), the supplemental customers of
-// point of sale, and the empty invoice files.
+// point of sale, the current invoices, and repeating invoices (templates)
+// for the processing on 03/15/26.
 //
 // It runs after the purchase-order part, whose A/R options record and
 // distribution file (for the add-item dialog) it replaces with the full

@@ -1,4 +1,4 @@
-#include "payables/ap_restart.h"
+#include "shared/restart_journal.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,14 +6,22 @@
 #include <stdexcept>
 #include <utility>
 
-#include "payables/ap_records.h"
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/share_block.h"
 #include "shared/aplib.h"
 #include "shared/aplib_control.h"
 
-namespace payables {
+namespace shared {
+
+namespace {
+
+runtime::FileSlotEntry& Select(runtime::RunTimeShareBlock& rt, int slot) {
+  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
+  return rt.Files.slots[static_cast<std::size_t>(slot)];
+}
+
+}  // namespace
 
 std::string Hex(double x) {
   char buffer[17];
@@ -187,4 +195,4 @@ void RemoveKeyIfPresent(runtime::RunTimeShareBlock& rt, int slot_number, std::in
   shared::ErrorReport(rt);
 }
 
-}  // namespace payables
+}  // namespace shared
