@@ -6,12 +6,14 @@
 // The journal is one small text file per terminal, rewritten whole at
 // offset 0 by one write (a killed process leaves the old or the new text):
 //
-//   INVOICE ENTRY <phase><number><stored><customer>
+//   INVOICE ENTRY <phase><number><stored><customer><place>
 //
 // phase "T" while a new invoice holds its number (from before the options
 // record is rewritten until the header is accepted or abandoned), "G" while
 // its number is being given back; number, stored next number (blank for a
-// typed number) and customer are six characters each. The header add
+// typed number) and customer are six characters each, then the header's
+// place in its file as ten digits (written with phase G, so that a header
+// whose key was removed before the stop is still found and deleted). The header add
 // itself is one step of the keyed-file engine (the record and its key 1
 // entry, or nothing), and a header is rewritten with its customer only when
 // it is accepted, so a header found with a blank customer, status "A" and
@@ -20,6 +22,7 @@
 
 #include "invoicing/si_dialogs.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/error_trap.h"
@@ -73,6 +76,7 @@ void Rewrite(SIState& si, int slot, std::int32_t position, const std::string& re
 struct JournalText {
   char phase = 'T';
   std::string number, stored, customer;
+  std::int32_t position = 0;  // the header's place in its file (phase G)
 };
 
 class EntryJournal {
@@ -97,11 +101,14 @@ class EntryJournal {
     j.number = text.substr(at, 6);
     j.stored = text.substr(at + 6, 6);
     j.customer = text.substr(at + 12, 6);
+    j.position = static_cast<std::int32_t>(runtime::NumberValue(text.substr(at + 18, 10)));
     return j;
   }
 
   void Save(const JournalText& j) {
-    std::string text = std::string(kJournalMark) + j.phase + Six(j.number) + Six(j.stored) + Six(j.customer);
+    std::string place = std::to_string(j.position);
+    place = std::string(10 - std::min<std::size_t>(10, place.size()), '0') + place;
+    std::string text = std::string(kJournalMark) + j.phase + Six(j.number) + Six(j.stored) + Six(j.customer) + place;
     text.resize(kJournalSize, ' ');
     std::FILE* f = Open();
     std::rewind(f);
@@ -166,6 +173,22 @@ void RemoveHeader(SIState& si, std::int32_t position, std::string_view number, s
   runtime::FileSlotEntry& entry = Select(si, slot);
   runtime::RecordDeleteAt(si.rt, entry.SlotHandle, position);
   if (si.rt.StatusWord != 0) FileFailure(si, slot);
+}
+
+// Whether the record at the journal's place is the stopped give-back's
+// header, its key removed already: a header of the journal's number with a
+// blank customer that nobody holds, or a slot already marked deleted (whose
+// free entry may not have been written; deleting it again writes it).
+bool OrphanAt(SIState& si, const JournalText& j) {
+  runtime::FileSlotEntry& entry = Select(si, si.slot.Headers);
+  std::string record;
+  runtime::RecordReadAt(si.rt, entry.SlotHandle, j.position, static_cast<std::int32_t>(kInvoiceHeaderLength), record);
+  if (si.rt.StatusWord != 0 || record.size() < kInvoiceHeaderLength) return false;
+  if (static_cast<unsigned char>(record[0]) == 255) return true;
+  const InvoiceHeader h = DecodeInvoiceHeader(record);
+  if (h.Flag != 'C' || Six(h.Number) != Six(j.number) || !runtime::TrimBlanks(h.CustomerId).empty()) return false;
+  Select(si, si.slot.Headers).SlotRecordPos = j.position;
+  return runtime::RecordInUseCheck(si.rt, kGiveBackGroup);
 }
 
 }  // namespace
@@ -283,7 +306,7 @@ void AbandonNewInvoice(SIState& si, EntryValues& v) {
   bool missing = false;
   const bool locked = LockOptions(si, kGiveBackGroup, options, position, missing);
   if (locked && MayGiveBack(options.NextNumber, v.taken.stored) && Six(v.taken.number) == Six(v.header.Number)) {
-    journal.Save({'G', v.taken.number, v.taken.stored, v.header.CustomerId});
+    journal.Save({'G', v.taken.number, v.taken.stored, v.header.CustomerId, v.header_position});
     DeleteInvoiceHeader(si, v);
     StoreNextNumber(si, options, position, v.taken.number);
   } else {
@@ -348,7 +371,7 @@ bool FinishStoppedEntry(SIState& si) {
       settled = missing;
     } else if (j->phase == 'T') {
       if (MayGiveBack(options.NextNumber, j->stored)) {
-        journal.Save({'G', j->number, j->stored, j->customer});
+        journal.Save({'G', j->number, j->stored, j->customer, position});
         if (ours) RemoveHeader(si, position, j->number, j->customer);
         StoreNextNumber(si, options, options_position, j->number);
       } else if (Six(options.NextNumber) != Six(j->number)) {
@@ -370,8 +393,10 @@ bool FinishStoppedEntry(SIState& si) {
         }
       }
     } else {
-      // A give-back was under way: the header goes, then the number.
-      if (ours) RemoveHeader(si, position, j->number, j->customer);
+      // A give-back was under way: the header goes, then the number. Its
+      // key may be gone already: the record is then found by its place.
+      if (!present && j->position != 0) ours = OrphanAt(si, *j);
+      if (ours) RemoveHeader(si, present ? position : j->position, j->number, j->customer);
       if ((ours || !present) && MayGiveBack(options.NextNumber, j->stored)) {
         StoreNextNumber(si, options, options_position, j->number);
       }

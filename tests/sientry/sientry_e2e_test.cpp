@@ -535,6 +535,9 @@ TEST_F(AddWindowsOnTheDemoCompany, ACustomerAddedWithoutChangesGetsTheDefaults) 
 TEST_F(SIEntryE2E, KilledAtAnyWriteAndRunAgainNoNumberIsDoubledOrLost) {
   const std::vector<std::pair<std::string, std::string>> env = {
       {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
+  // Numbers from 001050, where none is on file: the same keys add an
+  // invoice however often they run.
+  EditOptions(dir_, [](invoicing::AROptions& o) { o.NextNumber = "001050"; });
   const fs::path base = dir_ / "base";
   fs::create_directories(base);
   for (const char* part : {"CO01", "CO02", "sys", "bin", "tmp", "hta.cfg"}) {
@@ -542,10 +545,10 @@ TEST_F(SIEntryE2E, KilledAtAnyWriteAndRunAgainNoNumberIsDoubledOrLost) {
   }
   const fs::path once = dir_ / "once";
   apkill_test::CopyInstallation(base, once);
-  const suite_test::TracedRun clean = suite_test::RunHtaTraced(once, {}, kRoad, env, once / "CO01");
+  const suite_test::TracedRun clean = suite_test::RunHtaTraced(once, {}, kRoadWithoutGap, env, once / "CO01");
   ASSERT_EQ(clean.run.status, 0) << clean.run.errors;
   const auto want_one = apkill_test::FilesOf(once / "CO01");
-  ASSERT_EQ(suite_test::RunHta(once, {}, kRoad, env).status, 0);
+  ASSERT_EQ(suite_test::RunHta(once, {}, kRoadWithoutGap, env).status, 0);
   const auto want_two = apkill_test::FilesOf(once / "CO01");
   // The accepted header's rewrite: the second write of the header file
   // (its add is the first).
@@ -568,9 +571,9 @@ TEST_F(SIEntryE2E, KilledAtAnyWriteAndRunAgainNoNumberIsDoubledOrLost) {
     const std::size_t at = first + point;
     const fs::path copy = dir_ / "kill";
     apkill_test::CopyInstallation(base, copy);
-    const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, kRoad, env, copy / "CO01", at);
+    const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, kRoadWithoutGap, env, copy / "CO01", at);
     ASSERT_TRUE(killed.killed) << at;
-    const suite_test::HtaRun again = suite_test::RunHta(copy, {}, kRoad, env);
+    const suite_test::HtaRun again = suite_test::RunHta(copy, {}, kRoadWithoutGap, env);
     EXPECT_EQ(again.status, 0) << again.errors;
     const auto& want = at > accepted ? want_two : want_one;
     EXPECT_EQ(apkill_test::FirstDifference(want, apkill_test::FilesOf(copy / "CO01")), "")
@@ -578,6 +581,9 @@ TEST_F(SIEntryE2E, KilledAtAnyWriteAndRunAgainNoNumberIsDoubledOrLost) {
     ++tried;
   }
   std::printf("kill test: %zu writes, %zu kill points\n", clean.writes.size(), tried);
+  if (HasFailure()) {
+    for (std::size_t i = 0; i < clean.writes.size(); ++i) std::printf("write %zu: %s\n", i + 1, clean.writes[i].Kind().c_str());
+  }
 }
 
 }  // namespace
