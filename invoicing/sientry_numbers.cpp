@@ -23,7 +23,9 @@
 #include "invoicing/si_dialogs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "runtime/error_trap.h"
 #include "runtime/file_services.h"
@@ -47,6 +49,7 @@ constexpr std::string_view kJournalMark = "INVOICE ENTRY ";
 // records the finishing of a stopped entry holds).
 constexpr int kGiveBackGroup = 3;
 constexpr int kTakeGroup = 1;
+constexpr int kLockAttempts = 200;  // about a second
 
 std::string Six(std::string_view text) { return runtime::PaddedText(text, 6); }
 
@@ -143,7 +146,15 @@ bool LockOptions(SIState& si, int group, AROptions& options, std::int32_t& posit
   std::string record;
   missing = !Find(si, si.slot.Options, kAROptionsKey, record);
   if (missing) return false;
-  if (!runtime::RecordInUseCheck(si.rt, group)) return false;
+  // Another terminal holds the record only while it takes or gives back a
+  // number: wait a moment for it rather than give up at once.
+  bool locked = false;
+  for (int attempt = 0; attempt < kLockAttempts && !locked; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Select(si, si.slot.Options);
+    locked = runtime::RecordInUseCheck(si.rt, group);
+  }
+  if (!locked) return false;
   // Read again under the lock: what another terminal stored a moment ago.
   if (!Find(si, si.slot.Options, kAROptionsKey, record)) {
     missing = true;
@@ -219,6 +230,8 @@ bool TakeNextInvoiceNumber(SIState& si, EntryValues& v) {
   if (!LockOptions(si, kTakeGroup, options, position, missing)) {
     if (missing) {
       Tell(si, "003");
+    } else {
+      Tell(si, "", "The A/R options record is in use by another program.  Please try again later.");
     }
     runtime::ReleaseLockGroup(si.rt, kTakeGroup);
     return false;

@@ -350,6 +350,25 @@ TEST_F(SIEntryE2E, TwoTerminalsRacingOnOneTypedNumberNeverShareAHeader) {
   EXPECT_EQ(HeaderRecord(dir_, "005000"), theirs);
 }
 
+TEST_F(SIEntryE2E, OptionsHeldByAnotherProgramStopTheAddWithAMessageAndNothingWritten) {
+  const std::string options = OptionsRecord(dir_);
+  const std::string headers = suite_test::ReadWholeFile(Headers(dir_));
+  OtherTerminal other(dir_, "01", [](invoicing::SIState& si) {
+    std::string record;
+    if (shared::ReadRecordByKey(si.rt, si.slot.Options, "AR", record) != 0) return false;
+    si.rt.Files.FileSlot = static_cast<std::int16_t>(si.slot.Options);
+    return runtime::RecordInUseCheck(si.rt, 1);
+  });
+  Hta(kToAdd);
+  EXPECT_NE(ScreenWords(Screen()).find("The A/R options record is in use by another program."), std::string::npos)
+      << snapshots_;
+  Hta(kToAdd + "{Enter}");
+  EXPECT_NE(Screen().find("PROCESS OPTIONS"), std::string::npos) << snapshots_;
+  other.Release();
+  EXPECT_EQ(OptionsRecord(dir_), options);
+  EXPECT_EQ(suite_test::ReadWholeFile(Headers(dir_)), headers);
+}
+
 // The give-back of an abandoned invoice's number, with and without another
 // terminal taking numbers in between.
 TEST_F(SIEntryE2E, AnAbandonedNumberGoesBackOnlyWhenNoOtherTerminalTookOneSince) {
