@@ -343,10 +343,8 @@ class Entry {
           OpenExisting(id);
           break;
         }
-        const InvoiceHeader customer_part = v_.header;
         v_.header = NewInvoiceHeader(id, title_, si_.DocumentDate, v_.RunDateNumber);
         CopyCustomer(v_.header, v_.customer, true);
-        (void)customer_part;
         const HeaderAdd added = CreateInvoiceHeader(si_, v_);
         if (added == HeaderAdd::kOnFile) {
           Tell(si_, "069");

@@ -278,6 +278,26 @@ TEST_F(SIEntryE2E, ATemporaryCustomerIsRefusedOnARepeatingInvoice) {
   EXPECT_NE(Screen().find("cursor 6,16"), std::string::npos) << snapshots_;
 }
 
+TEST_F(SIEntryE2E, ARepeatingInvoiceIsAddedUnderItsCustomerAndID) {
+  // ACME, ID R1, ship to WEST, the schedule's fields as proposed, F10 and
+  // ACCEPT; then the same ID again is "069".
+  const std::string to_repeating = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}A";
+  ASSERT_EQ(Hta(to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}{F10}{Enter}{Esc}{F10}{F10}{F10}{F10}"), 0)
+      << stderr_ << snapshots_;
+  std::string record;
+  for (const auto& [key, r] : suite_test::Records(dir_ / "CO01/AR/SIRINV.D01", 1)) {
+    if (key == "CACME  R1    ") record = r;
+  }
+  ASSERT_FALSE(record.empty()) << snapshots_;
+  const invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader(record);
+  EXPECT_EQ(runtime::TrimRight(h.ShipToName), "ACME SUPPLY - WEST DEPOT");
+  EXPECT_EQ(h.Frequency, 'M');
+  EXPECT_EQ(h.Periods, 1);
+  EXPECT_EQ(h.Status, 'A');
+  Hta(to_repeating + "ACME{Enter}R1{Enter}");
+  EXPECT_NE(ScreenWords(Screen()).find("This repeating invoice is already on file."), std::string::npos) << snapshots_;
+}
+
 TEST_F(SIEntryE2E, UndoInTheShipToWindowWritesNothingAndAsksForTheShipToIdAgain) {
   const std::vector<std::string> before = KeysOf(dir_ / "CO01/AR/AR01SHIP.D01", 1);
   Hta(kToAdd + "ACME{Enter}DOCK{Enter}{Enter}DOCK NINE{F8}");
