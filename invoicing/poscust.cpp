@@ -371,7 +371,7 @@ std::int16_t EditPosCustomer(SIState& si, PosCustomerRecord& pos, std::int16_t m
   for (;;) {
     std::string accept = "Y";
     const std::string keys = mode == 0 ? "{0}" : "";
-    runtime::FieldListInput(rt, keys + "[W03M161401] Accept?(Y/N): <Y000001245>", {&accept});
+    runtime::FieldListInput(rt, keys + "[W03M1614] Accept?(Y/N): <Y000001245>", {&accept});
     if (rt.InputKeyCode == console::key::kF10 && mode == 0) {
       if (QuitWarning(rt)) return 1;
       continue;

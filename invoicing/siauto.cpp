@@ -137,6 +137,17 @@ runtime::FileSlotEntry& Slot(SIState& si, int slot) {
   return si.rt.Files.slots[static_cast<std::size_t>(slot)];
 }
 
+// The key-1 entry after (key, position) of `slot`, after other work moved
+// the slot's place.
+void NextEntry(SIState& si, int slot, const std::string& key, std::int32_t position) {
+  runtime::FileSlotEntry& s = Slot(si, slot);
+  s.SlotKeyNumber = 1;
+  s.SlotKey = key;
+  s.SlotRecordPos = position;
+  si.rt.Files.IsamOpCode = 2;
+  runtime::IsamOperation(si.rt);
+}
+
 // A failed file operation on `slot`: the file error, then the trap.
 void Check(SIState& si, int slot) {
   if (si.rt.StatusWord == 0) return;
@@ -362,12 +373,7 @@ class Processing {
         candidate = *number + 1;
         number = NextFreeNumber(candidate, range, [&](std::int32_t n) { return InUse(n); });
       }
-      Slot(si_, slot);
-      s.SlotKeyNumber = 1;
-      s.SlotKey = at_key;
-      s.SlotRecordPos = at_position;
-      rt_.Files.IsamOpCode = 2;
-      runtime::IsamOperation(rt_);
+      NextEntry(si_, slot, at_key, at_position);
     }
     rt_.StatusWord = 0;
     Totals();
@@ -455,12 +461,7 @@ class Processing {
         v.lines.push_back(EncodeInvoiceDetail(d));
         v.line_keys.push_back({d.Key1(), d.HasItemKey() ? d.Key2() : std::string()});
       }
-      Slot(si_, slot);
-      s.SlotKeyNumber = 1;
-      s.SlotKey = at_key;
-      s.SlotRecordPos = at_position;
-      rt_.Files.IsamOpCode = 2;
-      runtime::IsamOperation(rt_);
+      NextEntry(si_, slot, at_key, at_position);
     }
     rt_.StatusWord = 0;
 
@@ -777,12 +778,7 @@ void ListRepeatingInvoices(SIState& si) {
       if (rt.StatusWord != 0) stopped = true;
     }
     if (stopped) break;
-    Slot(si, slot);
-    s.SlotKeyNumber = 1;
-    s.SlotKey = at_key;
-    s.SlotRecordPos = at_position;
-    rt.Files.IsamOpCode = 2;
-    runtime::IsamOperation(rt);
+    NextEntry(si, slot, at_key, at_position);
   }
   rt.StatusWord = 0;
   runtime::ReportPrintLine(rt, "");

@@ -16,6 +16,8 @@ namespace shared {
 
 namespace {
 
+constexpr std::int16_t kDuplicateKey = 125;
+
 runtime::FileSlotEntry& Select(runtime::RunTimeShareBlock& rt, int slot) {
   rt.Files.FileSlot = static_cast<std::int16_t>(slot);
   return rt.Files.slots[static_cast<std::size_t>(slot)];
@@ -170,8 +172,22 @@ void AddKeys(runtime::RunTimeShareBlock& rt, int slot_number, std::span<const st
              std::int32_t position) {
   for (std::size_t k = 0; k < keys.size(); ++k) {
     if (keys[k].empty()) continue;
-    Select(rt, slot_number);
+    runtime::FileSlotEntry& slot = Select(rt, slot_number);
     runtime::KeyEntryInsert(rt, static_cast<std::int16_t>(k + 1), keys[k], position);
+    if (rt.StatusWord == kDuplicateKey) {
+      // A unique key that names this very record already was added by a
+      // stopped attempt: nothing is left to do.
+      const runtime::FileSlotEntry kept = slot;
+      slot.SlotKeyNumber = static_cast<std::int16_t>(k + 1);
+      slot.SlotKey = keys[k];
+      rt.Files.IsamOpCode = 1;
+      runtime::IsamOperation(rt);
+      const bool ours = rt.StatusWord == 0 && slot.SlotRecordPos == position;
+      slot.SlotKeyNumber = kept.SlotKeyNumber;
+      slot.SlotKey = kept.SlotKey;
+      slot.SlotRecordPos = kept.SlotRecordPos;
+      rt.StatusWord = ours ? 0 : kDuplicateKey;
+    }
     shared::ErrorReport(rt);
   }
 }

@@ -196,4 +196,90 @@ TEST_F(RepeatingInvoices, TheDueTemplatesBecomeCurrentInvoicesOnTheirDate) {
   suite_test::ExpectMatchesGolden(fs::path("siauto") / "control_report.txt", report);
 }
 
+// The restart number of the range is tested like any other: with the
+// next number at the end of the range and the restart number in use, the
+// numbers in use after it are skipped too, and no line lands on an invoice
+// that was there before.
+TEST_F(RepeatingInvoices, ARestartNumberInUseIsSkipped) {
+  suite_test::EditKeyedRecord(AR() / "ARCOMP.D01", "AR", [](std::string& r) {
+    r.replace(212, 6, "001999");  // next number
+    r.replace(224, 6, "001003");  // restart number, in use
+  });
+  const std::map<std::string, InvoiceHeader> before = Invoices();
+  const std::vector<InvoiceDetail> lines_of_1003 = Lines("001003");
+  EXPECT_EQ(Hta(kProcess + kLeave), 0) << stderr_;
+  const std::map<std::string, InvoiceHeader> made = Made(before, Invoices());
+  std::vector<std::string> numbers;
+  for (const auto& [number, h] : made) numbers.push_back(number);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"001008", "001009", "001010", "001011", "001999"}));
+  EXPECT_EQ(Invoices().at("001003").raw, before.at("001003").raw);
+  EXPECT_EQ(Lines("001003").size(), lines_of_1003.size());
+  EXPECT_EQ(Options().NextNumber, "001012");
+}
+
+// An item whose units pending exceed what is on hand has a negative
+// quantity available: the sale ships nothing, never a negative quantity.
+TEST_F(RepeatingInvoices, AnItemWithNegativeAvailabilityShipsNothing) {
+  suite_test::EditKeyedRecord(dir_ / "CO01/IN/IN01MST.D01", "PELEBULB-60W       ", [](std::string& r) {
+    shared::ItemMaster m = shared::DecodeItemMaster(r);
+    m.UnitsPending = 20;  // 4 on hand
+    r = shared::EncodeItemMaster(m);
+  });
+  EXPECT_EQ(Hta(kProcess + kLeave), 0) << stderr_;
+  const std::vector<InvoiceDetail> bulbs = Lines("001045");
+  ASSERT_FALSE(bulbs.empty()) << snapshots_;
+  EXPECT_EQ(bulbs[0].QuantityShipped, 0);
+  EXPECT_EQ(bulbs[0].Amount, 0);
+  EXPECT_EQ(Item("PELEBULB-60W").UnitsPending, 20);
+}
+
+// The processing killed from the menu at writes spread over the whole run
+// (journal, invoice headers and lines with their keys, items, templates,
+// customers, the options) and run again as the user would: every file ends
+// as after one uninterrupted run, each due template invoiced once.
+TEST_F(RepeatingInvoices, KilledAtAnyWriteAndRunAgainEndsInTheFilesOfOneRun) {
+  apkill_test::KillWindow window;
+  window.starts = [](const suite_test::TracedWrite& w) { return w.path.find("SIAUTO.J") != std::string::npos; };
+  const apkill_test::KillFigures figures =
+      apkill_test::ExpectRepeatable(dir_, "CO01", kProcess + kLeave, kProcess + kLeave, 6, window);
+  EXPECT_GT(figures.points, 10u);
+  EXPECT_EQ(figures.differing, 0u);
+}
+
+// The list of the active templates (the inactive one left out) with their
+// count, from the repeating invoice options.
+TEST_F(RepeatingInvoices, TheListShowsTheActiveTemplatesWithTheirCount) {
+  EXPECT_EQ(Hta(kToSIDuty1 + "N{Enter}RL{Enter}{Wait}" + kLeave + "{F10}"), 0) << stderr_;
+  const std::string list = Spooled();
+  EXPECT_EQ(suite_test::CountOf(list, "HOLD01"), 0u);
+  EXPECT_NE(list.find("Total Repeating Invoices =  7"), std::string::npos) << list;
+  suite_test::ExpectMatchesGolden(fs::path("siauto") / "repeating_list.txt", list);
+}
+
+// Leaving the processing before it starts (the output declined, Escape at
+// the invoice date) and a company without templates: the message, and
+// every file as it was.
+TEST_F(RepeatingInvoices, LeavingBeforeTheRunOrNoTemplatesChangesNoFile) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* words;
+  } cases[] = {
+      {"output declined", kToSIDuty1 + "Y{Enter}{Esc}", "INVOICE OPTIONS"},
+      {"Escape at the date", kToSIDuty1 + "Y{Enter}{Enter}{Esc}", "INVOICE OPTIONS"},
+      {"no templates", kToSIDuty1 + "Y{Enter}", "No Repeating Invoices have been set up."},
+  };
+  for (const Case& c : cases) {
+    if (std::string_view(c.what) == "no templates") {
+      for (const auto& [key, record] : suite_test::Records(AR() / "SIRINV.D01", 1)) {
+        suite_test::RemoveKeyedRecord(AR() / "SIRINV.D01", key);
+      }
+    }
+    const auto before = apkill_test::FilesOf(dir_ / "CO01");
+    Hta(c.keys);
+    EXPECT_NE(suite_test::ScreenWords(snapshots_).find(c.words), std::string::npos) << c.what << "\n" << snapshots_;
+    EXPECT_EQ(apkill_test::FirstDifference(before, apkill_test::FilesOf(dir_ / "CO01")), "") << c.what;
+  }
+}
+
 }  // namespace

@@ -299,6 +299,23 @@ std::vector<DemoRecord> OptionsRecords() {
   return out;
 }
 
+const DemoCustomer* CustomerOf(std::string_view id) {
+  for (const DemoCustomer& d : kCustomers) {
+    if (std::string_view(d.id) == id) return &d;
+  }
+  return &kCustomers[0];
+}
+
+// A header sold and shipped to the customer's own address.
+void SoldAndShipTo(invoicing::InvoiceHeader& h, const DemoCustomer& c) {
+  h.SoldToName = c.name;
+  h.SoldToAddress = {c.street, "", c.city};
+  h.SoldToZip = c.zip;
+  h.ShipToName = c.name;
+  h.ShipToAddress = {c.street, "", c.city};
+  h.ShipToZip = c.zip;
+}
+
 struct DemoLine {
   const char* type;
   const char* item;
@@ -335,10 +352,7 @@ void DemoInvoices(std::vector<DemoRecord>& headers, std::vector<DemoRecord>& det
       {"001007", 'I', 'A', "BALFWD", '5', {bolts, labour}},
   };
   for (const Invoice& v : invoices) {
-    const DemoCustomer* c = &kCustomers[0];
-    for (const DemoCustomer& d : kCustomers) {
-      if (std::string_view(d.id) == v.customer) c = &d;
-    }
+    const DemoCustomer* c = CustomerOf(v.customer);
     invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader("");
     h.Flag = 'C';
     h.Number = v.number;
@@ -346,12 +360,7 @@ void DemoInvoices(std::vector<DemoRecord>& headers, std::vector<DemoRecord>& det
     h.Printed = 'N';
     h.InvoiceDate = Day("03/10/26");
     h.CustomerId = v.customer;
-    h.SoldToName = c->name;
-    h.SoldToAddress = {c->street, "", c->city};
-    h.SoldToZip = c->zip;
-    h.ShipToName = c->name;
-    h.ShipToAddress = {c->street, "", c->city};
-    h.ShipToZip = c->zip;
+    SoldAndShipTo(h, *c);
     h.PONumber = std::string("PO-") + v.number;
     h.PODate = Day("03/05/26");
     h.ShipDate = Day("03/09/26");
@@ -440,21 +449,13 @@ void DemoTemplates(std::vector<DemoRecord>& headers, std::vector<DemoRecord>& de
       {"LATE01", "ACME", 'M', 5, 'A', "01/01/26", "03/01/26", "001031", {tape}},
   };
   for (const Template& v : templates) {
-    const DemoCustomer* c = &kCustomers[0];
-    for (const DemoCustomer& d : kCustomers) {
-      if (std::string_view(d.id) == v.customer) c = &d;
-    }
+    const DemoCustomer* c = CustomerOf(v.customer);
     invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader("");
     h.Flag = 'C';
     h.Number = v.id;
     h.InvoiceDate = Day(v.begins);
     h.CustomerId = v.customer;
-    h.SoldToName = c->name;
-    h.SoldToAddress = {c->street, "", c->city};
-    h.SoldToZip = c->zip;
-    h.ShipToName = c->name;
-    h.ShipToAddress = {c->street, "", c->city};
-    h.ShipToZip = c->zip;
+    SoldAndShipTo(h, *c);
     h.PONumber = "STANDING ORDER";
     h.ShippedVia = "OUR TRUCK";
     h.Salesman = "JAN";
