@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -296,6 +297,21 @@ TEST_F(SIEntryE2E, ARepeatingInvoiceIsAddedUnderItsCustomerAndID) {
   EXPECT_EQ(h.Status, 'A');
   Hta(to_repeating + "ACME{Enter}R1{Enter}");
   EXPECT_NE(ScreenWords(Screen()).find("This repeating invoice is already on file."), std::string::npos) << snapshots_;
+}
+
+TEST_F(SIEntryE2E, ACustomerAddedAtTheInvoiceGetsItsPointOfSaleRecordAndTheInvoiceGoesOn) {
+  // NEWCO is not on file: Yes to ADD?, a name, F10 and Accept; company 01
+  // has point of sale, so its window follows (accepted as proposed); then
+  // the new customer's invoice goes on to its header, accepted.
+  ASSERT_EQ(Hta(kToAdd + "NEWCO{Enter}Y{Enter}NEW COMPANY{F10}{Enter}{Enter}{F10}{Enter}{Enter}{Esc}{F10}{F10}{F10}"), 0)
+      << stderr_ << snapshots_;
+  const std::vector<std::string> pos = KeysOf(dir_ / "CO01/AR/AR01SUP.D01", 1);
+  EXPECT_NE(std::find(pos.begin(), pos.end(), "NEWCO "), pos.end()) << snapshots_;
+  const invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader(HeaderRecord(dir_, "001040"));
+  EXPECT_EQ(h.CustomerId, "NEWCO ") << snapshots_;
+  EXPECT_EQ(runtime::TrimRight(h.SoldToName), "NEW COMPANY");
+  EXPECT_EQ(runtime::TrimRight(h.ShipToName), "NEW COMPANY") << "no ship-to addresses: shipped to the sold-to address";
+  EXPECT_EQ(h.TaxCode, "001");
 }
 
 TEST_F(SIEntryE2E, UndoInTheShipToWindowWritesNothingAndAsksForTheShipToIdAgain) {
