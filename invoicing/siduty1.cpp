@@ -6,6 +6,7 @@
 #include "invoicing/arsilib.h"
 #include "invoicing/arsilib_switch.h"
 #include "invoicing/sicommon.h"
+#include "invoicing/sientry.h"
 #include "platform/console/keys.h"
 #include "runtime/chaining.h"
 #include "runtime/dates.h"
@@ -39,13 +40,7 @@ void Tell(SIState& si, std::string_view code, std::string_view text = {}) {
   rt.MessageCode.clear();
 }
 
-void NotYet(SIState& si, std::string_view step) {
-  Tell(si, "", "The step \"" + std::string(step) + "\" is not yet in this system.");
-}
-
-void InvoiceEntryNotYet(SIState& si, std::int16_t, std::string_view) { NotYet(si, "Invoice entry"); }
-
-constexpr SIDuty1Modules kDefaultModules = {InvoiceEntryNotYet, ProcessRepeatingInvoices, ListRepeatingInvoices,
+constexpr SIDuty1Modules kDefaultModules = {InvoiceEntry, ProcessRepeatingInvoices, ListRepeatingInvoices,
                                             AlignmentGuidePrompt};
 
 bool Leaving(std::int16_t key) { return key == console::key::kF10 || key == console::key::kShiftF10; }

@@ -133,16 +133,22 @@ TEST_F(SIFrameE2E, AnAlignmentGuideIsPrintedBeforeCurrentInvoicesAreEntered) {
 
 TEST_F(SIFrameE2E, EachProcessOptionReachesInvoiceEntryAndComesBack) {
   // Each option opens its set (cancel with the inventory options held
-  // exclusively), finds the tax records and calls invoice entry, which is
-  // not yet here and says so; then the process options come back.
-  for (const char* option : {"A", "E", "C"}) {
-    Hta(ToSITask("E") + kToProcessOptions + option);
-    EXPECT_NE(FirstWait("SIDUTY1.RTM").find("The step \"Invoice entry\" is not yet in this system."),
-              std::string::npos)
-        << option << "\n" << snapshots_;
+  // exclusively), finds the tax records and calls invoice entry: Add shows
+  // the next automatic number and asks for the customer, Edit and Cancel ask
+  // for the number; leaving it shows the process options again.
+  struct Case {
+    const char* option;
+    const char* caption;
+    const char* leave;
+  } cases[] = {{"A", "Add Inv.", "{Esc}"}, {"E", "Edit Inv.", "{Esc}"}, {"C", "Cancel Inv.", "{Esc}"}};
+  for (const Case& c : cases) {
+    Hta(ToSITask("E") + kToProcessOptions + c.option);
+    const std::string entry = FirstWait("SIDUTY1.RTM");
+    EXPECT_NE(entry.find(c.caption), std::string::npos) << c.option << "\n" << snapshots_;
+    EXPECT_NE(entry.find("CREDIT MEMO NUMBER.:"), std::string::npos) << c.option;
     EXPECT_EQ(snapshots_.find("not found"), std::string::npos) << "every file of the set is there";
-    Hta(ToSITask("E") + kToProcessOptions + option + "{Enter}");
-    EXPECT_NE(FirstWait("SIDUTY1.RTM").find("PROCESS OPTIONS"), std::string::npos) << option << "\n" << snapshots_;
+    Hta(ToSITask("E") + kToProcessOptions + c.option + c.leave);
+    EXPECT_NE(FirstWait("SIDUTY1.RTM").find("PROCESS OPTIONS"), std::string::npos) << c.option << "\n" << snapshots_;
   }
 }
 
@@ -163,7 +169,7 @@ TEST_F(SIFrameE2E, MissingSalesTaxRecordsSendTheUserToTheProgramSelections) {
       << snapshots_;
   Hta(ToSITask("E") + kToProcessOptions + "A{Enter}");
   EXPECT_NE(FirstWait("SIDUTY1.RTM").find("Invoicing Program Selections"), std::string::npos) << snapshots_;
-  EXPECT_EQ(snapshots_.find("is not yet in this system"), std::string::npos) << "invoice entry is not called";
+  EXPECT_EQ(snapshots_.find("Add Inv."), std::string::npos) << "invoice entry is not called";
 }
 
 TEST_F(SIFrameE2E, TasksOfTheSiblingProgramStartItAtOnce) {

@@ -189,8 +189,8 @@ std::vector<DemoRecord> Distributions() {
   return out;
 }
 
-// Invoice 001020 of ACME with its payment (the invoice's history), and an
-// open invoice of NEARLM.
+// Invoice 001020 of ACME with its payment (the invoice's history), an
+// open invoice of NEARLM, and one of NOPRNT under the next invoice number.
 std::vector<DemoRecord> Transactions() {
   const struct {
     const char* customer;
@@ -204,6 +204,9 @@ std::vector<DemoRecord> Transactions() {
       {"ACME", "001020", "010001", 1, 1500.00, "INVOICE", ' '},
       {"ACME", "001020", "020001", 2, -250.00, "CHECK 4411", 'C'},
       {"NEARLM", "001031", "010001", 1, 4900.00, "INVOICE", ' '},
+      // An invoice entered in A/R under the number invoice entry hands out
+      // next, not yet paid: a new invoice of this customer is questioned.
+      {"NOPRNT", "001040", "010001", 1, 320.00, "INVOICE", ' '},
   };
   std::vector<DemoRecord> out;
   for (const auto& r : kRecords) {
