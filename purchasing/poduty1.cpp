@@ -1,5 +1,6 @@
 #include "purchasing/poduty1.h"
 
+#include "purchasing/poentry.h"
 #include "purchasing/poframe.h"
 
 #include "runtime/chaining.h"
@@ -18,7 +19,7 @@ namespace {
 // The tasks of the processing group this program carries; their modules
 // come with their own work.
 constexpr POTaskEntry kTasks[] = {
-    {1, "Enter/Change Purchase Orders", nullptr},
+    {1, "Enter/Change Purchase Orders", EnterPurchaseOrders},
     {2, "Enter Receipts", nullptr},
     {3, "Update Inventory", nullptr},
 };

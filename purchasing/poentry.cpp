@@ -1,0 +1,437 @@
+#include "purchasing/poentry.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/console/keys.h"
+#include "purchasing/po_entry_files.h"
+#include "purchasing/po_entry_rules.h"
+#include "runtime/dates.h"
+#include "runtime/field_input.h"
+#include "runtime/file_table.h"
+#include "runtime/menu.h"
+#include "runtime/record_bytes.h"
+#include "runtime/screen_script.h"
+#include "runtime/share_block.h"
+#include "shared/in_records.h"
+
+namespace purchasing {
+
+namespace {
+
+namespace key = console::key;
+
+bool Special(int code) { return code != 0; }
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b);
+}
+
+bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// A yes/no question on row 20; true for yes. `left` := the special key.
+bool Ask(runtime::RunTimeShareBlock& rt, std::string_view question, std::string answer, int& left) {
+  rt.FieldCursor = 0;
+  runtime::FieldListInput(rt, "[M2001KL]" + std::string(question) + "[H]<Y00" + Two(static_cast<int>(question.size()) + 2) + "01>",
+                          {&answer});
+  left = rt.InputKeyCode;
+  runtime::ShowScript(rt, "[M2001K]<>");
+  return left == 0 && answer == "Y";
+}
+
+bool Accept(runtime::RunTimeShareBlock& rt, int& left) { return Ask(rt, "ACCEPT? (Y/N): ", "Y", left); }
+
+// The order in hand: its header, where it lies, and whether it is a new
+// order not yet saved.
+struct Order {
+  POHeader header;
+  std::int32_t at = 0;
+  bool unsaved = false;
+  bool automatic = false;
+};
+
+class Entry {
+ public:
+  explicit Entry(POState& po) : po_(po), rt_(po.rt) {}
+
+  void Run() {
+    int preselect = 1;
+    for (;;) {
+      runtime::ReleaseLockGroup(rt_, po_lock::kOrder);
+      if (OpenInventoryOptionsLock(po_, 2) == 0) {
+        ProgramSwitchPO(po_);
+        return;
+      }
+      runtime::ShowScript(rt_, "[C]<>");
+      rt_.MenuLines.fill("");
+      rt_.MenuLines[0] = "{  0*0}01Y" + Two(preselect) + "032032013560104AEXC<< SELECT FUNCTION >";
+      rt_.MenuLines[1] = "   A - Add A Purchase Order     <024>";
+      rt_.MenuLines[2] = "   E - Edit A Purchase Order    <024>";
+      rt_.MenuLines[3] = "   X - Cancel A Purchase Order  <024>";
+      rt_.MenuLines[4] = "   C - Close A Purchase Order   <024>";
+      std::int16_t choice = runtime::MenuShow(rt_);
+      const int last = rt_.LastKey;
+      runtime::MenuClose(rt_, choice);
+      if (choice < 1 || choice > 4) {
+        rt_.InputKeyCode = static_cast<std::int16_t>(last == key::kShiftF10 ? key::kShiftF10 : key::kF10);
+        ProgramSwitchPO(po_);
+        return;
+      }
+      function_ = static_cast<EntryFunction>(choice);
+      preselect = choice == 2 ? 2 : choice == 3 ? 3 : 1;
+      if (function_ == EntryFunction::kCancel || function_ == EntryFunction::kClose) {
+        ShowPOMessage(po_, "Cancelling and closing orders are not yet in this system.");
+        continue;
+      }
+      RunFunction();
+    }
+  }
+
+ private:
+  std::string Label() const {
+    switch (function_) {
+      case EntryFunction::kAdd: return " Add";
+      case EntryFunction::kEdit: return "Edit";
+      case EntryFunction::kCancel: return "Cancel";
+      default: return "Close";
+    }
+  }
+
+  void Titles() {
+    runtime::ShowScript(rt_, "[C]<>");
+    runtime::ShowScript(rt_, "[M0105KH]" + Label() + " Purchase Order<>");
+    runtime::ShowScript(rt_, "[M0150H]" + Label() + " Header Information[L]<>");
+    runtime::ShowScript(rt_, "[M0201KL]PURCHASE ORDER #.....: [M0301]VENDOR ID............: "
+                             "[M0401]PURCHASE ORDER DATE..: <>");
+  }
+
+  void Abandon() {
+    if (!order_.unsaved) return;
+    AbandonNewOrder(po_, order_.header.Number, order_.at, order_.automatic, [&](std::string_view what) {
+      ShowPOMessage(po_, std::string(what) +
+                             " in use by another program.  This record must be available to complete this transaction.",
+                    "", "03K][H]PRESS \x11\xc4\xc4\xd9 TO RETRY<I003601>");
+      return true;
+    });
+    order_.unsaved = false;
+  }
+
+  // The same function, order after order, until a special key in the
+  // number field.
+  void RunFunction() {
+    for (;;) {
+      Titles();
+      if (!TakeOrder()) {
+        Abandon();
+        return;
+      }
+      const Way way = Header();
+      if (way != Way::kSaved) {
+        Abandon();
+        if (way == Way::kToMenu) return;
+        continue;
+      }
+      Lines();
+    }
+  }
+
+  // The number field: an order reserved (add) or found and locked.
+  bool TakeOrder() {
+    const bool automatic = function_ == EntryFunction::kAdd && po_.POOptions[31] == 'Y';
+    for (;;) {
+      Abandon();
+      runtime::ReleaseLockGroup(rt_, po_lock::kOrder);
+      std::string number(6, ' ');
+      if (automatic) {
+        AutomaticNumber n;
+        const NumberOutcome got = TakeAutomaticNumber(po_, n);
+        if (got == NumberOutcome::kNoOptions) {
+          ShowPOMessage(po_, "", "006");
+          return false;
+        }
+        if (got == NumberOutcome::kInUse) return false;
+        number = OrderNumberText(n.number);
+        runtime::FieldListInput(rt_, "[H]<C022406025!", {&number});
+        if (!n.warning.empty()) {
+          ShowPOMessage(po_, "", n.warning);
+          if (rt_.InputKeyCode == key::kEscape) {
+            order_ = {NewOrderHeader(number, "", kNoDate, {}), 0, false, true};
+            GiveBackUnreserved(n.number);
+            return false;
+          }
+        }
+      } else {
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, std::string("[H]<C") + (function_ == EntryFunction::kAdd ? "" : "{2}") +
+                                         "022406025>", {&number});
+        if (Special(rt_.InputKeyCode)) return false;
+        if (Blank(number)) continue;
+        number = PONumber(Trim(number));
+        runtime::FieldListInput(rt_, "[H]<C022406025!", {&number});
+        if (InvalidCharacters(number, kPONumberAlphabet, 6) != 0) continue;
+      }
+      if (function_ == EntryFunction::kAdd) {
+        std::int32_t at = 0;
+        const std::int16_t s = ReserveOrderNumber(po_, number, at);
+        if (s == 125) {
+          ShowPOMessage(po_, "", "005");
+          if (automatic) continue;
+          continue;
+        }
+        if (s != 0) {
+          ShowPOMessage(po_, "", "010");
+          continue;
+        }
+        order_ = {DecodePOHeader(EncodePOHeader(NewOrderHeader(number, "", kNoDate, Defaults()))), at, true, automatic};
+        return true;
+      }
+      std::int32_t at = 0;
+      std::optional<POHeader> h = FindOrder(po_, number, at);
+      if (!h) {
+        ShowPOMessage(po_, "", "007");
+        continue;
+      }
+      if (!runtime::RecordInUseCheck(rt_, po_lock::kOrder)) continue;
+      if (const std::string_view refusal = StatusRefusal(function_, h->Status); !refusal.empty()) {
+        ShowPOMessage(po_, "", refusal);
+        continue;
+      }
+      order_ = {*h, at, false, false};
+      runtime::FieldListInput(rt_, "[H]<A032406D042408!", {&order_.header.VendorId, &order_.header.OrderDate});
+      return true;
+    }
+  }
+
+  // An automatic number left before its placeholder was written.
+  void GiveBackUnreserved(std::int32_t number) {
+    std::int32_t unused = 0;
+    if (ReserveOrderNumber(po_, OrderNumberText(number), unused) == 0) {
+      order_.at = unused;
+      order_.unsaved = true;
+      Abandon();
+    }
+  }
+
+  NewOrderDefaults Defaults() const {
+    return {po_.POOptions, po_.CompanyName, {po_.CompanyAddress1, po_.CompanyAddress2, po_.CompanyAddress3}};
+  }
+
+  bool VendorExists(const std::string& id) {
+    runtime::FileSlotEntry& s = rt_.Files.slots[po_slot::kVendors];
+    rt_.Files.FileSlot = po_slot::kVendors;
+    s.SlotKeyNumber = 1;
+    s.SlotKey = runtime::PaddedText(id, 6);
+    rt_.Files.IsamOpCode = 1;
+    runtime::IsamOperation(rt_);
+    return rt_.StatusWord == 0;
+  }
+
+  enum class Way { kSaved, kToNumber, kToMenu };
+
+  // Vendor, date and the header fields, then the save.
+  Way Header() {
+    POHeader& h = order_.header;
+    if (function_ == EntryFunction::kAdd) {
+      for (;;) {
+        runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+        std::string vendor = h.VendorId;
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[H]<A{2}032406026>", {&vendor});
+        if (rt_.InputKeyCode == key::function_key(2)) continue;
+        if (Special(rt_.InputKeyCode)) return order_.automatic ? Way::kToMenu : Way::kToNumber;
+        if (Blank(vendor)) continue;
+        if (!VendorExists(vendor)) {
+          ShowPOMessage(po_, "", "023");
+          continue;
+        }
+        h.VendorId = runtime::PaddedText(vendor, 6);
+        break;
+      }
+      h.OrderDate = runtime::DateFromText(po_.RunDate).value_or(kNoDate);
+    }
+    if (!VendorExists(h.VendorId)) {
+      ShowPOMessage(po_, "", "023");
+      return Way::kToNumber;
+    }
+    if (!runtime::RecordInUseCheck(rt_, po_lock::kVendor)) return Way::kToNumber;
+    rt_.FieldCursor = 0;
+    runtime::FieldListInput(rt_, "[H]<D042408027>", {&h.OrderDate});
+    if (Special(rt_.InputKeyCode)) return Way::kToNumber;
+    ShowVendor();
+    const bool viewing = h.Status == po_status::kClosed || po_.POOptions[19] == 'N';
+    std::array<runtime::FieldRef, 13> refs = {&h.ShipToName,     &h.ShipToAddress[0], &h.ShipToAddress[1],
+                                              &h.ShipToAddress[2], &h.ShipToPostalCode, &h.ConfirmTo,
+                                              &h.Purchaser,      &h.PurchaserPhone,   &h.FOB,
+                                              &h.ShipVia,        &cert_,              &h.Terms,
+                                              &h.ReceiveBy};
+    cert_ = std::string(1, h.CertificationRequired);
+    const std::string list = "A074525A084525A094525A104525A114510A132430A142430A152420A162415A172415Y182401A176115B186108";
+    std::string script;
+    for (std::size_t f = 0; f < 13; ++f) {
+      static constexpr int kHelp[] = {28, 29, 29, 29, 30, 31, 32, 33, 34, 35, 87, 36, 37};
+      const std::string item = list.substr(f * 7, 7);
+      script += item + (kHelp[f] < 100 ? "0" : "") + Two(kHelp[f]);
+    }
+    if (viewing && function_ == EntryFunction::kEdit) {
+      runtime::FieldListInput(rt_, "[H]<" + script + "!", refs);
+      int left = 0;
+      Ask(rt_, "Cannot make changes or deletions -- Press Enter to continue... ", "Y", left);
+      return Way::kToNumber;
+    }
+    if (function_ == EntryFunction::kEdit) runtime::FieldListInput(rt_, "[H]<" + script + "!", refs);
+    for (;;) {
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<" + script + ">", refs);
+      if (Special(rt_.InputKeyCode) && rt_.InputKeyCode != key::kF10) return Way::kToNumber;
+      int left = 0;
+      if (Accept(rt_, left)) break;
+      if (Special(left)) return Way::kToNumber;
+    }
+    h.CertificationRequired = cert_.empty() ? 'N' : cert_[0];
+    if (SaveOrderHeader(po_, h, order_.at, order_.unsaved) != 0) {
+      ShowPOMessage(po_, "", "010");
+      return Way::kToNumber;
+    }
+    order_.unsaved = false;
+    return Way::kSaved;
+  }
+
+  void ShowVendor() {
+    runtime::FileSlotEntry& s = rt_.Files.slots[po_slot::kVendors];
+    runtime::RecordRead(rt_);
+    const runtime::RecordReader v(s.SlotRecord);
+    std::string name = v.Text(7, 25), a1 = v.Text(32, 25), a2 = v.Text(57, 25), a3 = v.Text(82, 25);
+    runtime::ShowScript(rt_, "[M0243L]AMOUNT ORDERED.......: [M0343L]AMOUNT RECEIVED......: "
+                             "[M0443L]AMOUNT BACK-ORDERED..: <>");
+    runtime::FieldListInput(rt_, "[H]<Q026614Q036614Q046614!",
+                            {&order_.header.AmountOrdered, &order_.header.AmountReceived,
+                             &order_.header.AmountBackOrdered});
+    runtime::FieldListInput(rt_, "[H]<A071725A081725A091725A101725!", {&name, &a1, &a2, &a3});
+  }
+
+  // Adding lines, three to a screen, until F10 in the type field; then the
+  // miscellaneous-costs question.
+  void Lines() {
+    double q = 0, c = 0;
+    int row = 8;
+    runtime::ShowScript(rt_, "[M0701K][M0801K][M0901K][M1001K][M1101K][M1201K][M1301K][M1401K][M1501K][M1601K]"
+                             "[M1701K][M1801K]<>");
+    for (;;) {
+      POLine line;
+      std::string type = " ", item(18, ' ');
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<C{ 5 0}" + Two(row) + "0401041>", {&type});
+      if (Special(rt_.InputKeyCode)) break;
+      if (type != "P" && type != "S") continue;
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<C" + Two(row) + "0618042>", {&item});
+      if (Special(rt_.InputKeyCode)) continue;
+      if (Blank(item)) continue;
+      line.Item = runtime::PaddedText(type + item, 19);
+      line.Stocked = 'N';
+      line.Ratio = 1;
+      if (po_.InventoryInterfaced()) {
+        runtime::FileSlotEntry& s = rt_.Files.slots[po_slot::kItems];
+        rt_.Files.FileSlot = po_slot::kItems;
+        s.SlotKeyNumber = 1;
+        s.SlotKey = line.Item;
+        rt_.Files.IsamOpCode = 1;
+        runtime::IsamOperation(rt_);
+        if (rt_.StatusWord == 0) {
+          if (!runtime::RecordInUseCheck(rt_, po_lock::kItem)) continue;
+          runtime::RecordRead(rt_);
+          const shared::ItemMaster m = shared::DecodeItemMaster(s.SlotRecord);
+          line.Stocked = 'Y';
+          line.Description = m.Description;
+          line.VendorItemNumber = m.VendorItemNumber;
+          line.ReceivingUnit = m.ReceivingUnit;
+          line.SellingUnit = m.SellingUnit;
+          line.Ratio = m.ConversionFactor;
+          q = m.ReorderQuantity;
+          c = m.ConversionFactor * m.CurrentCost;
+        } else {
+          int left = 0;
+          if (!Ask(rt_, "Treat This Item As A Non-Stock Item? (Y/N): ", "Y", left)) {
+            if (left == 0) ShowPOMessage(po_, "", "055");
+            continue;
+          }
+        }
+      }
+      if (!LineFields(line, row, q, c)) continue;
+      line.QuantityOrdered = q;
+      line.UnitCost = c;
+      const std::int16_t s = AddOrderLine(po_, order_.header, order_.at, line, [&](std::string_view what) {
+        int left = 0;
+        ShowPOMessage(po_, std::string(what) + " is being updated by another program.");
+        return Ask(rt_, "RETRY - Y/N: ", "Y", left);
+      });
+      runtime::ReleaseLockGroup(rt_, po_lock::kItem);
+      if (s != 0) {
+        ShowPOMessage(po_, "", "010");
+        continue;
+      }
+      runtime::FieldListInput(rt_, "[H]<Q026614Q036614Q046614!",
+                              {&order_.header.AmountOrdered, &order_.header.AmountReceived,
+                               &order_.header.AmountBackOrdered});
+      row = row == 16 ? 8 : row + 4;
+      if (row == 8) runtime::ShowScript(rt_, "[M0801K][M0901K][M1001K][M1101K][M1201K][M1301K][M1401K][M1501K]"
+                                             "[M1601K][M1701K][M1801K]<>");
+    }
+    int left = 0;
+    Ask(rt_, " Do You Want To Enter Any Miscellaneous Costs? (Y/N): ", "N", left);
+  }
+
+  // The fields of a line at `row`, its ACCEPT. False: the line is dropped.
+  bool LineFields(POLine& line, int row, double& q, double& c) {
+    double ratio = line.Ratio;
+    const std::string r0 = Two(row), r1 = Two(row + 1), r2 = Two(row + 2);
+    for (;;) {
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<A" + r1 + "0620047A" + r2 + "0610048Q" + r0 + "2611043V" + r0 +
+                                       "3814049C" + r1 + "2804044C" + r1 + "3304044Q" + r1 + "3811113A" + r2 +
+                                       "1820114>",
+                              {&line.Description, &line.VendorItemNumber, &q, &c, &line.ReceivingUnit,
+                               &line.SellingUnit, &ratio, &line.Comment});
+      if (rt_.InputKeyCode == key::kEscape) return false;
+      if (Blank(line.VendorItemNumber)) {
+        ShowPOMessage(po_, "", "062");
+        continue;
+      }
+      if (q <= 0) {
+        ShowPOMessage(po_, "", "019");
+        continue;
+      }
+      if (c <= 0) {
+        ShowPOMessage(po_, "", "020");
+        continue;
+      }
+      if (ratio <= 0) {
+        ShowPOMessage(po_, "", "052");
+        continue;
+      }
+      double total = LineTotal(q, c);
+      runtime::FieldListInput(rt_, "[H]<Q" + r0 + "5314!", {&total});
+      int left = 0;
+      if (Accept(rt_, left)) break;
+      if (Special(left)) return false;
+    }
+    line.Ratio = static_cast<float>(ratio);
+    return true;
+  }
+
+  POState& po_;
+  runtime::RunTimeShareBlock& rt_;
+  EntryFunction function_ = EntryFunction::kAdd;
+  Order order_;
+  std::string cert_;
+};
+
+}  // namespace
+
+void EnterPurchaseOrders(POState& po) { Entry(po).Run(); }
+
+}  // namespace purchasing
