@@ -57,6 +57,7 @@ NewOrderDefaults DefaultsOf(const POState& po) {
 }
 
 void RemovePlaceholder(runtime::RunTimeShareBlock& rt, std::string_view number, std::int32_t position) {
+  if (position == 0) return;
   runtime::FileSlotEntry& s = Slot(rt, po_slot::kHeaders);
   runtime::KeyEntryRemove(rt, 1, PONumber(number), position);
   if (rt.StatusWord == 0) runtime::RecordDeleteAt(rt, s.SlotHandle, position);

@@ -63,7 +63,8 @@ std::int16_t ReserveOrderNumber(POState& po, std::string_view number, std::int32
 
 // Abandons a new order not yet saved: its placeholder goes, and with
 // automatic numbers the number goes back into the options while nobody has
-// taken the one after it. `retry` is asked while the options record is held
+// taken the one after it (`position` 0: a number left before its
+// placeholder was written, which only goes back). `retry` is asked while the options record is held
 // elsewhere (false: the number stays used). False: the options record is
 // missing ("006").
 bool AbandonNewOrder(POState& po, std::string_view number, std::int32_t position, bool automatic,

@@ -109,14 +109,19 @@ class Entry {
                              "[M0401]PURCHASE ORDER DATE..: <>");
   }
 
-  void Abandon() {
-    if (!order_.unsaved) return;
-    AbandonNewOrder(po_, order_.header.Number, order_.at, order_.automatic, [&](std::string_view what) {
+  // Asked while another terminal holds the options record.
+  LockRetry Retry() {
+    return [&](std::string_view what) {
       ShowPOMessage(po_, std::string(what) +
                              " in use by another program.  This record must be available to complete this transaction.",
                     "", "03K][H]PRESS \x11\xc4\xc4\xd9 TO RETRY<I003601>");
       return true;
-    });
+    };
+  }
+
+  void Abandon() {
+    if (!order_.unsaved) return;
+    AbandonNewOrder(po_, order_.header.Number, order_.at, order_.automatic, Retry());
     order_.unsaved = false;
   }
 
@@ -158,9 +163,9 @@ class Entry {
         runtime::FieldListInput(rt_, "[H]<C022406025!", {&number});
         if (!n.warning.empty()) {
           ShowPOMessage(po_, "", n.warning);
-          if (rt_.InputKeyCode == key::kEscape) {
-            order_ = {NewOrderHeader(number, "", kNoDate, {}), 0, false, true};
-            GiveBackUnreserved(n.number);
+          if (rt_.InputKeyCode != 0) {
+            // Left at the warning: nothing reserved, the number goes back.
+            AbandonNewOrder(po_, number, 0, true, Retry());
             return false;
           }
         }
@@ -203,16 +208,6 @@ class Entry {
       order_ = {*h, at, false, false};
       runtime::FieldListInput(rt_, "[H]<A032406D042408!", {&order_.header.VendorId, &order_.header.OrderDate});
       return true;
-    }
-  }
-
-  // An automatic number left before its placeholder was written.
-  void GiveBackUnreserved(std::int32_t number) {
-    std::int32_t unused = 0;
-    if (ReserveOrderNumber(po_, OrderNumberText(number), unused) == 0) {
-      order_.at = unused;
-      order_.unsaved = true;
-      Abandon();
     }
   }
 

@@ -43,8 +43,11 @@ class POEntryFromTheMenu : public suite_test::APDemoTest {
     double acme_on_order = 0;
     float hammer_on_order = 0;
     std::int32_t next = 0;
+    std::size_t modified = 0, order_lines = 0;
+    double bright_on_order = 0;
+    float bulb_on_order = 0;
   };
-  Files Read() {
+  Files Read(const std::string& number = "1008") {
     runtime::RunTimeShareBlock rt;
     POState po(rt);
     Files f;
@@ -60,7 +63,12 @@ class POEntryFromTheMenu : public suite_test::APDemoTest {
       runtime::RecordRead(rt);
       return s.SlotRecord;
     };
-    f.header = DecodePOHeader(record(po_slot::kHeaders, "  1008"));
+    f.header = DecodePOHeader(record(po_slot::kHeaders, PONumber(number)));
+    f.modified = suite_test::KeysUnder(rt, po_slot::kHeaders, 3, "M").size();
+    f.order_lines = suite_test::KeysUnder(rt, po_slot::kLines, 1, PONumber(number)).size();
+    f.bright_on_order = runtime::RecordReader(record(po_slot::kVendors, "BRIGHT")).Double(269);
+    f.bulb_on_order =
+        shared::DecodeItemMaster(record(po_slot::kItems, runtime::PaddedText("PELEBULB-60W", 19))).UnitsOnOrder;
     f.header_keys2 = suite_test::KeysUnder(rt, po_slot::kHeaders, 2, "ACME01");
     f.lines = suite_test::KeysUnder(rt, po_slot::kLines, 3, "P");
     f.acme_on_order = runtime::RecordReader(record(po_slot::kVendors, "ACME01")).Double(269);
@@ -95,6 +103,24 @@ TEST_F(POEntryFromTheMenu, Order1008ForACME01WithAStockedAndANonStockLine) {
   EXPECT_DOUBLE_EQ(after.acme_on_order, before.acme_on_order + 3 * 1.005 + 50.00);
   EXPECT_FLOAT_EQ(after.hammer_on_order, before.hammer_on_order + 3);
   EXPECT_EQ(after.next, 1009) << "1009 was taken and given back";
+}
+
+TEST_F(POEntryFromTheMenu, ALineAddedToPrintedOrder1002MarksItModified) {
+  const Files before = Read("1002");
+  ASSERT_EQ(before.header.PrintMark, 'P');
+  std::string keys = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}AE";
+  keys += "1002{Enter}{Enter}" + HeaderAsProposed();
+  keys += "P{Enter}ELEBULB-60W{Enter}{Enter}{Enter}4{Enter}2.40{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  keys += "{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+  ASSERT_EQ(Hta(keys), 0) << stderr_;
+  const Files after = Read("1002");
+  EXPECT_EQ(after.header.Status, 'M') << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.header.PrintMark, 'N');
+  EXPECT_EQ(after.modified, before.modified + 1) << "key 3 moved from N to M";
+  EXPECT_EQ(after.order_lines, before.order_lines + 1);
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, before.header.AmountOrdered + 9.60);
+  EXPECT_DOUBLE_EQ(after.bright_on_order, before.bright_on_order + 4 * 2.40);
+  EXPECT_FLOAT_EQ(after.bulb_on_order, before.bulb_on_order + 4);
 }
 
 }  // namespace
