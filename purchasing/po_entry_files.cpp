@@ -1,7 +1,11 @@
 #include "purchasing/po_entry_files.h"
 
 #include <algorithm>
+#include <sstream>
+#include <vector>
 
+#include "payables/ap_restart.h"
+#include "purchasing/po_posting.h"
 #include "purchasing/pocommon.h"
 #include "runtime/file_table.h"
 #include "runtime/record_bytes.h"
@@ -130,14 +134,23 @@ bool AbandonNewOrder(POState& po, std::string_view number, std::int32_t position
 }
 
 std::int16_t SaveOrderHeader(POState& po, POHeader& header, std::int32_t position, bool first_save) {
-  runtime::RunTimeShareBlock& rt = po.rt;
   if (first_save) header.FirstReceiveBy = header.ReceiveBy;
-  if (Rewrite(rt, po_slot::kHeaders, position, EncodePOHeader(header)) != 0) return rt.StatusWord;
-  if (!first_save) return 0;
-  runtime::KeyEntryInsert(rt, 2, runtime::PaddedText(header.VendorId, 6), position);
-  if (rt.StatusWord != 0) return rt.StatusWord;
-  runtime::KeyEntryInsert(rt, 3, std::string(1, header.Status), position);
-  return rt.StatusWord;
+  if (!first_save) {
+    // A header taken as it stood is not written again.
+    runtime::FileSlotEntry& s = Slot(po.rt, po_slot::kHeaders);
+    std::string stored;
+    runtime::RecordReadAt(po.rt, s.SlotHandle, position, 0, stored);
+    if (po.rt.StatusWord == 0 && stored == EncodePOHeader(header)) return 0;
+  }
+  Posting p;
+  p.order_at = position;
+  p.Put(po_slot::kHeaders, position, EncodePOHeader(header));
+  if (first_save) {
+    p.Key(po_slot::kHeaders, true, 2, runtime::PaddedText(header.VendorId, 6), position);
+    p.Key(po_slot::kHeaders, true, 3, std::string(1, header.Status), position);
+  }
+  Post(po, std::move(p), OrderLinesOf(po, {}), {});
+  return 0;
 }
 
 std::optional<POHeader> FindOrder(POState& po, std::string_view number, std::int32_t& position) {
@@ -147,6 +160,170 @@ std::optional<POHeader> FindOrder(POState& po, std::string_view number, std::int
   runtime::RecordRead(rt);
   if (rt.StatusWord != 0) return std::nullopt;
   return DecodePOHeader(Slot(rt, po_slot::kHeaders).SlotRecord);
+}
+
+namespace {
+
+constexpr std::size_t kItemOnOrderAt = 272;  // item master, a single (selling units)
+
+// The item of a stocked line and the order's vendor, held under their locks
+// and read afresh: what another terminal wrote to them since counts.
+struct Parties {
+  bool stocked = false;
+  std::int32_t item_at = 0;
+  shared::ItemMaster item;
+  bool vendor_found = false;
+  std::int32_t vendor_at = 0;
+  double vendor_on_order = 0;
+};
+
+std::int16_t HoldParties(POState& po, const POLine& line, bool stocked, const LockRetry& retry, Parties& held) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  held.stocked = stocked;
+  if (stocked) {
+    const std::int16_t s =
+        LockAndRead(rt, po_slot::kItems, line.Key3(), po_lock::kItem, retry, "Inventory Item " + line.Item,
+                    held.item_at);
+    if (s != 0) return s;
+    held.item = shared::DecodeItemMaster(Slot(rt, po_slot::kItems).SlotRecord);
+  }
+  const std::string vendor = runtime::PaddedText(line.VendorId, 6);
+  const std::int16_t vs =
+      LockAndRead(rt, po_slot::kVendors, vendor, po_lock::kVendor, retry, "Vendor " + vendor, held.vendor_at);
+  if (vs == 5) return vs;
+  held.vendor_found = vs == 0;
+  if (held.vendor_found) held.vendor_on_order = runtime::RecordReader(Slot(rt, po_slot::kVendors).SlotRecord).Double(kVendorOnOrderAt);
+  rt.StatusWord = 0;
+  return 0;
+}
+
+RunningAmounts AmountsOf(const POHeader& header, const Parties& held) {
+  RunningAmounts a;
+  a.ordered = header.AmountOrdered;
+  a.received = header.AmountReceived;
+  a.back_ordered = header.AmountBackOrdered;
+  a.item_on_order = held.item.UnitsOnOrder;
+  a.vendor_on_order = held.vendor_on_order;
+  return a;
+}
+
+void PartySteps(Posting& p, const Parties& held, const RunningAmounts& a) {
+  if (held.stocked) {
+    p.Quantity(po_slot::kItems, held.item_at, kItemOnOrderAt, po_lock::kItem, held.item.UnitsOnOrder,
+               static_cast<float>(a.item_on_order));
+  }
+  if (held.vendor_found) {
+    p.Amount(po_slot::kVendors, held.vendor_at, kVendorOnOrderAt, po_lock::kVendor, held.vendor_on_order,
+             a.vendor_on_order);
+  }
+}
+
+// The header rewritten with `a`; a printed order becomes modified, its
+// key-3 entry following the status letter.
+void HeaderSteps(Posting& p, POHeader& header, std::int32_t at, const RunningAmounts& a) {
+  header.AmountOrdered = a.ordered;
+  header.AmountReceived = a.received;
+  header.AmountBackOrdered = a.back_ordered;
+  const char old_status = header.Status;
+  const bool moved = MarkLinesChanged(header);
+  p.Put(po_slot::kHeaders, at, EncodePOHeader(header));
+  if (moved) {
+    p.Key(po_slot::kHeaders, false, 3, std::string(1, old_status), at);
+    p.Key(po_slot::kHeaders, true, 3, std::string(1, header.Status), at);
+  }
+}
+
+void StatusSteps(Posting& p, POHeader& header, std::int32_t at, char status) {
+  const char old_status = header.Status;
+  header.Status = status;
+  p.Key(po_slot::kHeaders, false, 3, std::string(1, old_status), at);
+  p.Key(po_slot::kHeaders, true, 3, std::string(1, status), at);
+  p.Put(po_slot::kHeaders, at, EncodePOHeader(header));
+}
+
+void LineRemovalSteps(Posting& p, const std::string& record, std::int32_t at) {
+  const POLine line = DecodePOLine(record);
+  p.Key(po_slot::kLines, false, 1, line.Key1(), at);
+  p.Key(po_slot::kLines, false, 2, line.Key2(), at);
+  p.Key(po_slot::kLines, false, 3, line.Key3(), at);
+  p.DeleteLine(at, record);
+}
+
+std::string ReadLine(runtime::RunTimeShareBlock& rt, std::int32_t at) {
+  runtime::FileSlotEntry& s = Slot(rt, po_slot::kLines);
+  std::string record;
+  runtime::RecordReadAt(rt, s.SlotHandle, at, 0, record);
+  return rt.StatusWord == 0 ? record : std::string();
+}
+
+// The positions of the order's lines of state "I" and "O", in key-1 order.
+std::vector<std::int32_t> CurrentLines(runtime::RunTimeShareBlock& rt, const std::string& number) {
+  std::vector<std::int32_t> out;
+  runtime::FileSlotEntry& s = Slot(rt, po_slot::kLines);
+  s.SlotKeyNumber = 1;
+  s.SlotKey = number + "I";
+  rt.Files.IsamOpCode = 1;  // first key at or after
+  runtime::IsamOperation(rt);
+  while (rt.StatusWord == 0 || rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kKeyChanged) {
+    if (s.SlotKey.size() < 7 || s.SlotKey.substr(0, 6) != number) break;
+    if (s.SlotKey[6] != line_state::kReceived && s.SlotKey[6] != line_state::kOpen) break;
+    out.push_back(s.SlotRecordPos);
+    rt.Files.IsamOpCode = 2;  // next
+    runtime::IsamOperation(rt);
+  }
+  rt.StatusWord = 0;
+  return out;
+}
+
+std::string LinesToTake(const char* what, const std::vector<std::int32_t>& positions) {
+  if (positions.empty()) return {};
+  std::string then = what;
+  for (std::int32_t at : positions) then += " " + std::to_string(at);
+  return then;
+}
+
+// What the open value of an order is taken back by: the amount back-ordered
+// once receipts have started, else ordered less received; at least 0.
+double OpenValue(const POHeader& h) {
+  return std::max(0.0, h.AmountBackOrdered > 0 ? h.AmountBackOrdered : h.AmountOrdered - h.AmountReceived);
+}
+
+}  // namespace
+
+NextLines OrderLinesOf(POState& po, const LockRetry& retry) {
+  return [&po, retry](POState&, const std::string& then) {
+    runtime::RunTimeShareBlock& rt = po.rt;
+    std::istringstream in(then);
+    std::string what;
+    std::int32_t at = 0;
+    in >> what >> at;
+    Posting p;
+    std::string rest;
+    for (std::int32_t next = 0; in >> next;) rest += " " + std::to_string(next);
+    p.then = rest.empty() ? "" : what + rest;
+    const std::string record = ReadLine(rt, at);
+    if (record.empty() || static_cast<unsigned char>(record[0]) == 255) return p;
+    const POLine line = DecodePOLine(record);
+    if (!line.Current()) return p;
+    if (what == "cancel") {
+      POLine copy = line;
+      copy.State = line_state::kCancelled;
+      payables::Appender lines(rt, po_slot::kLines);
+      p.AddLine(lines.Next(), EncodePOLine(copy));
+      if (line.State == line_state::kOpen) LineRemovalSteps(p, record, at);
+    }
+    if (line.Stocked == 'Y' && po.InventoryInterfaced()) {
+      std::int32_t item_at = 0;
+      if (LockAndRead(rt, po_slot::kItems, line.Key3(), po_lock::kItem, retry, "Inventory Item " + line.Item,
+                      item_at) == 0) {
+        const shared::ItemMaster item = shared::DecodeItemMaster(Slot(rt, po_slot::kItems).SlotRecord);
+        const double open = std::max(0.0, (line.QuantityOrdered - line.QuantityReceived) * line.Ratio);
+        p.Quantity(po_slot::kItems, item_at, kItemOnOrderAt, po_lock::kItem, item.UnitsOnOrder,
+                   static_cast<float>(std::max(0.0, item.UnitsOnOrder - open)));
+      }
+    }
+    return p;
+  };
 }
 
 std::int16_t AddOrderLine(POState& po, POHeader& header, std::int32_t header_at, POLine line, const LockRetry& retry) {
@@ -160,54 +337,103 @@ std::int16_t AddOrderLine(POState& po, POHeader& header, std::int32_t header_at,
   line.FirstUnitCost = line.UnitCost;
   if (!stocked) line.Ratio = line.Stocked == 'Y' ? line.Ratio : 1;
 
-  // The item and the vendor are held, and read afresh, before anything is
-  // written: what another terminal wrote to them since counts.
-  std::int32_t item_at = 0, vendor_at = 0;
-  std::string item_record, vendor_record;
-  if (stocked) {
-    const std::int16_t s = LockAndRead(rt, po_slot::kItems, line.Key3(), po_lock::kItem, retry, line.Item, item_at);
-    if (s != 0) return s;
-    item_record = Slot(rt, po_slot::kItems).SlotRecord;
-  }
-  const std::int16_t vs = LockAndRead(rt, po_slot::kVendors, line.VendorId, po_lock::kVendor, retry,
-                                      "Vendor " + line.VendorId, vendor_at);
-  if (vs == 5) return vs;
-  const bool vendor_found = vs == 0;
-  if (vendor_found) vendor_record = Slot(rt, po_slot::kVendors).SlotRecord;
-
-  RunningAmounts a;
-  a.ordered = header.AmountOrdered;
-  a.received = header.AmountReceived;
-  a.back_ordered = header.AmountBackOrdered;
-  shared::ItemMaster item;
-  if (stocked) {
-    item = shared::DecodeItemMaster(item_record);
-    a.item_on_order = item.UnitsOnOrder;
-  }
-  if (vendor_found) a.vendor_on_order = runtime::RecordReader(vendor_record).Double(kVendorOnOrderAt);
-  a = AfterAdd(a, line.QuantityOrdered, line.UnitCost, line.Ratio, stocked);
-
-  if (const std::int16_t s = AddLineRecord(rt, EncodePOLine(line)); s != 0) return s;
-  if (stocked) {
-    item.UnitsOnOrder = static_cast<float>(a.item_on_order);
-    if (Rewrite(rt, po_slot::kItems, item_at, shared::EncodeItemMaster(item)) != 0) return rt.StatusWord;
-  }
-  if (vendor_found) {
-    runtime::RecordWriter w(vendor_record);
-    w.Double(kVendorOnOrderAt, a.vendor_on_order);
-    if (Rewrite(rt, po_slot::kVendors, vendor_at, w.Done()) != 0) return rt.StatusWord;
-  }
-  header.AmountOrdered = a.ordered;
-  header.AmountBackOrdered = a.back_ordered;
-  const char old_status = header.Status;
-  const bool moved = MarkLinesChanged(header);
-  if (Rewrite(rt, po_slot::kHeaders, header_at, EncodePOHeader(header)) != 0) return rt.StatusWord;
-  if (moved) {
-    runtime::KeyEntryRemove(rt, 3, std::string(1, old_status), header_at);
-    runtime::KeyEntryInsert(rt, 3, std::string(1, header.Status), header_at);
-    if (rt.StatusWord != 0) return rt.StatusWord;
-  }
+  Parties held;
+  if (const std::int16_t s = HoldParties(po, line, stocked, retry, held); s != 0) return s;
+  const RunningAmounts a = AfterAdd(AmountsOf(header, held), line.QuantityOrdered, line.UnitCost, line.Ratio, stocked);
+  Posting p;
+  p.order_at = header_at;
+  payables::Appender lines(rt, po_slot::kLines);
+  p.AddLine(lines.Next(), EncodePOLine(line));
+  PartySteps(p, held, a);
+  HeaderSteps(p, header, header_at, a);
+  Post(po, std::move(p), OrderLinesOf(po, retry), retry);
   return 0;
+}
+
+std::int16_t EditOrderLine(POState& po, POHeader& header, std::int32_t header_at, std::int32_t line_at,
+                           const POLine& changed, const LockRetry& retry) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  const std::string record = ReadLine(rt, line_at);
+  if (record.empty()) return 101;
+  const POLine before = DecodePOLine(record);
+  if (before.State != line_state::kOpen) return kLineReceived;
+  const bool stocked = before.Stocked == 'Y' && po.InventoryInterfaced();
+  Parties held;
+  if (const std::int16_t s = HoldParties(po, before, stocked, retry, held); s != 0) return s;
+  POLine after = changed;
+  after.State = before.State;
+  after.Number = before.Number;
+  after.Item = before.Item;
+  after.Stocked = before.Stocked;
+  after.VendorId = before.VendorId;
+  after.PrintMark = before.PrintMark;
+  after.FirstQuantity = before.FirstQuantity;
+  after.FirstUnitCost = before.FirstUnitCost;
+  after.ReceiptUnitCost = before.ReceiptUnitCost;
+  after.QuantityReceived = before.QuantityReceived;
+  after.Field125 = before.Field125;
+  after.QuantityPosted = before.QuantityPosted;
+  const RunningAmounts a = AfterEdit(AmountsOf(header, held), before.QuantityOrdered, before.UnitCost,
+                                     after.QuantityOrdered, after.UnitCost, before.QuantityReceived,
+                                     before.Ratio, stocked);
+  Posting p;
+  p.order_at = header_at;
+  p.Put(po_slot::kLines, line_at, EncodePOLine(after));
+  PartySteps(p, held, a);
+  HeaderSteps(p, header, header_at, a);
+  Post(po, std::move(p), OrderLinesOf(po, retry), retry);
+  return 0;
+}
+
+std::int16_t DeleteOrderLine(POState& po, POHeader& header, std::int32_t header_at, std::int32_t line_at,
+                             const LockRetry& retry) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  const std::string record = ReadLine(rt, line_at);
+  if (record.empty()) return 101;
+  const POLine line = DecodePOLine(record);
+  if (line.State != line_state::kOpen) return kLineReceived;
+  const bool stocked = line.Stocked == 'Y' && po.InventoryInterfaced();
+  Parties held;
+  if (const std::int16_t s = HoldParties(po, line, stocked, retry, held); s != 0) return s;
+  const RunningAmounts a = AfterDelete(AmountsOf(header, held), line.QuantityOrdered, line.UnitCost,
+                                       line.QuantityReceived, line.Ratio, stocked);
+  Posting p;
+  p.order_at = header_at;
+  LineRemovalSteps(p, record, line_at);
+  PartySteps(p, held, a);
+  HeaderSteps(p, header, header_at, a);
+  Post(po, std::move(p), OrderLinesOf(po, retry), retry);
+  return 0;
+}
+
+std::vector<std::int32_t> OrderLinePositions(POState& po, std::string_view number) {
+  return CurrentLines(po.rt, PONumber(number));
+}
+
+std::int16_t EndOrder(POState& po, POHeader& header, std::int32_t header_at, char status, const LockRetry& retry) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  POLine vendor_only;
+  vendor_only.VendorId = header.VendorId;
+  Parties held;
+  if (const std::int16_t s = HoldParties(po, vendor_only, false, retry, held); s != 0) return s;
+  RunningAmounts a;
+  a.vendor_on_order = std::max(0.0, held.vendor_on_order - OpenValue(header));
+  Posting p;
+  p.order_at = header_at;
+  StatusSteps(p, header, header_at, status);
+  PartySteps(p, held, a);
+  p.then = LinesToTake(status == po_status::kCancelled ? "cancel" : "close", CurrentLines(rt, PONumber(header.Number)));
+  Post(po, std::move(p), OrderLinesOf(po, retry), retry);
+  runtime::ReleaseLockGroup(rt, po_lock::kItem);
+  return 0;
+}
+
+std::int16_t CancelOrder(POState& po, POHeader& header, std::int32_t header_at, const LockRetry& retry) {
+  return EndOrder(po, header, header_at, po_status::kCancelled, retry);
+}
+
+std::int16_t CloseOrder(POState& po, POHeader& header, std::int32_t header_at, const LockRetry& retry) {
+  return EndOrder(po, header, header_at, po_status::kClosed, retry);
 }
 
 }  // namespace purchasing

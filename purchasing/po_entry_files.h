@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "purchasing/po_entry_rules.h"
 #include "purchasing/po_records.h"
@@ -30,6 +31,7 @@
 namespace purchasing {
 
 struct POState;
+struct Posting;
 
 namespace po_slot {
 inline constexpr int kOptions = 2;
@@ -78,13 +80,48 @@ std::int16_t SaveOrderHeader(POState& po, POHeader& header, std::int32_t positio
 // Finds order `number` (right-aligned) by key 1: its header and position.
 std::optional<POHeader> FindOrder(POState& po, std::string_view number, std::int32_t& position);
 
-// Adds `line` (state "O") to the order whose header is at `header_at`,
-// keeping the header's amounts, the vendor's amount on order and, for an
-// inventory line, the item's quantity on order in step (the header's
-// status and key 3 move when a printed order is changed). 0 added; another
-// status: nothing counted (the line is not written either when its item or
-// vendor could not be locked).
+// The postings below are decided whole under the locks of the order, its
+// vendor and its items, then written through the terminal's PO entry
+// journal (po_posting.h): a stop at any write is finished when PO entry
+// next starts. The header at `header_at` is held by the caller; `header`
+// is its record and leaves with what was written.
+
+// A line of state "I" waits for the inventory update: it cannot be changed
+// or deleted before the update has posted it.
+inline constexpr std::int16_t kLineReceived = -2;
+
+// Adds `line` (state "O") to the order, keeping the header's amounts, the
+// vendor's amount on order and, for an inventory line, the item's quantity
+// on order in step (the header's status and key 3 move when a printed
+// order is changed). 0 added; another status: nothing written (the item
+// or vendor could not be locked).
 std::int16_t AddOrderLine(POState& po, POHeader& header, std::int32_t header_at, POLine line, const LockRetry& retry);
+
+// The line at `line_at` takes the description, vendor item number,
+// quantity, unit cost, units, ratio and comment of `changed`; the amounts
+// move by the difference. kLineReceived: the line is not open.
+std::int16_t EditOrderLine(POState& po, POHeader& header, std::int32_t header_at, std::int32_t line_at,
+                           const POLine& changed, const LockRetry& retry);
+
+// Deletes the line at `line_at` (its three key entries and the record),
+// taking its open value back. kLineReceived: the line is not open.
+std::int16_t DeleteOrderLine(POState& po, POHeader& header, std::int32_t header_at, std::int32_t line_at,
+                             const LockRetry& retry);
+
+// The order's lines of state "I" and "O", in key-1 order ("I" first).
+std::vector<std::int32_t> OrderLinePositions(POState& po, std::string_view number);
+
+// Ends the order with `status` ("V" cancel, "C" close): key 3 follows the
+// status, the vendor's amount on order falls by the open value (at least
+// 0), each inventory line's item by its open quantity times its ratio
+// (at least 0); a cancel copies every current line as state "Z" and
+// deletes its open lines, keeping received ones for the inventory update.
+std::int16_t EndOrder(POState& po, POHeader& header, std::int32_t header_at, char status, const LockRetry& retry);
+std::int16_t CancelOrder(POState& po, POHeader& header, std::int32_t header_at, const LockRetry& retry);
+std::int16_t CloseOrder(POState& po, POHeader& header, std::int32_t header_at, const LockRetry& retry);
+
+// How a posting over an order's lines takes its next line (po_posting.h).
+std::function<Posting(POState&, const std::string&)> OrderLinesOf(POState& po, const LockRetry& retry);
 
 }  // namespace purchasing
 

@@ -6,6 +6,7 @@
 #include "platform/console/keys.h"
 #include "purchasing/po_entry_files.h"
 #include "purchasing/po_entry_rules.h"
+#include "purchasing/po_posting.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
@@ -59,6 +60,9 @@ class Entry {
   explicit Entry(POState& po) : po_(po), rt_(po.rt) {}
 
   void Run() {
+    // A posting this terminal left stopped is finished before anything
+    // else is read.
+    FinishPosting(po_, OrderLinesOf(po_, Retry()), Retry());
     int preselect = 1;
     for (;;) {
       runtime::ReleaseLockGroup(rt_, po_lock::kOrder);
