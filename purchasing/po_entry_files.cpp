@@ -282,12 +282,6 @@ std::string LinesToTake(const char* what, const std::vector<std::int32_t>& posit
   return then;
 }
 
-// What the open value of an order is taken back by: the amount back-ordered
-// once receipts have started, else ordered less received; at least 0.
-double OpenValue(const POHeader& h) {
-  return std::max(0.0, h.AmountBackOrdered > 0 ? h.AmountBackOrdered : h.AmountOrdered - h.AmountReceived);
-}
-
 }  // namespace
 
 NextLines OrderLinesOf(POState& po, const LockRetry& retry) {
@@ -406,6 +400,12 @@ std::int16_t DeleteOrderLine(POState& po, POHeader& header, std::int32_t header_
   return 0;
 }
 
+std::optional<POLine> ReadOrderLine(POState& po, std::int32_t at) {
+  const std::string record = ReadLine(po.rt, at);
+  if (record.empty() || static_cast<unsigned char>(record[0]) == 255) return std::nullopt;
+  return DecodePOLine(record);
+}
+
 std::vector<std::int32_t> OrderLinePositions(POState& po, std::string_view number) {
   return CurrentLines(po.rt, PONumber(number));
 }
@@ -417,7 +417,7 @@ std::int16_t EndOrder(POState& po, POHeader& header, std::int32_t header_at, cha
   Parties held;
   if (const std::int16_t s = HoldParties(po, vendor_only, false, retry, held); s != 0) return s;
   RunningAmounts a;
-  a.vendor_on_order = std::max(0.0, held.vendor_on_order - OpenValue(header));
+  a.vendor_on_order = std::max(0.0, held.vendor_on_order - header.OpenValue());
   Posting p;
   p.order_at = header_at;
   StatusSteps(p, header, header_at, status);

@@ -108,6 +108,9 @@ std::int16_t EditOrderLine(POState& po, POHeader& header, std::int32_t header_at
 std::int16_t DeleteOrderLine(POState& po, POHeader& header, std::int32_t header_at, std::int32_t line_at,
                              const LockRetry& retry);
 
+// The line at `at` (none when it was deleted).
+std::optional<POLine> ReadOrderLine(POState& po, std::int32_t at);
+
 // The order's lines of state "I" and "O", in key-1 order ("I" first).
 std::vector<std::int32_t> OrderLinePositions(POState& po, std::string_view number);
 

@@ -87,8 +87,14 @@ class Entry {
       }
       function_ = static_cast<EntryFunction>(choice);
       preselect = choice == 2 ? 2 : choice == 3 ? 3 : 1;
-      if (function_ == EntryFunction::kCancel || function_ == EntryFunction::kClose) {
-        ShowPOMessage(po_, "Cancelling and closing orders are not yet in this system.");
+      if (function_ == EntryFunction::kCancel && po_.POOptions[19] == 'N') {
+        ShowPOMessage(po_, "", "076");
+        continue;
+      }
+      // Cancel and close hold the inventory options in the locked form, so
+      // that the inventory update cannot run meanwhile.
+      if ((function_ == EntryFunction::kCancel || function_ == EntryFunction::kClose) &&
+          OpenInventoryOptionsLock(po_, 1) == 0) {
         continue;
       }
       RunFunction();
@@ -137,6 +143,10 @@ class Entry {
       if (!TakeOrder()) {
         Abandon();
         return;
+      }
+      if (function_ == EntryFunction::kCancel || function_ == EntryFunction::kClose) {
+        EndTheOrder();
+        continue;
       }
       const Way way = Header();
       if (way != Way::kSaved) {
@@ -262,19 +272,9 @@ class Entry {
     if (Special(rt_.InputKeyCode)) return Way::kToNumber;
     ShowVendor();
     const bool viewing = h.Status == po_status::kClosed || po_.POOptions[19] == 'N';
-    std::array<runtime::FieldRef, 13> refs = {&h.ShipToName,     &h.ShipToAddress[0], &h.ShipToAddress[1],
-                                              &h.ShipToAddress[2], &h.ShipToPostalCode, &h.ConfirmTo,
-                                              &h.Purchaser,      &h.PurchaserPhone,   &h.FOB,
-                                              &h.ShipVia,        &cert_,              &h.Terms,
-                                              &h.ReceiveBy};
     cert_ = std::string(1, h.CertificationRequired);
-    const std::string list = "A074525A084525A094525A104525A114510A132430A142430A152420A162415A172415Y182401A176115B186108";
-    std::string script;
-    for (std::size_t f = 0; f < 13; ++f) {
-      static constexpr int kHelp[] = {28, 29, 29, 29, 30, 31, 32, 33, 34, 35, 87, 36, 37};
-      const std::string item = list.substr(f * 7, 7);
-      script += item + (kHelp[f] < 100 ? "0" : "") + Two(kHelp[f]);
-    }
+    const std::string script = HeaderFieldScript();
+    std::array<runtime::FieldRef, 13> refs = HeaderFields();
     if (viewing && function_ == EntryFunction::kEdit) {
       runtime::FieldListInput(rt_, "[H]<" + script + "!", refs);
       int left = 0;
@@ -297,6 +297,89 @@ class Entry {
     }
     order_.unsaved = false;
     return Way::kSaved;
+  }
+
+  // The 13 header fields as one field list (their script without its
+  // closing character) and the values they edit.
+  static std::string HeaderFieldScript() {
+    const std::string list = "A074525A084525A094525A104525A114510A132430A142430A152420A162415A172415Y182401A176115B186108";
+    std::string script;
+    for (std::size_t f = 0; f < 13; ++f) {
+      static constexpr int kHelp[] = {28, 29, 29, 29, 30, 31, 32, 33, 34, 35, 87, 36, 37};
+      script += list.substr(f * 7, 7) + "0" + Two(kHelp[f]);
+    }
+    return script;
+  }
+  std::array<runtime::FieldRef, 13> HeaderFields() {
+    POHeader& h = order_.header;
+    return {&h.ShipToName, &h.ShipToAddress[0], &h.ShipToAddress[1], &h.ShipToAddress[2], &h.ShipToPostalCode,
+            &h.ConfirmTo,  &h.Purchaser,        &h.PurchaserPhone,   &h.FOB,              &h.ShipVia,
+            &cert_,        &h.Terms,            &h.ReceiveBy};
+  }
+
+  // Asked while another program holds an item a line needs.
+  LockRetry ItemRetry() {
+    return [&](std::string_view what) {
+      int left = 0;
+      ShowPOMessage(po_, std::string(what) + " is being updated by another program.");
+      return Ask(rt_, "RETRY - Y/N: ", "Y", left);
+    };
+  }
+
+  // Cancel or close of the order in hand: the order shown, the question,
+  // the checks, then the posting.
+  void EndTheOrder() {
+    POHeader& h = order_.header;
+    const bool cancel = function_ == EntryFunction::kCancel;
+    if (!VendorExists(h.VendorId)) {
+      ShowPOMessage(po_, "", "009");
+      return;
+    }
+    ShowVendor();
+    cert_ = std::string(1, h.CertificationRequired);
+    std::array<runtime::FieldRef, 13> refs = HeaderFields();
+    runtime::FieldListInput(rt_, "[H]<" + HeaderFieldScript() + "!", refs);
+    int left = 0;
+    if (!Ask(rt_, cancel ? "CANCEL THIS PURCHASE ORDER? (Y/N): " : "CLOSE THIS PURCHASE ORDER? (Y/N): ", "N", left)) {
+      return;
+    }
+    if (h.AmountUnsettled > 0) {
+      if (!cancel) {
+        ShowPOMessage(po_, "", "082");
+        return;
+      }
+      ShowPOMessage(po_, "", "080");
+      if (!Ask(rt_, "CONTINUE - Y/N: ", "N", left)) return;
+    }
+    if (!cancel && !ClosingAllowed()) return;
+    if (cancel) runtime::ShowScript(rt_, "[M2001KH]  Please wait...Processing Order Cancellation.<>");
+    if ((cancel ? CancelOrder : CloseOrder)(po_, h, order_.at, ItemRetry()) != 0) {
+      ShowPOMessage(po_, "", "010");
+      return;
+    }
+    runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+  }
+
+  // The close's check pass: a received line still waiting for the
+  // inventory update stops the close ("079"), whatever was answered about
+  // lines not fully received ("081", asked once).
+  bool ClosingAllowed() {
+    bool asked = false;
+    for (const std::int32_t at : OrderLinePositions(po_, order_.header.Number)) {
+      const std::optional<POLine> line = ReadOrderLine(po_, at);
+      if (!line) continue;
+      if (line->State == line_state::kReceived && po_.InventoryInterfaced()) {
+        ShowPOMessage(po_, "", "079");
+        return false;
+      }
+      if (!asked && line->QuantityOrdered > line->QuantityReceived) {
+        asked = true;
+        int left = 0;
+        ShowPOMessage(po_, "", "081");
+        if (!Ask(rt_, "Do you want to close this Purchase Order anyway? (Y/N): ", "N", left)) return false;
+      }
+    }
+    return true;
   }
 
   void ShowVendor() {

@@ -75,4 +75,12 @@ TEST_F(POEntryKillTest, TheFirstSaveOfANewOrderKilledAtAnyWriteIsFinishedOnce) {
   apkill_test::ExpectRepeatable(dir_, "CO01", keys, again, 3, window);
 }
 
+// Order 1001 cancelled: its status and key 3, ACME01's amount on order,
+// then line after line a "Z" copy, the open line removed and its item's
+// quantity on order taken back.
+TEST_F(POEntryKillTest, CancellingAnOrderKilledAtAnyWriteIsFinishedOnce) {
+  const std::string keys = kToEntry + "X1001{Enter}Y{Enter}{Esc}" + kLeave;
+  apkill_test::ExpectRepeatable(dir_, "CO01", keys, kAgain, 3, AfterTheJournal());
+}
+
 }  // namespace

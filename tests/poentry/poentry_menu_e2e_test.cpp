@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,9 @@ class POEntryFromTheMenu : public suite_test::APDemoTest {
     double acme_on_order = 0;
     float hammer_on_order = 0;
     std::int32_t next = 0;
-    std::size_t modified = 0, order_lines = 0;
+    std::size_t modified = 0, order_lines = 0, cancelled = 0, closed = 0;
+    std::vector<std::string> open_lines, cancelled_lines, received_lines;
+    float tape_on_order = 0;
     double bright_on_order = 0;
     float bulb_on_order = 0;
   };
@@ -75,6 +79,13 @@ class POEntryFromTheMenu : public suite_test::APDemoTest {
     f.hammer_on_order =
         shared::DecodeItemMaster(record(po_slot::kItems, runtime::PaddedText("PHDWHAMMER-16OZ", 19))).UnitsOnOrder;
     f.next = ReadOrderNumbering(record(po_slot::kOptions, "PO")).next;
+    f.cancelled = suite_test::KeysUnder(rt, po_slot::kHeaders, 3, "V").size();
+    f.closed = suite_test::KeysUnder(rt, po_slot::kHeaders, 3, "C").size();
+    f.open_lines = suite_test::KeysUnder(rt, po_slot::kLines, 1, PONumber(number) + "O");
+    f.cancelled_lines = suite_test::KeysUnder(rt, po_slot::kLines, 1, PONumber(number) + "Z");
+    f.received_lines = suite_test::KeysUnder(rt, po_slot::kLines, 1, PONumber(number) + "I");
+    f.tape_on_order =
+        shared::DecodeItemMaster(record(po_slot::kItems, runtime::PaddedText("PHDWTAPE-25FT", 19))).UnitsOnOrder;
     runtime::CloseFiles(rt);
     return f;
   }
@@ -121,6 +132,79 @@ TEST_F(POEntryFromTheMenu, ALineAddedToPrintedOrder1002MarksItModified) {
   EXPECT_DOUBLE_EQ(after.header.AmountOrdered, before.header.AmountOrdered + 9.60);
   EXPECT_DOUBLE_EQ(after.bright_on_order, before.bright_on_order + 4 * 2.40);
   EXPECT_FLOAT_EQ(after.bulb_on_order, before.bulb_on_order + 4);
+}
+
+// Company 01, run date 03/15/26, module PO, task A: the function menu.
+std::string ToFunctions() { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}A"; }
+
+TEST_F(POEntryFromTheMenu, Cancelling1001KeepsZCopiesAndTakesBackWhatWasOnOrder) {
+  const Files before = Read("1001");
+  ASSERT_EQ(before.open_lines.size(), 3u);
+  // The cancel question answered yes; the next number field left.
+  ASSERT_EQ(Hta(ToFunctions() + "X1001{Enter}Y{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const Files after = Read("1001");
+  EXPECT_EQ(after.header.Status, 'V') << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.cancelled, before.cancelled + 1) << "key 3 follows the status";
+  EXPECT_TRUE(after.open_lines.empty());
+  EXPECT_EQ(after.cancelled_lines.size(), 3u);
+  // 6 hammers at 8.50, 10 tapes at 6.25 and the non-stock organizer: the
+  // order's 143.40 leaves ACME01's amount on order, never below 0.
+  EXPECT_DOUBLE_EQ(after.acme_on_order, std::max(0.0, before.acme_on_order - 143.40));
+  EXPECT_FLOAT_EQ(after.hammer_on_order, std::max(0.0f, before.hammer_on_order - 6));
+  EXPECT_FLOAT_EQ(after.tape_on_order, std::max(0.0f, before.tape_on_order - 10));
+}
+
+// Order 1003's unsettled received amount set to `unsettled` (the demo
+// holds 135.00 not yet posted to A/P).
+void SetUnsettled(const std::filesystem::path& dir, const std::string& number, double unsettled) {
+  runtime::RunTimeShareBlock rt;
+  POState po(rt);
+  ASSERT_EQ(suite_test::OpenPOEntryFiles(dir, po), "");
+  std::int32_t at = 0;
+  std::optional<POHeader> h = FindOrder(po, number, at);
+  ASSERT_TRUE(h);
+  h->AmountUnsettled = unsettled;
+  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kHeaders];
+  runtime::RecordWriteAt(rt, s.SlotHandle, at, EncodePOHeader(*h));
+  ASSERT_EQ(rt.StatusWord, 0);
+  runtime::CloseFiles(rt);
+}
+
+// Closes that are refused leave the order as it was: goods received but
+// not settled with A/P ("082"), and received goods still waiting for the
+// inventory update ("079"), whatever is answered about lines not received
+// in full.
+TEST_F(POEntryFromTheMenu, ClosingOrder1003IsRefusedWhileItsReceiptsAreNotPosted) {
+  struct Case {
+    double unsettled;
+    const char* words;
+  } cases[] = {
+      {135.00, "It cannot be closed yet."},
+      {0.0, "Received goods must be posted to Inventory before the Purchase Order can be closed."},
+  };
+  for (const Case& c : cases) {
+    SetUnsettled(dir_, "1003", c.unsettled);
+    const Files before = Read("1003");
+    // The script ends at the refusal, so that its screen is snapshotted;
+    // the session then ends on the keys of a used-up script.
+    Hta(ToFunctions() + "C1003{Enter}Y{Enter}");
+    const Files after = Read("1003");
+    EXPECT_NE(suite_test::ScreenWords(snapshots_).find(c.words), std::string::npos) << c.unsettled;
+    EXPECT_EQ(after.header.Status, before.header.Status);
+    EXPECT_EQ(after.closed, before.closed);
+    EXPECT_EQ(after.received_lines.size(), 1u);
+  }
+}
+
+TEST_F(POEntryFromTheMenu, ClosingPrintedOrder1002AfterYesToNotReceivedInFull) {
+  const Files before = Read("1002");
+  ASSERT_EQ(Hta(ToFunctions() + "C1002{Enter}Y{Enter}{Enter}Y{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const Files after = Read("1002");
+  EXPECT_EQ(after.header.Status, 'C') << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.closed, before.closed + 1);
+  EXPECT_EQ(after.order_lines, before.order_lines) << "a close keeps the lines";
+  EXPECT_DOUBLE_EQ(after.bright_on_order, std::max(0.0, before.bright_on_order - 192.40));
+  EXPECT_FLOAT_EQ(after.bulb_on_order, std::max(0.0f, before.bulb_on_order - 6));
 }
 
 }  // namespace
