@@ -282,10 +282,99 @@ std::string LinesToTake(const char* what, const std::vector<std::int32_t>& posit
   return then;
 }
 
+ReorderPoint PointOf(const shared::ItemMaster& m) {
+  ReorderPoint p;
+  p.available = static_cast<double>(m.BeginningQuantity) + m.Period.Received + m.Period.Returned + m.Period.Adjusted -
+                m.Period.Sold - m.Period.Components - m.UnitsPending;
+  p.level = m.ReorderLevel;
+  p.quantity = m.ReorderQuantity;
+  p.on_order = m.UnitsOnOrder;
+  return p;
+}
+
+// The steps of an automatic order's line for the item at `item_at`,
+// decided from the item as it is now (none when it no longer needs
+// ordering).
+void AutomaticLine(POState& po, std::int32_t order_at, std::int32_t item_at, const LockRetry& retry, Posting& p) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  runtime::FileSlotEntry& items = Slot(rt, po_slot::kItems);
+  std::string item_record;
+  runtime::RecordReadAt(rt, items.SlotHandle, item_at, 0, item_record);
+  if (rt.StatusWord != 0 || item_record.empty() || static_cast<unsigned char>(item_record[0]) == 255) return;
+  std::string header_record;
+  runtime::RecordReadAt(rt, Slot(rt, po_slot::kHeaders).SlotHandle, order_at, 0, header_record);
+  if (rt.StatusWord != 0) return;
+  POHeader header = DecodePOHeader(header_record);
+  POLine line;
+  line.Item = item_record.substr(0, shared::kItemKeyLength);
+  line.VendorId = runtime::PaddedText(header.VendorId, 6);
+  Parties held;
+  if (HoldParties(po, line, true, retry, held) != 0) return;
+  const shared::ItemMaster& m = held.item;
+  const double units = UnitsToReorder(PointOf(m));
+  if (units <= 0) return;
+  const double ratio = m.ConversionFactor > 0 ? m.ConversionFactor : 1;
+  line.State = line_state::kOpen;
+  line.Number = PONumber(header.Number);
+  line.PrintMark = 'N';
+  line.Description = m.Description;
+  line.Stocked = 'Y';
+  line.VendorItemNumber = m.VendorItemNumber;
+  line.ReceivingUnit = m.ReceivingUnit;
+  line.SellingUnit = m.SellingUnit;
+  line.Ratio = static_cast<float>(ratio);
+  line.QuantityOrdered = line.FirstQuantity = units / ratio;
+  line.UnitCost = line.FirstUnitCost = ratio * m.CurrentCost;
+  const RunningAmounts a = AfterAdd(AmountsOf(header, held), line.QuantityOrdered, line.UnitCost, ratio, true);
+  payables::Appender lines(rt, po_slot::kLines);
+  p.AddLine(lines.Next(), EncodePOLine(line));
+  PartySteps(p, held, a);
+  HeaderSteps(p, header, order_at, a);
+}
+
 }  // namespace
 
+std::vector<std::int32_t> ItemsToReorder(POState& po, std::string_view vendor) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  std::vector<std::int32_t> out;
+  const std::string id = runtime::PaddedText(vendor, 6);
+  runtime::FileSlotEntry& s = Slot(rt, po_slot::kItems);
+  s.SlotKeyNumber = 2;
+  s.SlotKey = id;
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  while ((rt.StatusWord == 0 || rt.StatusWord == runtime::kNotExact || rt.StatusWord == runtime::kKeyChanged) &&
+         s.SlotKey.substr(0, 6) == id) {
+    const std::int32_t at = s.SlotRecordPos;
+    runtime::RecordRead(rt);
+    if (rt.StatusWord == 0 && UnitsToReorder(PointOf(shared::DecodeItemMaster(s.SlotRecord))) > 0) out.push_back(at);
+    Slot(rt, po_slot::kItems).SlotRecordPos = at;
+    rt.Files.IsamOpCode = 2;
+    runtime::IsamOperation(rt);
+  }
+  rt.StatusWord = 0;
+  s.SlotKeyNumber = 1;
+  return out;
+}
+
+void PostAutomaticOrder(POState& po, POHeader& header, std::int32_t header_at, const std::vector<std::int32_t>& items,
+                        const LockRetry& retry) {
+  header.FirstReceiveBy = header.ReceiveBy;
+  header.Status = po_status::kNew;
+  Posting p;
+  p.order_at = header_at;
+  p.Put(po_slot::kHeaders, header_at, EncodePOHeader(header));
+  p.Key(po_slot::kHeaders, true, 2, runtime::PaddedText(header.VendorId, 6), header_at);
+  p.Key(po_slot::kHeaders, true, 3, std::string(1, header.Status), header_at);
+  p.then = LinesToTake("auto", items);
+  Post(po, std::move(p), OrderLinesOf(po, retry), retry);
+  runtime::ReleaseLockGroup(po.rt, po_lock::kItem);
+  std::int32_t at = 0;
+  if (std::optional<POHeader> saved = FindOrder(po, header.Number, at)) header = *saved;
+}
+
 NextLines OrderLinesOf(POState& po, const LockRetry& retry) {
-  return [&po, retry](POState&, const std::string& then) {
+  return [&po, retry](POState&, std::int32_t order_at, const std::string& then) {
     runtime::RunTimeShareBlock& rt = po.rt;
     std::istringstream in(then);
     std::string what;
@@ -295,6 +384,10 @@ NextLines OrderLinesOf(POState& po, const LockRetry& retry) {
     std::string rest;
     for (std::int32_t next = 0; in >> next;) rest += " " + std::to_string(next);
     p.then = rest.empty() ? "" : what + rest;
+    if (what == "auto") {
+      AutomaticLine(po, order_at, at, retry, p);
+      return p;
+    }
     const std::string record = ReadLine(rt, at);
     if (record.empty() || static_cast<unsigned char>(record[0]) == 255) return p;
     const POLine line = DecodePOLine(record);

@@ -123,8 +123,21 @@ std::int16_t EndOrder(POState& po, POHeader& header, std::int32_t header_at, cha
 std::int16_t CancelOrder(POState& po, POHeader& header, std::int32_t header_at, const LockRetry& retry);
 std::int16_t CloseOrder(POState& po, POHeader& header, std::int32_t header_at, const LockRetry& retry);
 
+// The items of `vendor` (item master key 2) an automatic order takes, in
+// key order (UnitsToReorder above 0).
+std::vector<std::int32_t> ItemsToReorder(POState& po, std::string_view vendor);
+
+// Saves the new order at `header_at` with one line for each item at
+// `items` still to be ordered when its turn comes: the quantity in
+// receiving units (the stock units to order divided by the item's ratio),
+// at the ratio times the item's current cost; the item's quantity on
+// order grows by the stock units, the vendor's amount on order and the
+// order's amount ordered by the line. `header` leaves as written.
+void PostAutomaticOrder(POState& po, POHeader& header, std::int32_t header_at, const std::vector<std::int32_t>& items,
+                        const LockRetry& retry);
+
 // How a posting over an order's lines takes its next line (po_posting.h).
-std::function<Posting(POState&, const std::string&)> OrderLinesOf(POState& po, const LockRetry& retry);
+std::function<Posting(POState&, std::int32_t, const std::string&)> OrderLinesOf(POState& po, const LockRetry& retry);
 
 }  // namespace purchasing
 

@@ -105,13 +105,27 @@ std::string_view StatusRefusal(EntryFunction f, char status) {
 
 double LineTotal(double q, double c) { return ROUND(q * c, 2); }
 
+namespace {
+
+// The order's amounts are money and stay in cents: a change by unrounded
+// products (an edit, a deletion) leaves no fraction of a cent behind, so
+// the deletion of every line leaves exactly 0.
+RunningAmounts InCents(RunningAmounts a) {
+  a.ordered = ROUND(a.ordered, 2);
+  a.received = ROUND(a.received, 2);
+  a.back_ordered = ROUND(a.back_ordered, 2);
+  return a;
+}
+
+}  // namespace
+
 RunningAmounts AfterAdd(RunningAmounts a, double q, double c, double ratio, bool stocked) {
   const double total = LineTotal(q, c);
   a.ordered += total;
   if (a.back_ordered > 0) a.back_ordered = std::max(0.0, a.back_ordered + q * c);
   a.vendor_on_order = std::max(0.0, a.vendor_on_order + q * c);
   if (stocked) a.item_on_order = std::max(0.0, a.item_on_order + ratio * q);
-  return a;
+  return InCents(a);
 }
 
 RunningAmounts AfterEdit(RunningAmounts a, double q0, double c0, double q1, double c1, double r, double ratio,
@@ -121,7 +135,7 @@ RunningAmounts AfterEdit(RunningAmounts a, double q0, double c0, double q1, doub
   if (a.back_ordered > 0) a.back_ordered = std::max(0.0, a.back_ordered + (q1 - r) * c1 - (q0 - r) * c0);
   a.vendor_on_order = std::max(0.0, a.vendor_on_order + q1 * c1 - q0 * c0);
   if (stocked) a.item_on_order = std::max(0.0, a.item_on_order + (q1 - q0) * ratio);
-  return a;
+  return InCents(a);
 }
 
 RunningAmounts AfterDelete(RunningAmounts a, double q, double c, double r, double ratio, bool stocked) {
@@ -129,7 +143,7 @@ RunningAmounts AfterDelete(RunningAmounts a, double q, double c, double r, doubl
   a.back_ordered = std::max(0.0, a.back_ordered - (q - r) * c);
   a.vendor_on_order = std::max(0.0, a.vendor_on_order - (q - r) * c);
   if (stocked) a.item_on_order = std::max(0.0, a.item_on_order - (q - r) * ratio);
-  return a;
+  return InCents(a);
 }
 
 bool MarkLinesChanged(POHeader& header) {
@@ -138,6 +152,13 @@ bool MarkLinesChanged(POHeader& header) {
   const bool moved = header.Status != po_status::kModified;
   header.Status = po_status::kModified;
   return moved;
+}
+
+double UnitsToReorder(const ReorderPoint& p) {
+  if (p.level == 0 && p.quantity == 0) return 0;
+  if (p.level - p.on_order < p.available) return 0;
+  const double units = p.quantity - p.on_order;
+  return units > 0 ? units : 0;
 }
 
 }  // namespace purchasing

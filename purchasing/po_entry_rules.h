@@ -106,6 +106,22 @@ double LineTotal(double q, double c);
 // (its key-3 entry moves then).
 bool MarkLinesChanged(POHeader& header);
 
+// ---- Automatic orders -------------------------------------------------------------------
+
+// What an item needs for an automatic order, in selling (stock) units.
+struct ReorderPoint {
+  double available = 0;  // beginning + received + returned + adjusted - sold - components - pending
+  double level = 0;      // reorder level
+  double quantity = 0;   // reorder quantity
+  double on_order = 0;   // quantity on order
+};
+
+// The stock units to order for an item at `p`, or 0 when it is not to be
+// ordered: its stock with what is on order is above its reorder level, the
+// reorder quantity is covered by what is on order already, or it has
+// neither reorder level nor reorder quantity.
+double UnitsToReorder(const ReorderPoint& p);
+
 }  // namespace purchasing
 
 #endif  // HTA_PURCHASING_PO_ENTRY_RULES_H_

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "purchasing/pocommon.h"
 #include "runtime/record_bytes.h"
 
@@ -150,6 +152,21 @@ TEST(RunningAmounts, EditingAndDeletingMoveByTheChangeAndNeverBelowZero) {
   EXPECT_EQ(AfterEdit({20, 0, 0, 20, 10}, 10, 2, 15, 2, 0, 1, true).back_ordered, 0);
 }
 
+// Order 1001's three lines (6 at 8.50, 10 at 6.25, 2 at 14.95) deleted
+// one by one from its 143.40: the order is left at exactly 0, not at the
+// fraction of a cent the unrounded products leave in doubles.
+TEST(RunningAmounts, DeletingEveryLineLeavesTheOrderAtExactlyZero) {
+  RunningAmounts a{143.40, 0, 0, 143.40, 0};
+  for (const auto& [q, c] : {std::pair{6.0, 8.50}, std::pair{10.0, 6.25}, std::pair{2.0, 14.95}}) {
+    a = AfterDelete(a, q, c, 0, 1, false);
+  }
+  EXPECT_EQ(a.ordered, 0);
+  // An edit there and back leaves the order where it was, to the cent.
+  const RunningAmounts e = AfterEdit(AfterEdit({3.01, 0, 0, 0, 0}, 3, 1.005, 7, 0.35, 0, 1, false), 7, 0.35, 3, 1.005,
+                                     0, 1, false);
+  EXPECT_EQ(e.ordered, 3.01);
+}
+
 TEST(RunningAmounts, APrintedOrderBecomesModifiedOnceAndItsKeyMovesOnce) {
   POHeader h;
   h.Status = po_status::kNew;
@@ -162,6 +179,23 @@ TEST(RunningAmounts, APrintedOrderBecomesModifiedOnceAndItsKeyMovesOnce) {
   POHeader unprinted;
   EXPECT_FALSE(MarkLinesChanged(unprinted));
   EXPECT_EQ(unprinted.Status, 'N');
+}
+
+// Which items an automatic order takes, and how many stock units.
+TEST(AutomaticOrders, AnItemIsOrderedUpToItsReorderQuantityWhenItsStockWithWhatIsOnOrderIsAtItsLevel) {
+  struct Case {
+    ReorderPoint p;
+    double units;
+  } cases[] = {
+      {{4, 10, 25, 6}, 19},  // 4 + 6 = 10 is not above the level 10
+      {{5, 10, 25, 6}, 0},   // 5 + 6 is above it
+      {{0, 0, 0, 0}, 0},     // neither level nor quantity
+      {{0, 10, 5, 5}, 0},    // the reorder quantity is on order already
+      {{-3, 0, 8, 0}, 8},    // sold beyond the stock, no level: ordered
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnitsToReorder(c.p), c.units) << c.p.available << " on hand, level " << c.p.level;
+  }
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ class Runner {
         file_.Save(Text(p));
       }
       if (p.then.empty()) break;
-      Posting following = next(po_, p.then);
+      Posting following = next(po_, p.order_at, p.then);
       following.order_at = p.order_at;
       p = std::move(following);
       file_.Save(Text(p));

@@ -69,7 +69,7 @@ struct Posting {
 
 // Decides the steps of the next line of `then` (a Posting's `then`):
 // returns them with the lines after it as the new `then`.
-using NextLines = std::function<Posting(POState& po, const std::string& then)>;
+using NextLines = std::function<Posting(POState& po, std::int32_t order_at, const std::string& then)>;
 
 // Writes the journal, takes the steps in turn, then the lines `then` names
 // through `next`, and removes the journal. `retry` is asked while another

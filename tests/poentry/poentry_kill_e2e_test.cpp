@@ -53,7 +53,7 @@ class POEntryKillTest : public suite_test::APDemoTest {
 // quantity on order, BRIGHT's amount on order, the header marked modified
 // and its key-3 entry moved from "N" to "M".
 TEST_F(POEntryKillTest, ALineAddedToAPrintedOrderKilledAtAnyWriteIsFinishedOnce) {
-  const std::string keys = kToEntry + "E1002{Enter}{Enter}" + HeaderAsProposed() +
+  const std::string keys = kToEntry + "E1002{Enter}{Enter}" + HeaderAsProposed() + "{F6}" +
                            "P{Enter}ELEBULB-60W{Enter}{Enter}{Enter}4{Enter}2.40{Enter}{Enter}{Enter}{Enter}{Enter}"
                            "{Enter}{F10}{Enter}{Esc}" + kLeave;
   apkill_test::KillWindow window = AfterTheJournal();

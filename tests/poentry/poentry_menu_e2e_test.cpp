@@ -120,7 +120,7 @@ TEST_F(POEntryFromTheMenu, ALineAddedToPrintedOrder1002MarksItModified) {
   const Files before = Read("1002");
   ASSERT_EQ(before.header.PrintMark, 'P');
   std::string keys = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}AE";
-  keys += "1002{Enter}{Enter}" + HeaderAsProposed();
+  keys += "1002{Enter}{Enter}" + HeaderAsProposed() + "{F6}";
   keys += "P{Enter}ELEBULB-60W{Enter}{Enter}{Enter}4{Enter}2.40{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
   keys += "{F10}{Enter}{Esc}{F10}{Esc}{F10}";
   ASSERT_EQ(Hta(keys), 0) << stderr_;
@@ -152,6 +152,100 @@ TEST_F(POEntryFromTheMenu, Cancelling1001KeepsZCopiesAndTakesBackWhatWasOnOrder)
   EXPECT_DOUBLE_EQ(after.acme_on_order, std::max(0.0, before.acme_on_order - 143.40));
   EXPECT_FLOAT_EQ(after.hammer_on_order, std::max(0.0f, before.hammer_on_order - 6));
   EXPECT_FLOAT_EQ(after.tape_on_order, std::max(0.0f, before.tape_on_order - 10));
+}
+
+// The line fields of an edit: description, vendor item number, quantity
+// `q`, unit cost, units, ratio, comment, ACCEPT.
+std::string LineWithQuantity(const std::string& q) {
+  return "{Enter}{Enter}" + q + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+}
+
+// After the lines: the listing left, no miscellaneous costs, the next
+// number field, the function menu, the PO menu and MENU.RTM left.
+const char* kLinesDone = "{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+
+TEST_F(POEntryFromTheMenu, EditingALineMovesTheOrderTheVendorAndTheItemByTheDifference) {
+  const Files before = Read("1001");
+  // Line 2, the tapes: 10 at 6.25 become 12.
+  ASSERT_EQ(Hta(ToFunctions() + "E1001{Enter}{Enter}" + HeaderAsProposed() + "{F7}2{Enter}" + LineWithQuantity("12") +
+                kLinesDone),
+            0)
+      << stderr_;
+  const Files after = Read("1001");
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, before.header.AmountOrdered + 2 * 6.25)
+      << suite_test::ScreenWords(snapshots_);
+  EXPECT_DOUBLE_EQ(after.acme_on_order, before.acme_on_order + 2 * 6.25);
+  EXPECT_FLOAT_EQ(after.tape_on_order, before.tape_on_order + 2);
+  EXPECT_FLOAT_EQ(after.hammer_on_order, before.hammer_on_order);
+  EXPECT_EQ(after.open_lines.size(), 3u);
+}
+
+TEST_F(POEntryFromTheMenu, DeletingAllLinesOf1001TakesBackItsOpenValue) {
+  const Files before = Read("1001");
+  // "A" at the line number, the warning answered yes: the lines section
+  // ends by itself.
+  ASSERT_EQ(Hta(ToFunctions() + "E1001{Enter}{Enter}" + HeaderAsProposed() + "{F8}A{Enter}{Enter}" +
+                "{Enter}{Esc}{F10}{Esc}{F10}"),
+            0)
+      << stderr_;
+  const Files after = Read("1001");
+  EXPECT_TRUE(after.open_lines.empty()) << suite_test::ScreenWords(snapshots_);
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, 0);
+  EXPECT_DOUBLE_EQ(after.acme_on_order, std::max(0.0, before.acme_on_order - 143.40));
+  EXPECT_FLOAT_EQ(after.hammer_on_order, std::max(0.0f, before.hammer_on_order - 6));
+  EXPECT_FLOAT_EQ(after.tape_on_order, std::max(0.0f, before.tape_on_order - 10));
+  EXPECT_TRUE(after.cancelled_lines.empty()) << "a deletion keeps no copies";
+}
+
+// The paper of order 1003 was received and waits for the inventory update:
+// neither an edit nor a deletion may touch it.
+TEST_F(POEntryFromTheMenu, AReceivedLineCannotBeEditedOrDeleted) {
+  for (const std::string action : {"{F7}1{Enter}", "{F8}1{Enter}{Enter}"}) {
+    const Files before = Read("1003");
+    Hta(ToFunctions() + "E1003{Enter}{Enter}" + HeaderAsProposed() + action);
+    const Files after = Read("1003");
+    EXPECT_NE(suite_test::ScreenWords(snapshots_).find("It cannot be changed or deleted"), std::string::npos) << action;
+    EXPECT_EQ(after.received_lines.size(), 1u) << action;
+    EXPECT_DOUBLE_EQ(after.header.AmountOrdered, before.header.AmountOrdered) << action;
+  }
+}
+
+// Freight of 25.00 on order 1001 through the cost screen (its listing
+// left at once), and a cost of order 1004 lowered below the 18.50 its
+// receipt applied, which is refused and leaves the order as it was.
+TEST_F(POEntryFromTheMenu, MiscellaneousCostsAreKeptAndMayNotFallBelowWhatWasApplied) {
+  ASSERT_EQ(Hta(ToFunctions() + "E1001{Enter}{Enter}" + HeaderAsProposed() +
+                "{F10}Y{Enter}FREIGHT{Enter}25{Enter}{F10}{Enter}{Esc}{F10}{Esc}{F10}"),
+            0)
+      << stderr_;
+  const Files freight = Read("1001");
+  EXPECT_EQ(freight.header.CostDescriptions[0], "FREIGHT   ") << suite_test::ScreenWords(snapshots_);
+  EXPECT_DOUBLE_EQ(freight.header.CostAmounts[0], 25.00);
+
+  const Files before = Read("1004");
+  ASSERT_DOUBLE_EQ(before.header.CostsApplied[0], 18.50);
+  Hta(ToFunctions() + "E1004{Enter}{Enter}" + HeaderAsProposed() + "{F10}Y{Enter}{Enter}10{Enter}{F10}");
+  EXPECT_NE(suite_test::ScreenWords(snapshots_).find("may not be less than what receipts have applied"),
+            std::string::npos);
+  EXPECT_DOUBLE_EQ(Read("1004").header.CostAmounts[0], before.header.CostAmounts[0]);
+}
+
+// F6 at the order date of new order 1008 for BRIGHT: the bulbs (level
+// 10, quantity 25, 4 on hand and 6 on order: 19) and the 3-way switches
+// (6 on hand, level 8: 12) are ordered, the wire and the multimeters have
+// stock enough; no review, so the add function starts again and its next
+// number is left.
+TEST_F(POEntryFromTheMenu, AnAutomaticOrderForBRIGHTTakesItsTwoItemsAtTheirReorderLevel) {
+  const Files before = Read("1008");
+  ASSERT_EQ(Hta(ToFunctions() + "ABRIGHT{Enter}{F6}{Enter}N{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const Files after = Read("1008");
+  EXPECT_EQ(after.header.VendorId, "BRIGHT") << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.header.Status, 'N');
+  EXPECT_EQ(after.open_lines.size(), 2u);
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, 19 * 2.40 + 12 * 4.50);
+  EXPECT_DOUBLE_EQ(after.bright_on_order, before.bright_on_order + 19 * 2.40 + 12 * 4.50)
+      << "the vendor's amount on order counts the automatic lines";
+  EXPECT_FLOAT_EQ(after.bulb_on_order, before.bulb_on_order + 19);
 }
 
 // Order 1003's unsettled received amount set to `unsettled` (the demo
