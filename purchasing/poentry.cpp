@@ -11,6 +11,7 @@
 #include "purchasing/po_entry_files.h"
 #include "purchasing/po_entry_rules.h"
 #include "purchasing/po_posting.h"
+#include "purchasing/poentry_vendor.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
@@ -258,8 +259,19 @@ class Entry {
         if (Special(rt_.InputKeyCode)) return order_.automatic ? Way::kToMenu : Way::kToNumber;
         if (Blank(vendor)) continue;
         if (!VendorExists(vendor)) {
-          ShowPOMessage(po_, "", "023");
-          continue;
+          if (po_.POOptions[26] != 'Y') {
+            ShowPOMessage(po_, "", "023");
+            continue;
+          }
+          runtime::ShowScript(rt_, "[M1910KH]This Vendor Does Not Exist In The A/P Vendor File.<>");
+          int left = 0;
+          const bool add = Ask(rt_, "Do You Want To Add It? (Y/N): ", "Y", left);
+          runtime::ShowScript(rt_, "[M1901K]<>");
+          if (!add) continue;
+          const std::int16_t added = AddVendorDialog(po_, vendor);
+          Titles();
+          runtime::FieldListInput(rt_, "[H]<C022406025!", {&h.Number});
+          if (added != 0) continue;
         }
         h.VendorId = runtime::PaddedText(vendor, 6);
         break;

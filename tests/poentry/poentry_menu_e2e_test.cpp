@@ -248,6 +248,48 @@ TEST_F(POEntryFromTheMenu, AnAutomaticOrderForBRIGHTTakesItsTwoItemsAtTheirReord
   EXPECT_FLOAT_EQ(after.bulb_on_order, before.bulb_on_order + 19);
 }
 
+// A vendor record of company 01 by id, empty when there is none.
+std::string VendorRecord(const std::filesystem::path& dir, const std::string& id) {
+  runtime::RunTimeShareBlock rt;
+  POState po(rt);
+  EXPECT_EQ(suite_test::OpenPOEntryFiles(dir, po), "");
+  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kVendors];
+  rt.Files.FileSlot = po_slot::kVendors;
+  s.SlotKeyNumber = 1;
+  s.SlotKey = id;
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  std::string record;
+  if (rt.StatusWord == 0) {
+    runtime::RecordRead(rt);
+    record = s.SlotRecord;
+  }
+  runtime::CloseFiles(rt);
+  return record;
+}
+
+// A vendor id the vendor file does not hold, added from the vendor field
+// of a new order: with ACCEPT the vendor is written at the file's 277
+// characters with its account padded to the company's six digits; F8 at
+// ACCEPT leaves no record.
+TEST_F(POEntryFromTheMenu, AVendorAddedDuringEntryIsKeptOnlyWhenAccepted) {
+  // Name, three address lines, postal code, telephone, contact, account
+  // "6100" (two digits short: Office Supplies, 610000, in the chart), then
+  // the flags, the federal id and the four amounts as proposed.
+  std::string dialog = "{Enter}NEW VENDOR{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}6100{Enter}";
+  for (int f = 0; f < 9; ++f) dialog += "{Enter}";
+  // Undone with F8 at ACCEPT; then the same id accepted. The order date is
+  // left, the next number's vendor field too.
+  ASSERT_EQ(Hta(ToFunctions() + "ANEWV01{Enter}" + dialog + "{F8}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  EXPECT_EQ(VendorRecord(dir_, "NEWV01"), "") << suite_test::ScreenWords(snapshots_);
+  ASSERT_EQ(Hta(ToFunctions() + "ANEWV01{Enter}" + dialog + "{Enter}{Esc}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const std::string v = VendorRecord(dir_, "NEWV01");
+  ASSERT_EQ(v.size(), 277u) << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(v.substr(6, 10), "NEW VENDOR");
+  EXPECT_EQ(v.substr(245, 6), "610000");
+  EXPECT_DOUBLE_EQ(runtime::RecordReader(v).Double(269), 0);
+}
+
 // Order 1003's unsettled received amount set to `unsettled` (the demo
 // holds 135.00 not yet posted to A/P).
 void SetUnsettled(const std::filesystem::path& dir, const std::string& number, double unsettled) {
