@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -241,6 +242,63 @@ TEST_F(POEntryOnTheDemoCompany, TwoTerminalsGetDifferentNumbersAndBothCountOnThe
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   EXPECT_DOUBLE_EQ(VendorOnOrder("ACME01"), vendor + 50.00 + 10.00);
+}
+
+// An item another terminal holds: the line of order 1001 that orders it
+// can neither be changed nor deleted (nothing is written), and once the
+// other terminal lets go the deletion goes through.
+TEST_F(POEntryOnTheDemoCompany, ALineWhoseItemAnotherTerminalHoldsIsNeitherEditedNorDeleted) {
+  int to_child[2], to_parent[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(to_parent), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    if (!suite_test::OpenPOEntryFiles(dir_, po).empty()) _exit(90);
+    runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kItems];
+    rt.Files.FileSlot = po_slot::kItems;
+    s.SlotKeyNumber = 1;
+    s.SlotKey = runtime::PaddedText("PHDWHAMMER-16OZ", 19);
+    rt.Files.IsamOpCode = 1;
+    runtime::IsamOperation(rt);
+    if (rt.StatusWord != 0 || !runtime::RecordInUseCheck(rt, po_lock::kItem)) _exit(91);
+    char c = 'h';
+    if (write(to_parent[1], &c, 1) != 1 || read(to_child[0], &c, 1) != 1) _exit(92);
+    runtime::CloseFiles(rt);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(to_parent[0], &c, 1), 1);
+  std::int32_t at = 0;
+  std::optional<POHeader> h = FindOrder(po_, "1001", at);
+  ASSERT_TRUE(h);
+  const std::vector<std::int32_t> lines = OrderLinePositions(po_, "1001");
+  ASSERT_EQ(lines.size(), 3u);
+  const std::optional<POLine> hammers = ReadOrderLine(po_, lines[0]);
+  ASSERT_TRUE(hammers);
+  ASSERT_EQ(hammers->Item, runtime::PaddedText("PHDWHAMMER-16OZ", 19));
+  const double vendor = VendorOnOrder("ACME01");
+  const float on_order = ItemOnOrder("PHDWHAMMER-16OZ");
+  POLine more = *hammers;
+  more.QuantityOrdered = 9;
+  EXPECT_EQ(EditOrderLine(po_, *h, at, lines[0], more, kNoRetry), 5);
+  EXPECT_EQ(DeleteOrderLine(po_, *h, at, lines[0], kNoRetry), 5);
+  EXPECT_EQ(OrderLinePositions(po_, "1001").size(), 3u);
+  EXPECT_EQ(ReadOrderLine(po_, lines[0])->QuantityOrdered, hammers->QuantityOrdered);
+  EXPECT_DOUBLE_EQ(VendorOnOrder("ACME01"), vendor);
+  EXPECT_FLOAT_EQ(ItemOnOrder("PHDWHAMMER-16OZ"), on_order);
+  EXPECT_DOUBLE_EQ(Header("1001").AmountOrdered, h->AmountOrdered);
+
+  ASSERT_EQ(write(to_child[1], "g", 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+  ASSERT_EQ(DeleteOrderLine(po_, *h, at, lines[0], kNoRetry), 0);
+  EXPECT_EQ(OrderLinePositions(po_, "1001").size(), 2u);
+  EXPECT_FLOAT_EQ(ItemOnOrder("PHDWHAMMER-16OZ"), std::max(0.0f, on_order - 6));
 }
 
 }  // namespace

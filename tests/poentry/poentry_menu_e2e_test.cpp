@@ -100,9 +100,9 @@ TEST_F(POEntryFromTheMenu, Order1008ForACME01WithAStockedAndANonStockLine) {
   // A non-stock line: 2 chair mats at 25.00.
   keys += "P{Enter}OFFCHAIR-MAT{Enter}{Enter}CHAIR MAT{Enter}CM-1{Enter}2{Enter}25{Enter}{Enter}{Enter}{Enter}{Enter}"
           "{Enter}";
-  // Adding ends, no miscellaneous costs; the next order (1009) is left at
-  // its vendor, the function menu closed, the PO menu left.
-  keys += "{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+  // Adding ends; FREIGHT 25.00 on the cost screen; the next order (1009)
+  // is left at its vendor, the function menu closed, the PO menu left.
+  keys += "{F10}Y{Enter}FREIGHT{Enter}25{Enter}{F10}{Enter}{Esc}{F10}{Esc}{F10}";
   ASSERT_EQ(Hta(keys), 0) << stderr_;
   const Files after = Read();
   EXPECT_EQ(after.header.Number, "  1008") << suite_test::ScreenWords(snapshots_);
@@ -114,6 +114,8 @@ TEST_F(POEntryFromTheMenu, Order1008ForACME01WithAStockedAndANonStockLine) {
   EXPECT_DOUBLE_EQ(after.acme_on_order, before.acme_on_order + 3 * 1.005 + 50.00);
   EXPECT_FLOAT_EQ(after.hammer_on_order, before.hammer_on_order + 3);
   EXPECT_EQ(after.next, 1009) << "1009 was taken and given back";
+  EXPECT_EQ(after.header.CostDescriptions[0], "FREIGHT   ");
+  EXPECT_DOUBLE_EQ(after.header.CostAmounts[0], 25.00);
 }
 
 TEST_F(POEntryFromTheMenu, ALineAddedToPrintedOrder1002MarksItModified) {
