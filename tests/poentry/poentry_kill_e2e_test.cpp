@@ -83,4 +83,26 @@ TEST_F(POEntryKillTest, CancellingAnOrderKilledAtAnyWriteIsFinishedOnce) {
   apkill_test::ExpectRepeatable(dir_, "CO01", keys, kAgain, 3, AfterTheJournal());
 }
 
+// Printed order 1002 closed after "Yes" to lines not received in full:
+// its status and key 3, BRIGHT's amount on order, each item's quantity on
+// order.
+TEST_F(POEntryKillTest, ClosingAnOrderKilledAtAnyWriteIsFinishedOnce) {
+  const std::string keys = kToEntry + "C1002{Enter}Y{Enter}{Enter}Y{Enter}{Esc}" + kLeave;
+  apkill_test::ExpectRepeatable(dir_, "CO01", keys, kAgain, 3, AfterTheJournal());
+}
+
+// F6 for BRIGHT on new order 1008, no review: the order saved with its
+// keys, then line after line the line, the item's quantity on order,
+// BRIGHT's amount on order and the header's amount ordered. The next
+// order's number, taken after it, is no longer this posting.
+TEST_F(POEntryKillTest, AnAutomaticOrderKilledAtAnyWriteIsFinishedOnce) {
+  const std::string next_left = "{Esc}" + kLeave;
+  const std::string keys = kToEntry + "ABRIGHT{Enter}{F6}{Enter}N{Enter}" + next_left;
+  const std::string again = kToEntry + "A" + next_left;
+  apkill_test::KillWindow window = AfterTheJournal();
+  window.ends = [](const suite_test::TracedWrite& w) { return w.path.find("POCOMP") != std::string::npos; };
+  window.after_reference = again;
+  apkill_test::ExpectRepeatable(dir_, "CO01", keys, again, 3, window);
+}
+
 }  // namespace
