@@ -292,6 +292,63 @@ TEST_F(POEntryFromTheMenu, AVendorAddedDuringEntryIsKeptOnlyWhenAccepted) {
   EXPECT_DOUBLE_EQ(runtime::RecordReader(v).Double(269), 0);
 }
 
+// DELTAP's copy paper is received in cases of 12 reams and counted in
+// reams: with 10 reams on hand, none on order, level 20 and reorder
+// quantity 120, the automatic order takes 120 reams as 10 cases at
+// 12 x 3.75 a case, and the paper's quantity on order grows by the 120
+// reams, not by 120 cases.
+TEST_F(POEntryFromTheMenu, AnAutomaticOrderOrdersCasesOfAnItemCountedInReams) {
+  {
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+    runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kItems];
+    rt.Files.FileSlot = po_slot::kItems;
+    s.SlotKeyNumber = 1;
+    s.SlotKey = runtime::PaddedText("PPAPCOPY-PAPER", 19);
+    rt.Files.IsamOpCode = 1;
+    runtime::IsamOperation(rt);
+    ASSERT_EQ(rt.StatusWord, 0);
+    runtime::RecordRead(rt);
+    shared::ItemMaster m = shared::DecodeItemMaster(s.SlotRecord);
+    ASSERT_EQ(m.ConversionFactor, 12);
+    m.BeginningQuantity = 10;
+    m.Period = {};
+    m.UnitsPending = 0;
+    m.UnitsOnOrder = 0;
+    m.ReorderLevel = 20;
+    m.ReorderQuantity = 120;
+    runtime::RecordWriteAt(rt, s.SlotHandle, s.SlotRecordPos, shared::EncodeItemMaster(m));
+    ASSERT_EQ(rt.StatusWord, 0);
+    runtime::CloseFiles(rt);
+  }
+  const double deltap_before = runtime::RecordReader(VendorRecord(dir_, "DELTAP")).Double(269);
+  ASSERT_EQ(Hta(ToFunctions() + "ADELTAP{Enter}{F6}{Enter}N{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const Files after = Read("1008");
+  ASSERT_EQ(after.open_lines.size(), 1u) << suite_test::ScreenWords(snapshots_);
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, 10 * 45.00);
+  EXPECT_DOUBLE_EQ(runtime::RecordReader(VendorRecord(dir_, "DELTAP")).Double(269), deltap_before + 450.00);
+  runtime::RunTimeShareBlock rt;
+  POState po(rt);
+  ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+  const std::vector<std::int32_t> lines = OrderLinePositions(po, "1008");
+  ASSERT_EQ(lines.size(), 1u);
+  const std::optional<POLine> line = ReadOrderLine(po, lines[0]);
+  ASSERT_TRUE(line);
+  EXPECT_DOUBLE_EQ(line->QuantityOrdered, 10);
+  EXPECT_DOUBLE_EQ(line->UnitCost, 45.00);
+  EXPECT_EQ(line->ReceivingUnit, "CASE");
+  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kItems];
+  rt.Files.FileSlot = po_slot::kItems;
+  s.SlotKeyNumber = 1;
+  s.SlotKey = runtime::PaddedText("PPAPCOPY-PAPER", 19);
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  runtime::RecordRead(rt);
+  EXPECT_FLOAT_EQ(shared::DecodeItemMaster(s.SlotRecord).UnitsOnOrder, 120);
+  runtime::CloseFiles(rt);
+}
+
 // Order 1003's unsettled received amount set to `unsettled` (the demo
 // holds 135.00 not yet posted to A/P).
 void SetUnsettled(const std::filesystem::path& dir, const std::string& number, double unsettled) {
