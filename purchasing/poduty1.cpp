@@ -1,6 +1,7 @@
 #include "purchasing/poduty1.h"
 
 #include "purchasing/inventory_update.h"
+#include "purchasing/poentry.h"
 #include "purchasing/poframe.h"
 
 #include "runtime/chaining.h"
@@ -19,7 +20,7 @@ namespace {
 // The tasks of the processing group this program carries; their modules
 // come with their own work.
 constexpr POTaskEntry kTasks[] = {
-    {1, "Enter/Change Purchase Orders", nullptr},
+    {1, "Enter/Change Purchase Orders", EnterPurchaseOrders},
     {2, "Enter Receipts", nullptr},
     {3, "Update Inventory", UpdateInventory},
 };

@@ -23,31 +23,15 @@
 #include "shared/inadditm.h"
 #include "tests/apkill/writer_kill.h"
 #include "tests/support/ap_demo.h"
+#include "tests/support/po_entry_files.h"
 #include "tests/support/write_tracer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// PO entry's file set of company 01 in installation `root`, as PO entry
-// opens it; the failure's text, or "".
 std::string OpenCompanyOne(const fs::path& root, purchasing::POState& po) {
-  runtime::RunTimeShareBlock& rt = po.rt;
-  runtime::InstallationResult inst = runtime::ParseInstallation(suite_test::ReadWholeFile(root / "hta.cfg"), root.string());
-  if (!inst.ok) return inst.error;
-  rt.installation = inst.installation;
-  runtime::FillKeyCodeTable(rt);
-  using namespace runtime::handover;
-  runtime::HandOverPut(rt.HandOver, kRunDate, "03/15/26");
-  runtime::HandOverPut(rt.HandOver, kCompanyCode, "01");
-  runtime::HandOverPut(rt.HandOver, kModulePrefix, "PO");
-  runtime::HandOverPut(rt.HandOver, kProgramGroup, "02");
-  runtime::HandOverPut(rt.HandOver, kTaskNumber, "01");
-  runtime::HandOverPut(rt.HandOver, kTerminalId, "07");
-  purchasing::TakeHandOverValues(po);
-  const auto failure = purchasing::OpenPOFileSet(po);
-  setenv("HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
-  return failure ? failure->code + " " + failure->text : "";
+  return suite_test::OpenPOEntryFiles(root, po);
 }
 
 // The slots PO entry passes (the inventory files of the PO file set).
@@ -90,22 +74,8 @@ class AddItemOnTheDemoCompany : public suite_test::APDemoTest {
 
   int Run(const std::string& keys, std::string& key) { return RunDialog(dir_, po_, keys, key); }
 
-  // Every key of the slot's file under key `k`, trailing blanks cut.
   std::vector<std::string> Keys(int slot, int k, const std::string& prefix) {
-    std::vector<std::string> out;
-    runtime::FileSlotEntry& s = rt_.Files.slots[static_cast<std::size_t>(slot)];
-    rt_.Files.FileSlot = static_cast<std::int16_t>(slot);
-    s.SlotKeyNumber = static_cast<std::int16_t>(k);
-    s.SlotKey = prefix;
-    rt_.Files.IsamOpCode = 1;
-    for (runtime::IsamOperation(rt_); rt_.StatusWord <= 101 || rt_.StatusWord == 105;
-         rt_.Files.IsamOpCode = 2, runtime::IsamOperation(rt_)) {
-      if (s.SlotKey.compare(0, prefix.size(), prefix) != 0) break;
-      std::string key = s.SlotKey;
-      key.erase(key.find_last_not_of(' ') + 1);
-      out.push_back(key);
-    }
-    return out;
+    return suite_test::KeysUnder(rt_, slot, k, prefix);
   }
 
   runtime::RunTimeShareBlock rt_;

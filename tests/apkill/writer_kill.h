@@ -115,6 +115,10 @@ struct KillWindow {
   // writes when empty). Before it the user has decided nothing yet, and a
   // session stopped there is simply typed again.
   std::function<bool(const suite_test::TracedWrite&)> starts;
+  // The first write after the writer's (taken only after its first): no
+  // kill points from it on. A session that goes on to work the user would
+  // type again after a stop ends the writer there (none when empty).
+  std::function<bool(const suite_test::TracedWrite&)> ends;
   // A session run on the uninterrupted copy after `keys`, when `again` is
   // not the same task as `keys` (entering the task and leaving it).
   std::string after_reference;
@@ -152,8 +156,13 @@ inline KillFigures ExpectRepeatable(const fs::path& prepared, const std::string&
       while (first < once.writes.size() && !window.starts(once.writes[first])) ++first;
       EXPECT_LT(first, once.writes.size()) << "the writer's first write was not seen";
     }
+    std::size_t last = once.writes.size();
+    if (window.ends) {
+      last = first + 1;
+      while (last < once.writes.size() && !window.ends(once.writes[last])) ++last;
+    }
     const std::vector<suite_test::TracedWrite> tail(once.writes.begin() + static_cast<std::ptrdiff_t>(first),
-                                                    once.writes.end());
+                                                    once.writes.begin() + static_cast<std::ptrdiff_t>(last));
     if (every) {
       for (std::size_t i = 1; i <= tail.size(); ++i) points.push_back(first + i);
     } else {

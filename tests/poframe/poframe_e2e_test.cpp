@@ -1,6 +1,6 @@
 // PODUTY1.RTM end to end: hta starts MENU.RTM on the demo companies, the key
 // script picks a PO processing task, PODUTY1.RTM opens the task's file set
-// and (its task modules not being here yet) says so, then shows the PO
+// and runs it (or, for a task module not here yet, says so), then shows the PO
 // program-selection menu, from which the user goes on to another task of
 // this program, chains to another program, or goes back to MENU.RTM.
 
@@ -49,15 +49,16 @@ class POFrameE2E : public suite_test::APDemoTest {
 // and types Escape, then F10s (doc/console.md). So each case runs once up to
 // its box and once past it.
 
-TEST_F(POFrameE2E, EntryShowsItsBoxThenThePOMenuWhoseAPInvoicesChainToPODUTY2) {
+TEST_F(POFrameE2E, EntryShowsItsFunctionMenuThenThePOMenuWhoseAPInvoicesChainToPODUTY2) {
   Hta(ToPOTask("A"));
   const std::string first = FirstWait("PODUTY1.RTM");
-  EXPECT_NE(first.find("The task \"Enter/Change Purchase Orders\" " + kNotYet), std::string::npos) << snapshots_;
+  EXPECT_NE(first.find("SELECT FUNCTION"), std::string::npos) << snapshots_;
+  EXPECT_NE(first.find("A - Add A Purchase Order"), std::string::npos);
   EXPECT_NE(first.find("PODUTY1                  Enter/Change Purchase Orders"), std::string::npos);
 
   // E - Enter A/P Invoices lies across the divide: PODUTY2.RTM (a stand-in
   // here) is started with group 02 task 04.
-  ASSERT_EQ(Hta(ToPOTask("A") + "{Enter}E"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToPOTask("A") + "{F10}E"), 0) << stderr_;
   EXPECT_EQ(CountOf(snapshots_, "=== PODUTY1.RTM: end ==="), 1u);
   EXPECT_NE(FirstWait("PODUTY2.RTM").find("(group 02, task 04)"), std::string::npos) << snapshots_;
   EXPECT_NE(snapshots_.find("PODUTY2                       Enter A/P Invoices"), std::string::npos)
@@ -65,7 +66,7 @@ TEST_F(POFrameE2E, EntryShowsItsBoxThenThePOMenuWhoseAPInvoicesChainToPODUTY2) {
 }
 
 TEST_F(POFrameE2E, TheMenuHasItsFourteenEntriesInTwoColumns) {
-  Hta(ToPOTask("A") + "{Enter}");
+  Hta(ToPOTask("A") + "{F10}");
   const std::string menu = FirstWait("PODUTY1.RTM");
   EXPECT_NE(menu.find("Purchase Order Program Selections"), std::string::npos) << snapshots_;
   EXPECT_NE(menu.find("C - Purge Closed/Cancelled Orders      V - Query A/P Vendors"), std::string::npos);
@@ -77,12 +78,12 @@ TEST_F(POFrameE2E, TheMenuHasItsFourteenEntriesInTwoColumns) {
 TEST_F(POFrameE2E, ReceiptsStayInThisProgramAndEscapeHandsBack) {
   // R from the menu of task 1: the same PODUTY1.RTM runs task 2 (its box),
   // then the menu again; Escape hands back to MENU.RTM.
-  Hta(ToPOTask("A") + "{Enter}R");
+  Hta(ToPOTask("A") + "{F10}R");
   EXPECT_NE(FirstWait("PODUTY1.RTM").find("The task \"Enter Receipts\" " + kNotYet), std::string::npos)
       << snapshots_;
   EXPECT_NE(snapshots_.find("PODUTY1                         Enter Receipts"), std::string::npos);
 
-  ASSERT_EQ(Hta(ToPOTask("A") + "{Enter}R{Enter}{Esc}", {"--keep-session"}), 0) << stderr_;
+  ASSERT_EQ(Hta(ToPOTask("A") + "{F10}R{Enter}{Esc}", {"--keep-session"}), 0) << stderr_;
   EXPECT_EQ(CountOf(snapshots_, "=== PODUTY1.RTM: end ==="), 1u) << "no second start";
   EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "MENU.RTM again after the PO menu";
   const std::string block = Block();

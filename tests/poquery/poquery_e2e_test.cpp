@@ -25,12 +25,13 @@ using suite_test::CountOf;
 using suite_test::ScreenWords;
 
 // Company 01 (or 02), run date 03/15/26, module PO, entry "A" of PODUTY1
-// (its box), then the PO menu's "Q", which chains to PODUTY2.RTM.
+// (PO entry, its function menu left with F10), then the PO menu's "Q",
+// which chains to PODUTY2.RTM.
 std::string ToQuery(bool company_two = false) {
   std::string keys = company_two ? "{Down}{Enter}" : "{Enter}";
   keys += "{C-End}03/15/26{Enter}";
   for (int i = 0; i < (company_two ? 1 : 6); ++i) keys += "{Down}";
-  return keys + "{Enter}A{Enter}Q";
+  return keys + "{Enter}A{F10}Q";
 }
 
 // Type P (proposed), department, item number.

@@ -1,0 +1,405 @@
+// PO entry from MENU.RTM on the demo: hta starts the menu, the key script
+// picks company 01's PO module and "Enter/Change Purchase Orders", and the
+// user adds order 1008 for ACME01; the company's files are read back after
+// the session.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "purchasing/po_entry_files.h"
+#include "purchasing/pocommon.h"
+#include "runtime/file_table.h"
+#include "runtime/record_bytes.h"
+#include "runtime/share_block.h"
+#include "shared/in_records.h"
+#include "tests/support/ap_demo.h"
+#include "tests/support/po_entry_files.h"
+
+namespace {
+
+using namespace purchasing;
+
+// Company 01, run date 03/15/26, module PO (the seventh), task A, then the
+// function menu's A.
+std::string ToAdd() { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}AA"; }
+
+// The 13 header fields and ACCEPT taken as proposed.
+std::string HeaderAsProposed() {
+  std::string keys;
+  for (int f = 0; f < 13; ++f) keys += "{Enter}";
+  return keys + "{Enter}";
+}
+
+class POEntryFromTheMenu : public suite_test::APDemoTest {
+ protected:
+  std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM"}; }
+
+  struct Files {
+    POHeader header;
+    std::vector<std::string> header_keys2, lines;
+    double acme_on_order = 0;
+    float hammer_on_order = 0;
+    std::int32_t next = 0;
+    std::size_t modified = 0, order_lines = 0, cancelled = 0, closed = 0;
+    std::vector<std::string> open_lines, cancelled_lines, received_lines;
+    float tape_on_order = 0;
+    double bright_on_order = 0;
+    float bulb_on_order = 0;
+  };
+  Files Read(const std::string& number = "1008") {
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    Files f;
+    EXPECT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+    auto record = [&](int slot, const std::string& k) {
+      runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slot)];
+      rt.Files.FileSlot = static_cast<std::int16_t>(slot);
+      s.SlotKeyNumber = 1;
+      s.SlotKey = k;
+      rt.Files.IsamOpCode = 1;
+      runtime::IsamOperation(rt);
+      if (rt.StatusWord != 0) return std::string();
+      runtime::RecordRead(rt);
+      return s.SlotRecord;
+    };
+    f.header = DecodePOHeader(record(po_slot::kHeaders, PONumber(number)));
+    f.modified = suite_test::KeysUnder(rt, po_slot::kHeaders, 3, "M").size();
+    f.order_lines = suite_test::KeysUnder(rt, po_slot::kLines, 1, PONumber(number)).size();
+    f.bright_on_order = runtime::RecordReader(record(po_slot::kVendors, "BRIGHT")).Double(269);
+    f.bulb_on_order =
+        shared::DecodeItemMaster(record(po_slot::kItems, runtime::PaddedText("PELEBULB-60W", 19))).UnitsOnOrder;
+    f.header_keys2 = suite_test::KeysUnder(rt, po_slot::kHeaders, 2, "ACME01");
+    f.lines = suite_test::KeysUnder(rt, po_slot::kLines, 3, "P");
+    f.acme_on_order = runtime::RecordReader(record(po_slot::kVendors, "ACME01")).Double(269);
+    f.hammer_on_order =
+        shared::DecodeItemMaster(record(po_slot::kItems, runtime::PaddedText("PHDWHAMMER-16OZ", 19))).UnitsOnOrder;
+    f.next = ReadOrderNumbering(record(po_slot::kOptions, "PO")).next;
+    f.cancelled = suite_test::KeysUnder(rt, po_slot::kHeaders, 3, "V").size();
+    f.closed = suite_test::KeysUnder(rt, po_slot::kHeaders, 3, "C").size();
+    f.open_lines = suite_test::KeysUnder(rt, po_slot::kLines, 1, PONumber(number) + "O");
+    f.cancelled_lines = suite_test::KeysUnder(rt, po_slot::kLines, 1, PONumber(number) + "Z");
+    f.received_lines = suite_test::KeysUnder(rt, po_slot::kLines, 1, PONumber(number) + "I");
+    f.tape_on_order =
+        shared::DecodeItemMaster(record(po_slot::kItems, runtime::PaddedText("PHDWTAPE-25FT", 19))).UnitsOnOrder;
+    runtime::CloseFiles(rt);
+    return f;
+  }
+};
+
+TEST_F(POEntryFromTheMenu, Order1008ForACME01WithAStockedAndANonStockLine) {
+  const Files before = Read();
+  ASSERT_EQ(before.next, 1008);
+  std::string keys = ToAdd() + "ACME01{Enter}{Enter}" + HeaderAsProposed();
+  // A stocked line: 3 hammers at 1.005.
+  keys += "P{Enter}HDWHAMMER-16OZ{Enter}{Enter}{Enter}3{Enter}1.005{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  // A non-stock line: 2 chair mats at 25.00.
+  keys += "P{Enter}OFFCHAIR-MAT{Enter}{Enter}CHAIR MAT{Enter}CM-1{Enter}2{Enter}25{Enter}{Enter}{Enter}{Enter}{Enter}"
+          "{Enter}";
+  // Adding ends; FREIGHT 25.00 on the cost screen; the next order (1009)
+  // is left at its vendor, the function menu closed, the PO menu left.
+  keys += "{F10}Y{Enter}FREIGHT{Enter}25{Enter}{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+  ASSERT_EQ(Hta(keys), 0) << stderr_;
+  const Files after = Read();
+  EXPECT_EQ(after.header.Number, "  1008") << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.header.VendorId, "ACME01");
+  EXPECT_EQ(after.header.Status, 'N');
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, 3.01 + 50.00);
+  EXPECT_EQ(after.header_keys2.size(), before.header_keys2.size() + 1);
+  EXPECT_EQ(after.lines.size(), before.lines.size() + 2);
+  EXPECT_DOUBLE_EQ(after.acme_on_order, before.acme_on_order + 3 * 1.005 + 50.00);
+  EXPECT_FLOAT_EQ(after.hammer_on_order, before.hammer_on_order + 3);
+  EXPECT_EQ(after.next, 1009) << "1009 was taken and given back";
+  EXPECT_EQ(after.header.CostDescriptions[0], "FREIGHT   ");
+  EXPECT_DOUBLE_EQ(after.header.CostAmounts[0], 25.00);
+}
+
+TEST_F(POEntryFromTheMenu, ALineAddedToPrintedOrder1002MarksItModified) {
+  const Files before = Read("1002");
+  ASSERT_EQ(before.header.PrintMark, 'P');
+  std::string keys = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}AE";
+  keys += "1002{Enter}{Enter}" + HeaderAsProposed() + "{F6}";
+  keys += "P{Enter}ELEBULB-60W{Enter}{Enter}{Enter}4{Enter}2.40{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  keys += "{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+  ASSERT_EQ(Hta(keys), 0) << stderr_;
+  const Files after = Read("1002");
+  EXPECT_EQ(after.header.Status, 'M') << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.header.PrintMark, 'N');
+  EXPECT_EQ(after.modified, before.modified + 1) << "key 3 moved from N to M";
+  EXPECT_EQ(after.order_lines, before.order_lines + 1);
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, before.header.AmountOrdered + 9.60);
+  EXPECT_DOUBLE_EQ(after.bright_on_order, before.bright_on_order + 4 * 2.40);
+  EXPECT_FLOAT_EQ(after.bulb_on_order, before.bulb_on_order + 4);
+}
+
+// Company 01, run date 03/15/26, module PO, task A: the function menu.
+std::string ToFunctions() { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}A"; }
+
+TEST_F(POEntryFromTheMenu, Cancelling1001KeepsZCopiesAndTakesBackWhatWasOnOrder) {
+  const Files before = Read("1001");
+  ASSERT_EQ(before.open_lines.size(), 3u);
+  // The cancel question answered yes; the next number field left.
+  ASSERT_EQ(Hta(ToFunctions() + "X1001{Enter}Y{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const Files after = Read("1001");
+  EXPECT_EQ(after.header.Status, 'V') << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.cancelled, before.cancelled + 1) << "key 3 follows the status";
+  EXPECT_TRUE(after.open_lines.empty());
+  EXPECT_EQ(after.cancelled_lines.size(), 3u);
+  // 6 hammers at 8.50, 10 tapes at 6.25 and the non-stock organizer: the
+  // order's 143.40 leaves ACME01's amount on order, never below 0.
+  EXPECT_DOUBLE_EQ(after.acme_on_order, std::max(0.0, before.acme_on_order - 143.40));
+  EXPECT_FLOAT_EQ(after.hammer_on_order, std::max(0.0f, before.hammer_on_order - 6));
+  EXPECT_FLOAT_EQ(after.tape_on_order, std::max(0.0f, before.tape_on_order - 10));
+}
+
+// The line fields of an edit: description, vendor item number, quantity
+// `q`, unit cost, units, ratio, comment, ACCEPT.
+std::string LineWithQuantity(const std::string& q) {
+  return "{Enter}{Enter}" + q + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+}
+
+// After the lines: the listing left, no miscellaneous costs, the next
+// number field, the function menu, the PO menu and MENU.RTM left.
+const char* kLinesDone = "{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+
+TEST_F(POEntryFromTheMenu, EditingALineMovesTheOrderTheVendorAndTheItemByTheDifference) {
+  const Files before = Read("1001");
+  // Line 2, the tapes: 10 at 6.25 become 12.
+  ASSERT_EQ(Hta(ToFunctions() + "E1001{Enter}{Enter}" + HeaderAsProposed() + "{F7}2{Enter}" + LineWithQuantity("12") +
+                kLinesDone),
+            0)
+      << stderr_;
+  const Files after = Read("1001");
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, before.header.AmountOrdered + 2 * 6.25)
+      << suite_test::ScreenWords(snapshots_);
+  EXPECT_DOUBLE_EQ(after.acme_on_order, before.acme_on_order + 2 * 6.25);
+  EXPECT_FLOAT_EQ(after.tape_on_order, before.tape_on_order + 2);
+  EXPECT_FLOAT_EQ(after.hammer_on_order, before.hammer_on_order);
+  EXPECT_EQ(after.open_lines.size(), 3u);
+}
+
+TEST_F(POEntryFromTheMenu, DeletingAllLinesOf1001TakesBackItsOpenValue) {
+  const Files before = Read("1001");
+  // "A" at the line number, the warning answered yes: the lines section
+  // ends by itself.
+  ASSERT_EQ(Hta(ToFunctions() + "E1001{Enter}{Enter}" + HeaderAsProposed() + "{F8}A{Enter}{Enter}" +
+                "{Enter}{Esc}{F10}{Esc}{F10}"),
+            0)
+      << stderr_;
+  const Files after = Read("1001");
+  EXPECT_TRUE(after.open_lines.empty()) << suite_test::ScreenWords(snapshots_);
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, 0);
+  EXPECT_DOUBLE_EQ(after.acme_on_order, std::max(0.0, before.acme_on_order - 143.40));
+  EXPECT_FLOAT_EQ(after.hammer_on_order, std::max(0.0f, before.hammer_on_order - 6));
+  EXPECT_FLOAT_EQ(after.tape_on_order, std::max(0.0f, before.tape_on_order - 10));
+  EXPECT_TRUE(after.cancelled_lines.empty()) << "a deletion keeps no copies";
+}
+
+// The paper of order 1003 was received and waits for the inventory update:
+// neither an edit nor a deletion may touch it.
+TEST_F(POEntryFromTheMenu, AReceivedLineCannotBeEditedOrDeleted) {
+  for (const std::string action : {"{F7}1{Enter}", "{F8}1{Enter}{Enter}"}) {
+    const Files before = Read("1003");
+    Hta(ToFunctions() + "E1003{Enter}{Enter}" + HeaderAsProposed() + action);
+    const Files after = Read("1003");
+    EXPECT_NE(suite_test::ScreenWords(snapshots_).find("It cannot be changed or deleted"), std::string::npos) << action;
+    EXPECT_EQ(after.received_lines.size(), 1u) << action;
+    EXPECT_DOUBLE_EQ(after.header.AmountOrdered, before.header.AmountOrdered) << action;
+  }
+}
+
+// Freight of 25.00 on order 1001 through the cost screen (its listing
+// left at once), and a cost of order 1004 lowered below the 18.50 its
+// receipt applied, which is refused and leaves the order as it was.
+TEST_F(POEntryFromTheMenu, MiscellaneousCostsAreKeptAndMayNotFallBelowWhatWasApplied) {
+  ASSERT_EQ(Hta(ToFunctions() + "E1001{Enter}{Enter}" + HeaderAsProposed() +
+                "{F10}Y{Enter}FREIGHT{Enter}25{Enter}{F10}{Enter}{Esc}{F10}{Esc}{F10}"),
+            0)
+      << stderr_;
+  const Files freight = Read("1001");
+  EXPECT_EQ(freight.header.CostDescriptions[0], "FREIGHT   ") << suite_test::ScreenWords(snapshots_);
+  EXPECT_DOUBLE_EQ(freight.header.CostAmounts[0], 25.00);
+
+  const Files before = Read("1004");
+  ASSERT_DOUBLE_EQ(before.header.CostsApplied[0], 18.50);
+  Hta(ToFunctions() + "E1004{Enter}{Enter}" + HeaderAsProposed() + "{F10}Y{Enter}{Enter}10{Enter}{F10}");
+  EXPECT_NE(suite_test::ScreenWords(snapshots_).find("may not be less than what receipts have applied"),
+            std::string::npos);
+  EXPECT_DOUBLE_EQ(Read("1004").header.CostAmounts[0], before.header.CostAmounts[0]);
+}
+
+// F6 at the order date of new order 1008 for BRIGHT: the bulbs (level
+// 10, quantity 25, 4 on hand and 6 on order: 19) and the 3-way switches
+// (6 on hand, level 8: 12) are ordered, the wire and the multimeters have
+// stock enough; no review, so the add function starts again and its next
+// number is left.
+TEST_F(POEntryFromTheMenu, AnAutomaticOrderForBRIGHTTakesItsTwoItemsAtTheirReorderLevel) {
+  const Files before = Read("1008");
+  ASSERT_EQ(Hta(ToFunctions() + "ABRIGHT{Enter}{F6}{Enter}N{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const Files after = Read("1008");
+  EXPECT_EQ(after.header.VendorId, "BRIGHT") << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.header.Status, 'N');
+  EXPECT_EQ(after.open_lines.size(), 2u);
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, 19 * 2.40 + 12 * 4.50);
+  EXPECT_DOUBLE_EQ(after.bright_on_order, before.bright_on_order + 19 * 2.40 + 12 * 4.50)
+      << "the vendor's amount on order counts the automatic lines";
+  EXPECT_FLOAT_EQ(after.bulb_on_order, before.bulb_on_order + 19);
+}
+
+// A vendor record of company 01 by id, empty when there is none.
+std::string VendorRecord(const std::filesystem::path& dir, const std::string& id) {
+  runtime::RunTimeShareBlock rt;
+  POState po(rt);
+  EXPECT_EQ(suite_test::OpenPOEntryFiles(dir, po), "");
+  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kVendors];
+  rt.Files.FileSlot = po_slot::kVendors;
+  s.SlotKeyNumber = 1;
+  s.SlotKey = id;
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  std::string record;
+  if (rt.StatusWord == 0) {
+    runtime::RecordRead(rt);
+    record = s.SlotRecord;
+  }
+  runtime::CloseFiles(rt);
+  return record;
+}
+
+// A vendor id the vendor file does not hold, added from the vendor field
+// of a new order: with ACCEPT the vendor is written at the file's 277
+// characters with its account padded to the company's six digits; F8 at
+// ACCEPT leaves no record.
+TEST_F(POEntryFromTheMenu, AVendorAddedDuringEntryIsKeptOnlyWhenAccepted) {
+  // Name, three address lines, postal code, telephone, contact, account
+  // "6100" (two digits short: Office Supplies, 610000, in the chart), then
+  // the flags, the federal id and the four amounts as proposed.
+  std::string dialog = "{Enter}NEW VENDOR{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}6100{Enter}";
+  for (int f = 0; f < 9; ++f) dialog += "{Enter}";
+  // Undone with F8 at ACCEPT; then the same id accepted. The order date is
+  // left, the next number's vendor field too.
+  ASSERT_EQ(Hta(ToFunctions() + "ANEWV01{Enter}" + dialog + "{F8}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  EXPECT_EQ(VendorRecord(dir_, "NEWV01"), "") << suite_test::ScreenWords(snapshots_);
+  ASSERT_EQ(Hta(ToFunctions() + "ANEWV01{Enter}" + dialog + "{Enter}{Esc}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const std::string v = VendorRecord(dir_, "NEWV01");
+  ASSERT_EQ(v.size(), 277u) << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(v.substr(6, 10), "NEW VENDOR");
+  EXPECT_EQ(v.substr(245, 6), "610000");
+  EXPECT_DOUBLE_EQ(runtime::RecordReader(v).Double(269), 0);
+}
+
+// DELTAP's copy paper is received in cases of 12 reams and counted in
+// reams: with 10 reams on hand, none on order, level 20 and reorder
+// quantity 120, the automatic order takes 120 reams as 10 cases at
+// 12 x 3.75 a case, and the paper's quantity on order grows by the 120
+// reams, not by 120 cases.
+TEST_F(POEntryFromTheMenu, AnAutomaticOrderOrdersCasesOfAnItemCountedInReams) {
+  {
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+    runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kItems];
+    rt.Files.FileSlot = po_slot::kItems;
+    s.SlotKeyNumber = 1;
+    s.SlotKey = runtime::PaddedText("PPAPCOPY-PAPER", 19);
+    rt.Files.IsamOpCode = 1;
+    runtime::IsamOperation(rt);
+    ASSERT_EQ(rt.StatusWord, 0);
+    runtime::RecordRead(rt);
+    shared::ItemMaster m = shared::DecodeItemMaster(s.SlotRecord);
+    ASSERT_EQ(m.ConversionFactor, 12);
+    m.BeginningQuantity = 10;
+    m.Period = {};
+    m.UnitsPending = 0;
+    m.UnitsOnOrder = 0;
+    m.ReorderLevel = 20;
+    m.ReorderQuantity = 120;
+    runtime::RecordWriteAt(rt, s.SlotHandle, s.SlotRecordPos, shared::EncodeItemMaster(m));
+    ASSERT_EQ(rt.StatusWord, 0);
+    runtime::CloseFiles(rt);
+  }
+  const double deltap_before = runtime::RecordReader(VendorRecord(dir_, "DELTAP")).Double(269);
+  ASSERT_EQ(Hta(ToFunctions() + "ADELTAP{Enter}{F6}{Enter}N{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const Files after = Read("1008");
+  ASSERT_EQ(after.open_lines.size(), 1u) << suite_test::ScreenWords(snapshots_);
+  EXPECT_DOUBLE_EQ(after.header.AmountOrdered, 10 * 45.00);
+  EXPECT_DOUBLE_EQ(runtime::RecordReader(VendorRecord(dir_, "DELTAP")).Double(269), deltap_before + 450.00);
+  runtime::RunTimeShareBlock rt;
+  POState po(rt);
+  ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+  const std::vector<std::int32_t> lines = OrderLinePositions(po, "1008");
+  ASSERT_EQ(lines.size(), 1u);
+  const std::optional<POLine> line = ReadOrderLine(po, lines[0]);
+  ASSERT_TRUE(line);
+  EXPECT_DOUBLE_EQ(line->QuantityOrdered, 10);
+  EXPECT_DOUBLE_EQ(line->UnitCost, 45.00);
+  EXPECT_EQ(line->ReceivingUnit, "CASE");
+  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kItems];
+  rt.Files.FileSlot = po_slot::kItems;
+  s.SlotKeyNumber = 1;
+  s.SlotKey = runtime::PaddedText("PPAPCOPY-PAPER", 19);
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  runtime::RecordRead(rt);
+  EXPECT_FLOAT_EQ(shared::DecodeItemMaster(s.SlotRecord).UnitsOnOrder, 120);
+  runtime::CloseFiles(rt);
+}
+
+// Order 1003's unsettled received amount set to `unsettled` (the demo
+// holds 135.00 not yet posted to A/P).
+void SetUnsettled(const std::filesystem::path& dir, const std::string& number, double unsettled) {
+  runtime::RunTimeShareBlock rt;
+  POState po(rt);
+  ASSERT_EQ(suite_test::OpenPOEntryFiles(dir, po), "");
+  std::int32_t at = 0;
+  std::optional<POHeader> h = FindOrder(po, number, at);
+  ASSERT_TRUE(h);
+  h->AmountUnsettled = unsettled;
+  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kHeaders];
+  runtime::RecordWriteAt(rt, s.SlotHandle, at, EncodePOHeader(*h));
+  ASSERT_EQ(rt.StatusWord, 0);
+  runtime::CloseFiles(rt);
+}
+
+// Closes that are refused leave the order as it was: goods received but
+// not settled with A/P ("082"), and received goods still waiting for the
+// inventory update ("079"), whatever is answered about lines not received
+// in full.
+TEST_F(POEntryFromTheMenu, ClosingOrder1003IsRefusedWhileItsReceiptsAreNotPosted) {
+  struct Case {
+    double unsettled;
+    const char* words;
+  } cases[] = {
+      {135.00, "It cannot be closed yet."},
+      {0.0, "Received goods must be posted to Inventory before the Purchase Order can be closed."},
+  };
+  for (const Case& c : cases) {
+    SetUnsettled(dir_, "1003", c.unsettled);
+    const Files before = Read("1003");
+    // The script ends at the refusal, so that its screen is snapshotted;
+    // the session then ends on the keys of a used-up script.
+    Hta(ToFunctions() + "C1003{Enter}Y{Enter}");
+    const Files after = Read("1003");
+    EXPECT_NE(suite_test::ScreenWords(snapshots_).find(c.words), std::string::npos) << c.unsettled;
+    EXPECT_EQ(after.header.Status, before.header.Status);
+    EXPECT_EQ(after.closed, before.closed);
+    EXPECT_EQ(after.received_lines.size(), 1u);
+  }
+}
+
+TEST_F(POEntryFromTheMenu, ClosingPrintedOrder1002AfterYesToNotReceivedInFull) {
+  const Files before = Read("1002");
+  ASSERT_EQ(Hta(ToFunctions() + "C1002{Enter}Y{Enter}{Enter}Y{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  const Files after = Read("1002");
+  EXPECT_EQ(after.header.Status, 'C') << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(after.closed, before.closed + 1);
+  EXPECT_EQ(after.order_lines, before.order_lines) << "a close keeps the lines";
+  EXPECT_DOUBLE_EQ(after.bright_on_order, std::max(0.0, before.bright_on_order - 192.40));
+  EXPECT_FLOAT_EQ(after.bulb_on_order, std::max(0.0f, before.bulb_on_order - 6));
+}
+
+}  // namespace
