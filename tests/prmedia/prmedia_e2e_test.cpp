@@ -259,9 +259,13 @@ void Upper(std::string& text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-// The state files on the federal layout from the state menu: each file
-// holds every employee with its 1S and 2S, the amounts as reckoned here;
-// an employee without a slot of the writer's state has zero state amounts.
+// The state files on the federal layout from the state menu, one run per
+// state choice: each file holds every employee with its 1S and 2S, the
+// amounts as reckoned here from the employee and tax files. Every state has
+// an employee with state wages and tax in a slot of its own (an employee's
+// other state slots withhold other amounts, and Mississippi's wages leave
+// the tips out), and an employee without a slot of the state has zero
+// state amounts.
 TEST_F(PRMediaE2E, TheStateFilesOnTheFederalLayoutHoldEveryEmployee) {
   PrintW2s();
   const auto employees = Expected();
@@ -272,7 +276,12 @@ TEST_F(PRMediaE2E, TheStateFilesOnTheFederalLayoutHoldEveryEmployee) {
     const char* file;
     payroll::testing::StateFileForm form;
   } const kRuns[] = {
+      {"Michigan", "2{Enter}", "MI", "W2REPORT", {"PRSSSMM", "26", "", "", "1226", true}},
+      {"Minnesota", "3{Enter}", "MN", "W2REPORT", {"PRSSSMM", "27", "", "", "1226", true}},
+      {"Oklahoma", "4{Enter}", "OK", "W2REPORT", {"PRSSSMM", "40", "", "", "1226", true}},
+      {"Mississippi", "M{Enter}", "MS", "W2REPORT", {"PRSSSMM", "28", "", "", "1226", true}},
       {"Maine", "6{Enter}", "ME", "METAX", {"PRSSSMM", "23", "", "", "1226", true}},
+      {"Colorado", "C{Enter}CO778-1{Enter}", "CO", "W2REPORT", {"PRSS2MM", "08", "CO778-1", "", "1226", true}},
       {"Wisconsin", "W{Enter}ab1234-5{Enter}", "WI", "STATREPT", {"PRSS2MM", "55", "AB1234", "", "1226", true}},
       {"Oregon", "5123456-7{Enter}", "OR", "W2REPORT", {"PRSSSMM", "41", "", "123456-7", "1226", false}},
       {"Maryland", "7MD0012345678{Enter}", "MD", "W2REPORT", {"PRSSSMM", "24", "MD0012345678", "", "1226", false}},
@@ -287,6 +296,10 @@ TEST_F(PRMediaE2E, TheStateFilesOnTheFederalLayoutHoldEveryEmployee) {
     const std::vector<std::string> records = payroll::testing::MediaRecords(suite_test::ReadWholeFile(file));
     std::vector<payroll::testing::ExpectedW2> want = employees;
     std::vector<payroll::testing::ExpectedState> states = ExpectedStates(run.state);
+    const auto of_the_state = std::count_if(states.begin(), states.end(),
+                                            [](const auto& x) { return x.state_wages > 0 && x.state_tax > 0; });
+    EXPECT_GE(of_the_state, 1) << "no employee with " << run.state << " wages and tax";
+    EXPECT_LT(static_cast<std::size_t>(of_the_state), states.size()) << "no employee outside " << run.state;
     if (std::string(run.state) == "WI") {
       for (auto& w : want) Upper(w.name);
       for (auto& st : states) {

@@ -69,6 +69,31 @@ constexpr Employee kEmployees[] = {
      "08/17/19", " ", false, false, "NY", ' ', 0, 8450.00, 8450.00, 0, 0, 300.00},
 };
 
+// Employees who also worked in other states during the year: each such
+// state's tax is withheld in a tax slot of its own, so that every state with
+// a W-2 wage file has an employee with state wages and tax. Each state
+// withholds at its own rate, so no two of an employee's state taxes agree.
+struct OtherStateSlot {
+  const char* id;
+  int slot;
+  const char* state;
+  double rate;  // of the employee's wages
+};
+constexpr OtherStateSlot kOtherStateSlots[] = {
+    {"100030", 2, "WI", 0.0354}, {"100030", 3, "MN", 0.0535}, {"100040", 2, "ID", 0.0310},
+    {"100040", 3, "CO", 0.0440}, {"100050", 2, "MS", 0.0300}, {"100050", 3, "OK", 0.0250},
+    {"100080", 2, "ME", 0.0580}, {"100080", 3, "MD", 0.0480},
+};
+
+void AddOtherStateSlots(std::string_view id, double wages, payroll::EmployeeMaster& m, payroll::EmployeeAmounts& a) {
+  for (const OtherStateSlot& o : kOtherStateSlots) {
+    if (id != o.id) continue;
+    m.SetTaxSlot(o.slot, payroll::StateTaxRecordNumber(o.state), ' ');
+    a.SetQuarterToDate(payroll::amount::kTaxSlot1 + o.slot - 1, wages * o.rate);
+    a.SetYearToDate(payroll::amount::kTaxSlot1 + o.slot - 1, wages * o.rate);
+  }
+}
+
 // The states whose tax records the demo fills: every state with a W-2
 // wage-file writer.
 constexpr const char* kWriterStates[] = {"MI", "MN", "OK", "ME", "MS", "CO", "WI",
@@ -339,6 +364,7 @@ bool EmployeeFile(Writer& w, const DemoCompany& c) {
     a.SetAmountAt(212, e.uncollected_tip_tax);
     AddEarlierUnemploymentWages(a, e.id);
     AddSummaryFigures(e.id, a);
+    AddOtherStateSlots(e.id, wages, m, a);
 
     if (!w.Add(m.record, payroll::EmployeeKey(e.id, payroll::kMasterRecord), m.SecondKey()) ||
         !w.Add(payroll::NewEmployeeRecord(e.id, payroll::kDeductionMarksRecord),
@@ -382,7 +408,8 @@ std::string TaxRecord(int n) {
       payroll::PutField(r, 2, 10, std::string(state) + " STATE");
       payroll::PutField(r, 12, 15, std::string(state) + "-" + std::to_string(880000 + n));
       payroll::PutField(r, 33, 1, "S");
-      payroll::PutField(r, 36, 8, "YYYYYYYY");
+      // Mississippi does not count tips (earning 4) as state wages.
+      payroll::PutField(r, 36, 8, std::string_view(state) == "MS" ? "YYYYNYYY" : "YYYYYYYY");
       payroll::PutField(r, 192, 1, "N");
     }
   }
