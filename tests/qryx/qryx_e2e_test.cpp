@@ -299,4 +299,26 @@ TEST_F(QryxE2E, HelpAnywhereLeavesTheProgramRunning) {
   }
 }
 
+// The selection dialog on the demo's vendor invoices view: the field pick
+// asks which of the eight distribution accounts, refuses one past the
+// count with its message, and takes the occurrence into the statement.
+TEST_F(QryxE2E, TheSelectionsFieldPickAsksWhichOccurrence) {
+  const std::string to_select = "{Enter}{Down}{Down}{Enter}01{Enter}{Enter}";
+  Qryx(to_select + "INV-ACC{Enter}");
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "select_occurrence_question.snap",
+                                  ScreenWhenKeysRunOut(snapshots_));
+  const std::string one_occurrence = to_select + "INV-ACC{Enter}{Right}{Enter}";
+  Qryx(one_occurrence);
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("which occurrence?"), std::string::npos) << snapshots_;
+  Qryx(one_occurrence + "09{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("The field has no such occurrence"), std::string::npos)
+      << snapshots_;
+  // After the message the number is asked again and 03 is taken.
+  Qryx(one_occurrence + "09{Enter} 03{Enter}");
+  const std::string taken = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(taken.find("SELECT WHERE INV-ACCOUNT#03"), std::string::npos) << snapshots_;
+  EXPECT_NE(taken.find("how the field is compared"), std::string::npos) << snapshots_;
+  EXPECT_EQ(stderr_.find("rror"), std::string::npos) << stderr_;
+}
+
 }  // namespace
