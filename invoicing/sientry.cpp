@@ -93,6 +93,12 @@ class Entry {
                                  " Invoices[M0168]" + v_.EntryMode + " Inv.<>");
   }
 
+  // The invoice's number where it was taken, after the screen is drawn again.
+  void ShowNumber() {
+    std::string shown = v_.InvoiceNumber;
+    runtime::FieldListInput(rt_, "[H]<A012206163!", {&shown});
+  }
+
   void ShowSoldTo() {
     InvoiceHeader& h = v_.header;
     runtime::FieldListInput(rt_, "[H]<A051000A061000A071000A081000A092500!",
@@ -410,6 +416,7 @@ class Entry {
         std::int16_t status = 0;
         runtime::SetKeyBar(rt_, "0 F10 - Done", status);
         ShowInvoiceScreen();
+        ShowNumber();
         if (rt_.InputKeyCode == 3) {
           if (Edit()) return -1;
           continue;

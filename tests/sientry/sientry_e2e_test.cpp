@@ -265,6 +265,16 @@ TEST_F(SIEntryE2E, AnUnpaidEarlierInvoiceOfTheNumberIsQuestionedAndNoAbandonsThe
   EXPECT_EQ(ScreenWords(Screen()).find("unpaid invoice"), std::string::npos) << snapshots_;
 }
 
+TEST_F(SIEntryE2E, NoToAddingAnUnknownCustomerKeepsTheInvoiceAndAsksForTheCustomerAgain) {
+  // ZZZZ is not on file; No (the default) to ADD?: the screen is drawn
+  // again with the invoice's number, and the customer is asked again.
+  Hta(kToAdd + "ZZZZ{Enter}");
+  EXPECT_NE(ScreenWords(Screen()).find("CUSTOMER NOT FOUND."), std::string::npos) << snapshots_;
+  Hta(kToAdd + "ZZZZ{Enter}{Enter}");
+  EXPECT_NE(Screen().find("INVOICE NUMBER.....: 001040"), std::string::npos) << snapshots_;
+  EXPECT_NE(Screen().find("cursor 6,13"), std::string::npos) << "at the customer again\n" << snapshots_;
+}
+
 TEST_F(SIEntryE2E, ATemporaryCustomerIsRefusedOnARepeatingInvoice) {
   const std::string to_repeating = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}A";
   Hta(to_repeating + "CASH{Enter}");
