@@ -450,6 +450,7 @@ class Entry {
     }
     runtime::ShowScript(rt_, "[M0501KM1101H]Please wait while processing the Automatic Purchase Order...[L]<>");
     PostAutomaticOrder(po_, order_.header, order_.at, items, ItemRetry());
+    runtime::ShowScript(rt_, "[M1101K]<>");  // the wait is over: its line goes
     order_.unsaved = false;
     ShowAmounts();
     return Ask(rt_, "Do want to review the newly created Purchase Order? (Y/N): ", "Y", left) ? 1 : -1;
