@@ -8,8 +8,8 @@
 //   list conditions, a prefix comparison to the others.
 // - A text compared with a number (or anything but a text) never passes as
 //   "equal": the comparison is made by the left field's kind, and a right
-//   operand of another kind compares as no value (nothing passes but
-//   not-equal).
+//   operand of another kind compares as no value (no comparison passes,
+//   not-equal either).
 // - A key range never drops a record the selection accepts. The selection
 //   ignores case, and the keyed files store keys in byte order, where
 //   "Smith" lies after "SZABO": so the range's low key holds the bound's
