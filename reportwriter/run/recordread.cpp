@@ -572,12 +572,12 @@ int link_fetch_next(run_reading& r, file_node& file) {
         result = next_by_key(r, file);
         break;
     }
-    if (result == 1 && !is_isam_kind(file.file_kind) && link->child_length > 0) {
+    if (result == 1 && !is_isam_kind(file.file_kind) && link->third_length > 0) {
       // A sequential child still belongs to the parent while its link field
       // holds the parent's value.
       const std::vector<unsigned char> want = ParentValue(*file.parent, *link);
-      const size_t at = static_cast<size_t>(std::max<std::int32_t>(link->child_position - 1, 0));
-      const size_t n = std::min<size_t>(want.size(), static_cast<size_t>(link->child_length));
+      const size_t at = static_cast<size_t>(std::max<std::int32_t>(link->third_position - 1, 0));
+      const size_t n = std::min<size_t>(want.size(), static_cast<size_t>(link->third_length));
       if (want.empty() || at + n > file.record_buffer.size() ||
           std::memcmp(file.record_buffer.data() + at, want.data(), n) != 0)
         result = -1;
