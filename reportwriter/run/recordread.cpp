@@ -7,6 +7,7 @@
 #include "reportwriter/foundation/ctree.h"
 #include "reportwriter/foundation/dosfile.h"
 #include "reportwriter/foundation/textutil.h"
+#include "reportwriter/run/transview.h"
 
 namespace {
 
@@ -129,6 +130,20 @@ int ReadByFormat(run_reading& r, file_node& f) {
         BlankRecord(f);
         if (!TakeStored(r, f, prefix - 3)) return -1;
         if (flag != 0) return 1;
+      }
+    }
+    case 14: {
+      // A length byte, then the transaction; the view decides which it shows.
+      for (;;) {
+        unsigned char stored = 0;
+        if (file_read(Dos(r), f.data_handle, &stored, 1) != 1 || stored == 0) return -1;
+        if (f.record_buffer.size() < static_cast<size_t>(stored) + 2)
+          f.record_buffer.resize(static_cast<size_t>(stored) + 2, ' ');
+        buffer = f.record_buffer.data();
+        buffer[0] = stored;
+        buffer[1] = 0;
+        if (!ReadExactly(r, f, buffer + 2, stored)) return -1;
+        if (transaction_record_view(r.p, r.m, f, r.transactions) == 1) return 1;
       }
     }
     case 11: case 16: {

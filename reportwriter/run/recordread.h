@@ -28,6 +28,7 @@
 
 #include "reportwriter/design/reportmodel.h"
 #include "reportwriter/foundation/mainloop.h"
+#include "reportwriter/run/transview.h"
 
 inline constexpr int kIsamFileNumbers = 30;
 
@@ -40,6 +41,7 @@ struct run_reading {
   std::string company_code = "01";  // two characters
   int company_number = 1;
   std::int32_t records_read_total = 0;  // every record a file read, for the statistics and tests
+  transaction_selection transactions;   // what a transaction file's view asks of the run
 };
 
 // Kinds of the suite's keyed files.

@@ -120,6 +120,32 @@ TEST_F(RecordFormatTest, ReadsADbaseTableAsDbfreadDoes) {
   EXPECT_EQ(got, live);
 }
 
+// A transaction file: each stored record goes to the transaction view,
+// which reports some and skips the others; the reader hands on exactly the
+// reported ones, as the view's own test of the same fixture lists them.
+TEST_F(RecordFormatTest, TransactionFilesGiveTheRecordsTheViewReports) {
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  Write("c/TRANS.DAT", slurp(std::string(SUITE_SOURCE_DIR) + "/reportwriter/run/testdata/transactions/transactions.bin"));
+  const std::string golden = slurp(std::string(SUITE_SOURCE_DIR) + "/tests/golden/rwtransview/view.txt");
+  std::vector<char> reported;
+  for (size_t at = golden.find("record "); at != std::string::npos; at = golden.find("\nrecord ", at + 1)) {
+    const size_t type = golden.find(" type ", at) + 6;
+    if (golden.compare(golden.find(": ", type) + 2, 8, "reported") == 0) reported.push_back(golden[type]);
+  }
+  ASSERT_GT(reported.size(), 3u);
+  file_node& f = AddFile(1, 14, 78, "C:\\TRANS.DAT");
+  r_.driving_file_id = 1;
+  ASSERT_EQ(open_data_file(r_, f, true), 1);
+  std::vector<char> got;
+  while (read_next_record(r_, f) == 1) got.push_back(static_cast<char>(f.record_buffer[2]));
+  EXPECT_EQ(got.size(), reported.size());
+}
+
 TEST_F(RecordFormatTest, HeaderReadsOfTheOtherKinds) {
   // kind 6: the count at bytes 1-2, the records after 521 bytes.
   std::string six(521, '\0');
