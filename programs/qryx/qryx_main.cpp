@@ -18,6 +18,7 @@
 #include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/foundation/mainloop.h"
 #include "reportwriter/foundation/rwconsole.h"
+#include "reportwriter/run/selection.h"
 #include "runtime/installation.h"
 #include "runtime/session.h"
 #include "runtime/share_block.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   static screen_library lib;
   static rw_program p;
   static report_model m;
+  m.key_range_deriver = derive_key_range;
   p.dos = &dos;
   p.arguments.assign(argv, argv + argc);
   if (!p.arguments.empty()) p.arguments[0] = "QRYX";

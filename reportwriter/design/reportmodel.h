@@ -323,6 +323,20 @@ struct file_node {
   std::vector<unsigned char> search_block;
   choice_list members;                 // a wildcard name's chosen member files
   file_node* next = nullptr;
+
+  // Run side: how the records of the file are read, set by the run
+  // preparation from the view, and the reader's own state.
+  std::uint8_t access_method = 0;      // 0 sequential, 1 keyed, other: no access
+  std::uint8_t company_filter = 0;     // records carry the company number at characters 20-21
+  std::uint8_t partial_keys = 0;       // links find the first key that begins with the value
+  std::int16_t leading_skip = 0;       // lines or records before the data
+  std::int32_t records_read = 0;
+  std::int32_t marker_position = -1;   // deletion marker in the record (1-based); -1 none
+  std::vector<unsigned char> deletion_marker;
+  std::int32_t saved_position = -1;    // where the record of the last link fetch lies
+  std::vector<unsigned char> found_key;  // the key the last key search found
+  std::int16_t found_key_number = 0;
+  std::vector<unsigned char> link_value;  // the parent value the last link fetch looked for
 };
 
 // --- Ordered choice lists ---------------------------------------------------
@@ -408,6 +422,10 @@ struct report_model {
   std::int16_t key_range_key = -1;
   std::string key_range_low;
   std::string key_range_high;
+  // The run side's key-range choice, which the selection parser calls after
+  // each condition (and after a range's end and each further list value);
+  // none: selections choose no key range.
+  std::function<int(report_model&, const expression_node&)> key_range_deriver;
   std::int32_t read_limit = kNoLimit;
   std::int32_t selected_limit = kNoLimit;
   std::int32_t report_limit = kNoLimit;

@@ -59,6 +59,11 @@ void Place(expression_node& level, std::unique_ptr<expression_node> node) {
 // and any range end or further list values. 1 with the condition placed and
 // the next token current (or 0 when the statement ended after it), or a
 // stop code.
+// The run side's key-range choice for the condition as it stands.
+int DeriveKeyRange(report_model& m, const expression_node& condition) {
+  return m.key_range_deriver ? m.key_range_deriver(m, condition) : 1;
+}
+
 int Condition(statement_text& t, expression_node& level, field_node* left, int* ended) {
   report_model& m = t.s.m;
   int r = next_token(t);
@@ -78,6 +83,7 @@ int Condition(statement_text& t, expression_node& level, field_node* left, int* 
   condition->code = static_cast<std::int16_t>(comparison);
   expression_node& placed = *condition;
   Place(level, std::move(condition));
+  if (DeriveKeyRange(m, placed) == kNoMemory) return kNoMemory;
 
   for (;;) {
     r = next_token(t);
@@ -99,6 +105,7 @@ int Condition(statement_text& t, expression_node& level, field_node* left, int* 
       if (r != 1) return r;
       placed.code = kCompareRange;
       placed.more_operands.push_back(m.current_field);
+      if (DeriveKeyRange(m, placed) == kNoMemory) return kNoMemory;
       continue;
     }
     if (code >= 0 && code != kKeywordRunDate && code != kKeywordRunDateToo) {
@@ -109,6 +116,7 @@ int Condition(statement_text& t, expression_node& level, field_node* left, int* 
     if (r != 1) return r;
     placed.code = kCompareList;
     placed.more_operands.push_back(m.current_field);
+    if (DeriveKeyRange(m, placed) == kNoMemory) return kNoMemory;
   }
 }
 

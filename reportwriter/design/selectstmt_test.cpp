@@ -105,6 +105,19 @@ TEST_F(SelectionTest, ErrorsShowTheirMessage) {
   }
 }
 
+// The run side's key-range choice sees each condition as it is complete,
+// again after a range's end and after each further value of a list.
+TEST_F(SelectionTest, TheKeyRangeChoiceSeesEveryConditionAsItGrows) {
+  std::vector<std::string> seen;
+  m_.key_range_deriver = [&](report_model&, const expression_node& condition) {
+    seen.push_back(Dump(&condition));
+    return 1;
+  };
+  ASSERT_EQ(Parse("SELECT NAME EQ 'A' AND QTY EQ 5 THRU 9 AND QTY EQ 1 2."), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"NAME 17 'A'", "QTY 17 5", "QTY 5..9", "QTY 17 1",
+                                            "QTY in {1 2}"}));
+}
+
 // Inside brackets each level has its own connector.
 TEST_F(SelectionTest, EachBracketLevelHasItsOwnConnector) {
   ASSERT_EQ(Parse("SELECT QTY EQ 1 OR (QTY EQ 2 AND AMOUNT GT 0) OR CITY EQ 'Z'."), 1);
