@@ -18,6 +18,7 @@
 #include "platform/console/keys.h"
 #include "purchasing/po_records.h"
 #include "purchasing/po_restart.h"
+#include "purchasing/poinvrtn.h"
 #include "purchasing/receipt_posting.h"
 #include "purchasing/receiving.h"
 #include "purchasing/report_columns.h"
@@ -28,6 +29,7 @@
 #include "runtime/record_bytes.h"
 #include "runtime/report_output.h"
 #include "runtime/screen_script.h"
+#include "runtime/screen_window.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
 #include "shared/in_records.h"
@@ -292,6 +294,65 @@ class ReceiptTask {
     return master && shared::DecodeItemMaster(*master).CostingMethod == shared::costing::kSpecificUnit;
   }
 
+  // The serial numbers of the units a receipt of `receipt` brings in, each
+  // with its cost (proposed: `cost` per selling unit, then the unit
+  // before). Nothing is written here: the units go in with the receipt, so
+  // an entry abandoned part way leaves no serial record. None when the user
+  // abandons it.
+  std::optional<std::vector<ReceivedUnit>> SerialEntry(const POLine& line, double receipt, double cost) {
+    const std::int16_t n = SerialUnitsToEnter(line, receipt);
+    const std::string count = std::to_string(n);
+    if (!Ask("[W02M0102KH]Preparing to process the receipt of an item [RRM0002]set up for specific unit "
+             "costing. [RRM0002]" + count + " serial number(s) must be entered.[RRM0002]Do you wish to "
+             "continue? (Y/N):[H]<Y{  0*0}003401077>",
+             "030311161763<>")) {
+      return std::nullopt;
+    }
+    std::vector<ReceivedUnit> units;
+    double unit_cost = line.Ratio > 0 ? cost / static_cast<double>(line.Ratio) : cost;
+    std::int16_t placed = 0;
+    runtime::PopupWindowOpen(rt_, "030314171963<>", placed);
+    bool abandoned = false;
+    for (std::int16_t i = 1; i <= n && !abandoned; ++i) {
+      runtime::ShowScript(rt_, "[W03C][M0102L]INFORMATION FOR UNIT #" + std::to_string(i) + " OF " + count +
+                                   ":[M0302L]SERIAL NUMBER...: [M0402L]COST OF UNIT....: <>");
+      std::string number;
+      for (;;) {
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[W03]<C032025078>", {&number});
+        if (rt_.InputKeyCode != 0) {
+          abandoned = true;
+          break;
+        }
+        const std::string typed = runtime::TrimBlanks(number);
+        if (typed.empty()) {
+          ShowPOMessage(po_, "", "044");
+          continue;
+        }
+        const bool twice = std::any_of(units.begin(), units.end(), [&](const ReceivedUnit& u) {
+          return runtime::TrimBlanks(u.serial_number) == typed;
+        });
+        if (twice) {
+          ShowPOMessage(po_, "", "041");
+          continue;
+        }
+        if (SerialNumberFree(po_, typed, true) > 0) continue;
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[W03]<Q042014079>", {&unit_cost});
+        if (rt_.InputKeyCode != 0) continue;  // back to the serial number
+        if (!(unit_cost > 0)) {
+          ShowPOMessage(po_, "", "045");
+          continue;
+        }
+        units.push_back({typed, unit_cost});
+        break;
+      }
+    }
+    runtime::PopupWindowClose(rt_, 3);
+    if (abandoned) return std::nullopt;
+    return units;
+  }
+
   // The partial receipt: the list of outstanding lines, each chosen one
   // received, until the list is left or empty.
   void PartialReceipt() {
@@ -423,13 +484,12 @@ class ReceiptTask {
           step = 0;
           continue;
         }
-        if (serial) {
-          // Serial numbers are not taken on this screen: the units of a
-          // specific-unit item are not received here.
-          ShowPOMessage(po_, "", "085");
-          return;
-        }
         AcceptedReceipt accepted;
+        if (serial) {
+          std::optional<std::vector<ReceivedUnit>> units = SerialEntry(line, receipt, with_cost ? cost : line.UnitCost);
+          if (!units) continue;  // the ACCEPT question again
+          accepted.units = std::move(*units);
+        }
         accepted.quantity = receipt;
         accepted.cost = with_cost ? cost : line.UnitCost;
         accepted.comment = comment;
@@ -467,10 +527,13 @@ class ReceiptTask {
       runtime::FieldListInput(rt_, "[H]<A172719!", {&item});
       const double remaining = line.QuantityOrdered - line.QuantityReceived;
       if (!(remaining > 0)) continue;
-      // The units of a specific-unit item need their serial numbers: the
-      // line is left for the partial receipt.
-      if (SerialLine(line)) continue;
       AcceptedReceipt accepted;
+      if (SerialLine(line)) {
+        // Abandoning the serial numbers skips the line.
+        std::optional<std::vector<ReceivedUnit>> units = SerialEntry(line, remaining, line.UnitCost);
+        if (!units) continue;
+        accepted.units = std::move(*units);
+      }
       accepted.quantity = remaining;
       accepted.cost = line.UnitCost;
       accepted.comment = line.Comment;

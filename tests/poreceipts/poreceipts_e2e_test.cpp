@@ -11,10 +11,12 @@
 #include "platform/keyfile/keyfile.h"
 #include "purchasing/po_records.h"
 #include "runtime/other_program_test_util.h"
+#include "runtime/text.h"
 #include "shared/in_records.h"
 #include "tests/poreceipts/receipt_keys.h"
 #include "tests/poupdate/update_keys.h"
 #include "tests/support/ap_demo.h"
+#include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 
 namespace {
@@ -128,9 +130,10 @@ TEST_F(POReceiptsE2E, BadInputAtThePromptsIsRefusedAndNothingIsWritten) {
 }
 
 // Receive remainder of 1002: the bulbs in full, waiting for the update,
-// unrounded amounts; the multimeters need serial numbers and stay open.
+// unrounded amounts; the serial numbers of the multimeters declined, so
+// they stay open and no serial record is left.
 TEST_F(POReceiptsE2E, ReceiveRemainderOf1002ReceivesEveryOutstandingLineThatNeedsNoSerialNumbers) {
-  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}R{Enter}N{F10}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}R{Enter}N{Enter}{F10}"), 0) << stderr_;
   EXPECT_EQ(States("1002", "PELEBULB"), "I");
   EXPECT_EQ(Lines("1002", "PELEBULB")[0].QuantityReceived, 6);
   EXPECT_EQ(States("1002", "PELEMETER"), "O");
@@ -139,9 +142,53 @@ TEST_F(POReceiptsE2E, ReceiveRemainderOf1002ReceivesEveryOutstandingLineThatNeed
   EXPECT_DOUBLE_EQ(h.AmountReceived, 6 * 2.40);
   EXPECT_DOUBLE_EQ(h.AmountBackOrdered, 192.40 - 6 * 2.40);
 
+  EXPECT_TRUE(suite_test::Records(PO("POSERIAL.D01"), 1).empty());
+
   // Nothing left but the meters: a second run receives nothing more.
-  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}N{F10}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}N{Enter}{F10}"), 0) << stderr_;
   EXPECT_DOUBLE_EQ(Header("1002").AmountReceived, 6 * 2.40);
+}
+
+// Full receipt of 1002 with the meters' two serial numbers (one already in
+// stock refused first, then one typed twice), then the update of every
+// order: the meters go into the units available with their costs, and
+// 1005's waiting hammers are posted too.
+TEST_F(POReceiptsE2E, FullReceiptWithSerialNumbersThenTheUpdateOfAllOrders) {
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}{Enter}DM-24101{Enter}{Enter}DM-24104{Enter}{Enter}DM-24104{Enter}"
+                               "{Enter}DM-24105{Enter}90{Enter}{F10}"),
+            0)
+      << stderr_;
+  EXPECT_EQ(States("1002", "PELEMETER"), "I");
+  EXPECT_EQ(Lines("1002", "PELEMETER")[0].QuantityReceived, 2);
+  std::vector<std::string> on_order;
+  for (const auto& [key, record] : suite_test::Records(PO("POSERIAL.D01"), 2)) {
+    const purchasing::POSerial u = purchasing::DecodePOSerial(record);
+    on_order.push_back(runtime::TrimRight(u.SerialNumber) + " " + std::to_string(static_cast<int>(u.UnitCost)));
+  }
+  EXPECT_EQ(on_order, (std::vector<std::string>{"DM-24104 89", "DM-24105 90"}));
+  EXPECT_DOUBLE_EQ(Header("1002").AmountReceived, 192.40);
+  EXPECT_NEAR(Header("1002").AmountBackOrdered, 0, 1e-9) << "the receipt of all lines does not round";
+
+  ASSERT_EQ(Hta(poupdate_test::ToUpdate() + "A{Enter}{F10}"), 0) << stderr_;
+  std::vector<std::string> in_stock;
+  for (const auto& [key, record] : suite_test::Records(IN("IN01SERL.D01"), 2)) in_stock.push_back(runtime::TrimRight(key));
+  EXPECT_EQ(in_stock, (std::vector<std::string>{"DM-24101", "DM-24102", "DM-24103", "DM-24104", "DM-24105"}));
+  EXPECT_EQ(Item("PHDWHAMMER-16OZ").QuantityOnHand(), 16) << "1005's waiting hammers";
+  for (const auto& [key, record] : suite_test::Records(PO("POLINE.D01"), 2)) EXPECT_NE(key[0], ls::kReceived) << key;
+}
+
+// The control report to the disk file RCPT: 1003's envelopes, then all of
+// 1002 on a page of its own, the meters with their serial numbers.
+TEST_F(POReceiptsE2E, TheControlReportListsEachReceiptByOrderAPageForEachOrder) {
+  const std::string to_receipts = ToReceipts();
+  ASSERT_EQ(Hta(to_receipts.substr(0, to_receipts.size() - std::string("{Esc}").size()) +
+                "D{Enter}RCPT{Enter}1003{Enter}P{Down}{Enter}2{Enter}12.75{Enter}{Enter}{Enter}{Esc}"
+                "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}{F10}"),
+            0)
+      << stderr_;
+  const fs::path report = dir_ / "sys/PORCPT.$01";  // where the frame puts its disk reports
+  ASSERT_TRUE(fs::exists(report)) << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("poreceipts") / "receipt_report.txt", suite_test::ReadWholeFile(report));
 }
 
 // Another terminal holding the inventory options alone, as the update of
