@@ -237,6 +237,7 @@ class ReceiptTask {
       std::string number;
       rt_.FieldCursor = 0;
       runtime::FieldListInput(rt_, "[H]<C{2 0*0}022406025>", {&number});
+      if (rt_.InputKeyCode == key::kF1 + 1) continue;  // no list of orders here: the number is asked again
       if (rt_.InputKeyCode != 0) return false;
       const std::string typed = runtime::TrimBlanks(number);
       if (typed.empty()) continue;

@@ -110,12 +110,14 @@ TEST_F(POReceiptsE2E, BadInputAtThePromptsIsRefusedAndNothingIsWritten) {
     const char* shown;
   } cases[] = {
       {"9999{Enter}", "Purchase Order not found."},
+      {"{F2}9999{Enter}", "Purchase Order not found."},  // F2 does not leave the task
       {"1006{Enter}", "This Purchase Order is closed or cancelled."},
       {"1003{Enter}P{Down}{Enter}0{Enter}", "The quantity received is zero."},
       // The paper has 3 received and none posted: 4 back is more than there is.
       {"1003{Enter}P{Enter}-4{Enter}", "More is taken back than has not yet been posted to inventory."},
       {"1003{Enter}P{Enter}3{Enter}", "More is being received than was ordered."},
-      {"1003{Enter}P{Enter}3{Enter}N{Enter}", "CURRENT"},  // declined: the quantity is asked again
+      // Declined: the quantity is asked again, and Enter on it asks again.
+      {"1003{Enter}P{Enter}3{Enter}N{Enter}{Enter}", "More is being received than was ordered."},
       {"1003{Enter}P{Down}{Enter}1{Enter}-1{Enter}", "The unit cost may not be negative."},
       {"1003{Enter}P{Down}{Enter}1{Enter}0{Enter}", "The unit cost is zero."},
       {"1003{Enter}P{Down}{Enter}1{Enter}{Enter}{Enter}N{Enter}{Esc}{Esc}{F10}", ""},  // not accepted
