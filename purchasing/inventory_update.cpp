@@ -19,21 +19,6 @@ namespace {
 
 constexpr char kParked = 't';
 
-// The record whose key `key_number` is exactly `key`, read; its position in
-// SlotRecordPos.
-std::optional<std::string> FindRecord(runtime::RunTimeShareBlock& rt, int slot, std::int16_t key_number,
-                                      const std::string& key) {
-  runtime::FileSlotEntry& s = Slot(rt, slot);
-  s.SlotKeyNumber = key_number;
-  s.SlotKey = key;
-  rt.Files.IsamOpCode = 1;
-  runtime::IsamOperation(rt);
-  if (rt.StatusWord != 0 || s.SlotKey != key) return std::nullopt;
-  runtime::RecordRead(rt);
-  if (rt.StatusWord != 0) return std::nullopt;
-  return s.SlotRecord;
-}
-
 // The item key of a line and the costing key of an item, as the files
 // store them.
 std::string PaddedItemKey(const std::string& item) {

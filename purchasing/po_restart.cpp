@@ -24,6 +24,19 @@ std::optional<std::string> StoppedJournal(shared::JournalFile& journal) {
   return text;
 }
 
+std::optional<std::string> FindRecord(runtime::RunTimeShareBlock& rt, int slot, std::int16_t key_number,
+                                      const std::string& key) {
+  runtime::FileSlotEntry& s = Slot(rt, slot);
+  s.SlotKeyNumber = key_number;
+  s.SlotKey = key;
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  if (rt.StatusWord != 0 || s.SlotKey != key) return std::nullopt;
+  runtime::RecordRead(rt);
+  if (rt.StatusWord != 0) return std::nullopt;
+  return s.SlotRecord;
+}
+
 void Check(runtime::RunTimeShareBlock& rt, const char* what) {
   if (rt.StatusWord != 0) throw runtime::ErrorTrap(rt.StatusWord, what);
 }

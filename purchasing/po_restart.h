@@ -29,6 +29,11 @@ std::string JournalBytes(const std::string& word);
 // its writes: it is removed and counts as none.
 std::optional<std::string> StoppedJournal(shared::JournalFile& journal);
 
+// The record of `slot` whose key `key_number` is exactly `key`, read; its
+// position in the slot's SlotRecordPos.
+std::optional<std::string> FindRecord(runtime::RunTimeShareBlock& rt, int slot, std::int16_t key_number,
+                                      const std::string& key);
+
 // Raises the error trap when the last operation failed.
 void Check(runtime::RunTimeShareBlock& rt, const char* what);
 

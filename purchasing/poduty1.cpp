@@ -3,6 +3,7 @@
 #include "purchasing/inventory_update.h"
 #include "purchasing/poentry.h"
 #include "purchasing/poframe.h"
+#include "purchasing/receipt_task.h"
 
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
@@ -21,7 +22,7 @@ namespace {
 // come with their own work.
 constexpr POTaskEntry kTasks[] = {
     {1, "Enter/Change Purchase Orders", EnterPurchaseOrders},
-    {2, "Enter Receipts", nullptr},
+    {2, "Enter Receipts", EnterReceipts},
     {3, "Update Inventory", UpdateInventory},
 };
 

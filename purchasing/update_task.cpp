@@ -10,6 +10,7 @@
 
 #include "platform/console/keys.h"
 #include "purchasing/inventory_update.h"
+#include "purchasing/report_columns.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/menu.h"
@@ -24,17 +25,6 @@ namespace {
 
 constexpr std::string_view kTitle = "Update Inventory Control Report";
 constexpr std::string_view kQuantity = "########.##-";
-
-// A report line with each text starting at its column (from 1).
-std::string Columns(std::initializer_list<std::pair<int, std::string>> parts) {
-  std::string line;
-  for (const auto& [column, text] : parts) {
-    const auto at = static_cast<std::size_t>(column - 1);
-    if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');
-    line.replace(at, text.size(), text);
-  }
-  return line;
-}
 
 std::string Number(double x) { return runtime::FormatUsing(kQuantity, {x}); }
 
@@ -60,7 +50,7 @@ class ControlReport {
         OrderLines();
       }
     }
-    runtime::ReportPrintLine(rt, Columns({{3, posted.line.Item},
+    runtime::ReportPrintLine(rt, ReportColumns({{3, posted.line.Item},
                                            {25, posted.description},
                                            {50, Number(posted.quantity)},
                                            {66, Number(posted.unit_cost)}}));
@@ -78,7 +68,7 @@ class ControlReport {
     if (started_) {
       runtime::ReportPrintLine(rt, "");
       runtime::ReportPrintLine(rt, "");
-      runtime::ReportPrintLine(rt, Columns({{25, "*** End of Update Inventory Control Report ***"}}));
+      runtime::ReportPrintLine(rt, ReportColumns({{25, "*** End of Update Inventory Control Report ***"}}));
       line_ = static_cast<std::int16_t>(line_ + 3);
       runtime::PageEject(rt, line_);
     }
@@ -91,9 +81,9 @@ class ControlReport {
     runtime::RunTimeShareBlock& rt = po_.rt;
     runtime::SetReportWidth(rt, 80);
     runtime::PrintHeadingLines(rt, 80, kTitle, ++page_, heading_, -1);
-    runtime::ReportPrintLine(rt, Columns({{27, "INVENTORY ITEM"}, {48, "NUMBER POSTED"}, {66, "UNIT COST"}}));
-    runtime::ReportPrintLine(rt, Columns({{9, "ITEM ID"}, {29, "DESCRIPTION"}, {48, "TO INVENTORY"}, {67, "POSTED"}}));
-    runtime::ReportPrintLine(rt, Columns({{3, std::string(19, '-')},
+    runtime::ReportPrintLine(rt, ReportColumns({{27, "INVENTORY ITEM"}, {48, "NUMBER POSTED"}, {66, "UNIT COST"}}));
+    runtime::ReportPrintLine(rt, ReportColumns({{9, "ITEM ID"}, {29, "DESCRIPTION"}, {48, "TO INVENTORY"}, {67, "POSTED"}}));
+    runtime::ReportPrintLine(rt, ReportColumns({{3, std::string(19, '-')},
                                            {25, std::string(20, '-')},
                                            {48, std::string(13, '-')},
                                            {64, std::string(13, '-')}}));

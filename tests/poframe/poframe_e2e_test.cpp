@@ -76,14 +76,15 @@ TEST_F(POFrameE2E, TheMenuHasItsFourteenEntriesInTwoColumns) {
 }
 
 TEST_F(POFrameE2E, ReceiptsStayInThisProgramAndEscapeHandsBack) {
-  // R from the menu of task 1: the same PODUTY1.RTM runs task 2 (its box),
-  // then the menu again; Escape hands back to MENU.RTM.
+  // R from the menu of task 1 (F10 leaves its function menu): the same
+  // PODUTY1.RTM runs task 2 (its report question), F10 at its order number
+  // leaves for the menu again; Escape hands back to MENU.RTM.
   Hta(ToPOTask("A") + "{F10}R");
-  EXPECT_NE(FirstWait("PODUTY1.RTM").find("The task \"Enter Receipts\" " + kNotYet), std::string::npos)
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("Send the report to..:"), std::string::npos)
       << snapshots_;
   EXPECT_NE(snapshots_.find("PODUTY1                         Enter Receipts"), std::string::npos);
 
-  ASSERT_EQ(Hta(ToPOTask("A") + "{F10}R{Enter}{Esc}", {"--keep-session"}), 0) << stderr_;
+  ASSERT_EQ(Hta(ToPOTask("A") + "{F10}R{Esc}{F10}{Esc}", {"--keep-session"}), 0) << stderr_;
   EXPECT_EQ(CountOf(snapshots_, "=== PODUTY1.RTM: end ==="), 1u) << "no second start";
   EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "MENU.RTM again after the PO menu";
   const std::string block = Block();
@@ -107,9 +108,9 @@ TEST_F(POFrameE2E, TheInventoryUpdateOpensItsSetWithNobodyElseIn) {
 
 TEST_F(POFrameE2E, CompanyTwoWithoutInventoryOpensItsSet) {
   // Company 02 has no inventory interfaced, no point of sale: the receipts
-  // task opens its smaller set and reaches its box.
+  // task opens its smaller set and reaches its report question.
   Hta(ToPOTask("R", true));
-  EXPECT_NE(FirstWait("PODUTY1.RTM").find("The task \"Enter Receipts\" " + kNotYet), std::string::npos)
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("Send the report to..:"), std::string::npos)
       << snapshots_;
 }
 

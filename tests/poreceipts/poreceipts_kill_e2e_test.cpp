@@ -1,0 +1,67 @@
+// Receipts killed at their writes, from the main menu on the demo company,
+// and entered again (tests/apkill/writer_kill.h): every copy must end in
+// the files of one uninterrupted run, the receipt written once.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "purchasing/po_records.h"
+#include "tests/apkill/writer_kill.h"
+#include "tests/poreceipts/receipt_keys.h"
+#include "tests/support/ap_demo.h"
+#include "tests/support/hta_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using poreceipts_test::ToReceipts;
+
+// After a kill the user goes into receipts again and leaves: the stopped
+// receipt is finished before anything is offered.
+std::string EnterAndLeave() { return ToReceipts() + "{F10}"; }
+
+class POReceiptsKill : public suite_test::APDemoTest {
+ protected:
+  std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM"}; }
+
+  // The receipt session killed at writes spread over the receipt's writes,
+  // each copy entered again; the uninterrupted run then made on the company.
+  void ExpectWrittenOnce(const std::string& session) {
+    apkill_test::KillWindow window;
+    // Until its journal is whole the receipt is not decided: a stop there
+    // leaves the files untouched and the user types it again. From its
+    // first record write on, entering the task again must finish it.
+    window.starts = [](const suite_test::TracedWrite& w) {
+      return w.Kind().starts_with("POLINE.D01 ") || w.Kind().starts_with("POSERIAL.D01 ");
+    };
+    window.after_reference = EnterAndLeave();
+    apkill_test::ExpectRepeatable(dir_, "CO01", session, EnterAndLeave(), 12, window);
+    ASSERT_EQ(Hta(session), 0) << stderr_;
+    EXPECT_FALSE(fs::exists(dir_ / "CO01/PO/PORECV.J01"));
+  }
+  std::string States(const std::string& item) {
+    std::string states;
+    for (const auto& [key, record] : suite_test::Records(dir_ / "CO01/PO/POLINE.D01", 2)) {
+      if (purchasing::DecodePOLine(record).Item.rfind(item, 0) == 0) states += key[0];
+    }
+    return states;
+  }
+};
+
+// 1003's envelopes, not stocked: the line rewritten, its history copy
+// added with three keys, the order's amounts.
+TEST_F(POReceiptsKill, AReceiptWithAHistoryCopyKilledAtAnyWriteIsWrittenOnce) {
+  ExpectWrittenOnce(poreceipts_test::EnvelopesReceived());
+  EXPECT_EQ(States("POFFENVELOPE"), "OP");
+}
+
+// 1002's bulbs, stocked: the line rewritten and its status keys moved to
+// waiting, the order's amounts.
+TEST_F(POReceiptsKill, AReceiptThatMovesALineToWaitingKilledAtAnyWriteIsWrittenOnce) {
+  ExpectWrittenOnce(ToReceipts() + "1002{Enter}P{Down}{Enter}4{Enter}2.35{Enter}{Enter}{Enter}{Esc}{F10}");
+  EXPECT_EQ(States("PELEBULB"), "I");
+}
+
+}  // namespace
