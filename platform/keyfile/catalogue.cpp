@@ -68,6 +68,12 @@ bool ParseSegments(const std::string& text, std::vector<KeySegment>* out) {
       out->push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(length), SegmentForm::kOnlyIfSet});
       continue;
     }
+    if (part.back() == '~') {
+      // start.length~: only records whose bytes there are not all blanks.
+      if (!ToNumber(part.substr(dot + 1, part.size() - dot - 2), 255, &length)) return false;
+      out->push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(length), SegmentForm::kOnlyIfFilled});
+      continue;
+    }
     if (!ToNumber(part.substr(dot + 1), 255, &length)) return false;
     out->push_back({static_cast<uint16_t>(start), static_cast<uint16_t>(length)});
   }

@@ -14,7 +14,8 @@
 // number at start as the six digits year, month, day that the programs put
 // in their date keys, and "start=c" (no key characters) gives the key an
 // entry only for records that hold the character c at start, "start.n!"
-// only for records whose n bytes at start are not all zero, "start.n=A,B,C"
+// only for records whose n bytes at start are not all zero, "start.n~" only
+// for records whose n bytes at start are not all blanks, "start.n=A,B,C"
 // only for records whose n bytes at start are one of the values (each n
 // characters, without blanks), and "first" keeps one entry per key value
 // (the first record of each value, as the programs add it only for a value

@@ -6,7 +6,9 @@
 // condition ("34=4") limits a key to the records the programs give it to
 // (the check key of the invoice detail: payments only), "167.2!" to the
 // records whose bytes there are set (the selection key: selected invoices,
-// whose selection date is not 0), "191.2=SA,SS" to the records holding one
+// whose selection date is not 0), "12.6~" to the records whose bytes there
+// are not all blanks (an order header's vendor, filled in by its first
+// save), "191.2=SA,SS" to the records holding one
 // of the listed values there, and "first" to one entry per key value.
 // Names are whole data-file names: "?" stands for one letter or digit of a
 // generation code, period or company, so a work file ("IN$$TRAN.D01") or a
@@ -46,7 +48,7 @@ GL??MST.D??    296    0          8 N 1.6+32.2
 
 # Purchase orders
 POCOMP.D??     252    0          2 N 1.2
-POHEADER.D??   425    0          6 N 1.6 | 6 Y 12.6 | 1 Y 10.1
+POHEADER.D??   425    0          6 N 1.6 | 6 Y 12.6+12.6~ | 1 Y 10.1+12.6~
 POLINE.D??     160    0          7 Y 2.6+1.1 | 7 Y 1.1+2.6 | 19 Y 9.19
 POSERIAL.D??    58    0         25 Y 45.6+1.19 | 25 N 20.25
 

@@ -180,6 +180,27 @@ TEST(CatalogueTest, DateAndConditionSegmentsSurviveTheHeader) {
   EXPECT_EQ(KeyFromRecord(back.keys[0], record), "      AbCD");
 }
 
+// A key given only to records whose text field is filled in: an order
+// header's vendor, blank until the order is first saved.
+TEST(CatalogueTest, ANotBlankConditionSurvivesTheHeader) {
+  std::vector<CatalogueEntry> out;
+  std::string why;
+  ASSERT_TRUE(ParseCatalogue("X 10 0 1 Y 1.1+3.4~", &out, &why)) << why;
+  FileDefinition back;
+  ASSERT_TRUE(DecodeHeader(EncodeHeader(out[0].definition), &back, &why)) << why;
+  const KeyDefinition& key = back.keys[0];
+  ASSERT_EQ(key.segments.size(), 2u);
+  EXPECT_EQ(key.segments[1].form, SegmentForm::kOnlyIfFilled);
+  EXPECT_EQ(key.segments[1].length, 4);
+  const struct {
+    const char* record;
+    bool applies;
+  } records[] = {{"NxACMExxxx", true}, {"Nx   Axxxx", true}, {"Nx    xxxx", false}, {"Nx\0\0\0\0xxxx", true}};
+  for (const auto& r : records) EXPECT_EQ(KeyApplies(key, std::string(r.record, 10)), r.applies) << r.record;
+  EXPECT_EQ(KeyFromRecord(key, "NxACMExxxx"), "N");
+  EXPECT_FALSE(ParseCatalogue("X 10 0 1 Y 1.1+3.x~", &out, &why));
+}
+
 TEST(CatalogueTest, AListOfValuesAndOneEntryPerValueSurviveTheHeader) {
   std::vector<CatalogueEntry> out;
   std::string why;

@@ -27,7 +27,7 @@ std::string CheckDefinition(const FileDefinition& def) {
       if (seg.form == SegmentForm::kOneOf && (seg.values.empty() || seg.values.size() % seg.length != 0 ||
                                               seg.values.size() / seg.length > 255))
         return which + " has a list of values that does not fit its length";
-      if (seg.form > SegmentForm::kFirstOnly) return which + " has a segment of unknown form";
+      if (seg.form > SegmentForm::kOnlyIfFilled) return which + " has a segment of unknown form";
       total += KeyWidth(seg);
     }
     if (total > key.length) return which + " has segments longer than the key";
@@ -68,6 +68,9 @@ bool KeyApplies(const KeyDefinition& key, const std::string& record) {
     if (seg.form == SegmentForm::kOnlyIf && static_cast<uint8_t>(record[seg.start - 1]) != seg.value) return false;
     if (seg.form == SegmentForm::kOnlyIfSet &&
         record.find_first_not_of('\0', seg.start - 1) >= static_cast<size_t>(seg.start - 1 + seg.length))
+      return false;
+    if (seg.form == SegmentForm::kOnlyIfFilled &&
+        record.find_first_not_of(' ', seg.start - 1) >= static_cast<size_t>(seg.start - 1 + seg.length))
       return false;
     if (seg.form == SegmentForm::kOneOf) {
       const std::string_view held(record.data() + seg.start - 1, seg.length);

@@ -31,6 +31,8 @@ enum class SegmentForm : uint8_t {
                    // `start` are one of `values` (each `length` long)
   kFirstOnly = 5,  // no key characters, no record bytes: the key holds one
                    // entry per key value, that of the record that came first
+  kOnlyIfFilled = 6,  // no key characters: only when its `length` bytes at
+                      // `start` are not all blanks (a text field that is filled)
 };
 
 struct KeySegment {
@@ -48,7 +50,8 @@ inline unsigned KeyWidth(const KeySegment& seg) {
     case SegmentForm::kOnlyIf:
     case SegmentForm::kOnlyIfSet:
     case SegmentForm::kOneOf:
-    case SegmentForm::kFirstOnly: return 0;
+    case SegmentForm::kFirstOnly:
+    case SegmentForm::kOnlyIfFilled: return 0;
     default: return seg.length;
   }
 }

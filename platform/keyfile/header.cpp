@@ -64,7 +64,8 @@ std::string EncodeHeader(const FileDefinition& def) {
       // 0x8000 a date key, 0x4000 a condition with its byte in the low bits,
       // 0x2000 a "bytes set" condition with its length in the low bits,
       // 0x1000 a list of values with its length in the low bits (the count
-      // of values and the values follow), 0x0800 one entry per key value.
+      // of values and the values follow), 0x0800 one entry per key value,
+      // 0x0400 a "not blank" condition with its length in the low bits.
       Put16(h, seg.start);
       switch (seg.form) {
         case SegmentForm::kDateKey: Put16(h, static_cast<uint16_t>(0x8000 | seg.length)); break;
@@ -76,6 +77,7 @@ std::string EncodeHeader(const FileDefinition& def) {
           h += seg.values;
           break;
         case SegmentForm::kFirstOnly: Put16(h, 0x0800); break;
+        case SegmentForm::kOnlyIfFilled: Put16(h, static_cast<uint16_t>(0x0400 | seg.length)); break;
         default: Put16(h, seg.length); break;
       }
     }
@@ -130,6 +132,11 @@ bool DecodeHeader(const std::string& bytes, FileDefinition* def, std::string* wh
       }
       if (length == 0x0800) {
         key.segments.push_back({start, 1, SegmentForm::kFirstOnly});
+        at += 4;
+        continue;
+      }
+      if ((length & 0xFF00) == 0x0400) {
+        key.segments.push_back({start, static_cast<uint16_t>(length & 0xFF), SegmentForm::kOnlyIfFilled});
         at += 4;
         continue;
       }

@@ -20,6 +20,7 @@
 #include "shared/in_records.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/po_entry_files.h"
+#include "tests/support/po_invariants.h"
 
 namespace {
 
@@ -299,6 +300,65 @@ TEST_F(POEntryOnTheDemoCompany, ALineWhoseItemAnotherTerminalHoldsIsNeitherEdite
   ASSERT_EQ(DeleteOrderLine(po_, *h, at, lines[0], kNoRetry), 0);
   EXPECT_EQ(OrderLinePositions(po_, "1001").size(), 2u);
   EXPECT_FLOAT_EQ(ItemOnOrder("PHDWHAMMER-16OZ"), std::max(0.0f, on_order - 6));
+}
+
+
+// REBUILD.EXE run on `file`; its exit status.
+int RunRebuild(const fs::path& file) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string program = std::string(SUITE_BIN_DIR) + "/REBUILD.EXE";
+    if (!freopen("/dev/null", "w", stdout)) _exit(98);
+    execl(program.c_str(), "REBUILD.EXE", file.c_str(), static_cast<char*>(nullptr));
+    _exit(99);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Entry's writes of every kind (a saved order with lines, a line deleted,
+// a cancel with its copies, a close, and a number taken but not yet saved)
+// leave the order files indexed exactly as REBUILD indexes their records.
+TEST_F(POEntryOnTheDemoCompany, ARebuildOfTheOrderFilesFindsWhatEntryWrote) {
+  POHeader h;
+  const std::int32_t at = NewOrder("1008", "ACME01", h);
+  ASSERT_EQ(AddOrderLine(po_, h, at, Line("PHDWHAMMER-16OZ", 'Y', 3, 1.005), kNoRetry), 0);
+  ASSERT_EQ(AddOrderLine(po_, h, at, Line("POFFCHAIR-MAT", 'N', 2, 25.00), kNoRetry), 0);
+  runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+  std::int32_t at2 = 0;
+  std::optional<POHeader> printed = FindOrder(po_, "1002", at2);
+  ASSERT_TRUE(printed);
+  ASSERT_EQ(DeleteOrderLine(po_, *printed, at2, OrderLinePositions(po_, "1002")[0], kNoRetry), 0);
+  runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+  std::int32_t at1 = 0;
+  std::optional<POHeader> cancelled = FindOrder(po_, "1001", at1);
+  ASSERT_TRUE(cancelled);
+  ASSERT_EQ(CancelOrder(po_, *cancelled, at1, kNoRetry), 0);
+  runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+  printed = FindOrder(po_, "1002", at2);
+  ASSERT_EQ(CloseOrder(po_, *printed, at2, kNoRetry), 0);
+  runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+  std::int32_t unsaved = 0;
+  ASSERT_EQ(ReserveOrderNumber(po_, "1009", unsaved), 0);
+  runtime::CloseFiles(rt_);
+  EXPECT_EQ(suite_test::PurchasingInvariantProblems(dir_), "");
+
+  for (const char* name : {"POHEADER.D01", "POLINE.D01"}) {
+    const fs::path file = dir_ / "CO01/PO" / name;
+    const int keys = 3;
+    std::vector<std::vector<std::pair<std::string, std::int64_t>>> written;
+    for (int k = 1; k <= keys; ++k) written.push_back(suite_test::KeyEntries(file, k));
+    ASSERT_FALSE(written[0].empty()) << name;
+    ASSERT_EQ(RunRebuild(file), 0) << name;
+    for (int k = 1; k <= keys; ++k)
+      EXPECT_EQ(suite_test::KeyEntries(file, k), written[static_cast<std::size_t>(k - 1)]) << name << " key " << k;
+  }
+  // The number taken but not saved is there under key 1 only.
+  const fs::path headers = dir_ / "CO01/PO/POHEADER.D01";
+  const auto by_number = suite_test::KeyEntries(headers, 1);
+  EXPECT_TRUE(std::any_of(by_number.begin(), by_number.end(), [](const auto& e) { return e.first == "  1009"; }));
+  for (const auto& entry : suite_test::KeyEntries(headers, 2)) EXPECT_NE(entry.first, "      ");
 }
 
 }  // namespace

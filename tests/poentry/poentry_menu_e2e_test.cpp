@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -19,6 +22,7 @@
 #include "shared/in_records.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/po_entry_files.h"
+#include "tests/support/po_invariants.h"
 
 namespace {
 
@@ -38,6 +42,12 @@ std::string HeaderAsProposed() {
 class POEntryFromTheMenu : public suite_test::APDemoTest {
  protected:
   std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM"}; }
+  // Whatever the scenario did, the company's orders, vendors and items
+  // still agree.
+  void TearDown() override {
+    EXPECT_EQ(suite_test::PurchasingInvariantProblems(dir_), "");
+    APDemoTest::TearDown();
+  }
 
   struct Files {
     POHeader header;
@@ -293,10 +303,10 @@ TEST_F(POEntryFromTheMenu, AVendorAddedDuringEntryIsKeptOnlyWhenAccepted) {
 }
 
 // DELTAP's copy paper is received in cases of 12 reams and counted in
-// reams: with 10 reams on hand, none on order, level 20 and reorder
-// quantity 120, the automatic order takes 120 reams as 10 cases at
-// 12 x 3.75 a case, and the paper's quantity on order grows by the 120
-// reams, not by 120 cases.
+// reams: with 10 reams on hand, the 60 of the open order on order, level
+// 80 and reorder quantity 180, the automatic order takes the 120 reams
+// still wanted as 10 cases at 12 x 3.75 a case, and the paper's quantity
+// on order grows by the 120 reams, not by 120 cases.
 TEST_F(POEntryFromTheMenu, AnAutomaticOrderOrdersCasesOfAnItemCountedInReams) {
   {
     runtime::RunTimeShareBlock rt;
@@ -315,9 +325,9 @@ TEST_F(POEntryFromTheMenu, AnAutomaticOrderOrdersCasesOfAnItemCountedInReams) {
     m.BeginningQuantity = 10;
     m.Period = {};
     m.UnitsPending = 0;
-    m.UnitsOnOrder = 0;
-    m.ReorderLevel = 20;
-    m.ReorderQuantity = 120;
+    ASSERT_FLOAT_EQ(m.UnitsOnOrder, 60);
+    m.ReorderLevel = 80;
+    m.ReorderQuantity = 180;
     runtime::RecordWriteAt(rt, s.SlotHandle, s.SlotRecordPos, shared::EncodeItemMaster(m));
     ASSERT_EQ(rt.StatusWord, 0);
     runtime::CloseFiles(rt);
@@ -345,12 +355,12 @@ TEST_F(POEntryFromTheMenu, AnAutomaticOrderOrdersCasesOfAnItemCountedInReams) {
   rt.Files.IsamOpCode = 1;
   runtime::IsamOperation(rt);
   runtime::RecordRead(rt);
-  EXPECT_FLOAT_EQ(shared::DecodeItemMaster(s.SlotRecord).UnitsOnOrder, 120);
+  EXPECT_FLOAT_EQ(shared::DecodeItemMaster(s.SlotRecord).UnitsOnOrder, 60 + 120);
   runtime::CloseFiles(rt);
 }
 
 // Order 1003's unsettled received amount set to `unsettled` (the demo
-// holds 135.00 not yet posted to A/P).
+// holds 135.00 not yet posted to A/P), its vendor's amount on order with it.
 void SetUnsettled(const std::filesystem::path& dir, const std::string& number, double unsettled) {
   runtime::RunTimeShareBlock rt;
   POState po(rt);
@@ -358,9 +368,23 @@ void SetUnsettled(const std::filesystem::path& dir, const std::string& number, d
   std::int32_t at = 0;
   std::optional<POHeader> h = FindOrder(po, number, at);
   ASSERT_TRUE(h);
+  const double change = unsettled - h->AmountUnsettled;
   h->AmountUnsettled = unsettled;
   runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kHeaders];
   runtime::RecordWriteAt(rt, s.SlotHandle, at, EncodePOHeader(*h));
+  ASSERT_EQ(rt.StatusWord, 0);
+  // The vendor's amount on order counts what is not settled.
+  runtime::FileSlotEntry& v = rt.Files.slots[po_slot::kVendors];
+  rt.Files.FileSlot = po_slot::kVendors;
+  v.SlotKeyNumber = 1;
+  v.SlotKey = h->VendorId;
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  ASSERT_EQ(rt.StatusWord, 0);
+  runtime::RecordRead(rt);
+  std::string vendor = v.SlotRecord;
+  vendor.replace(268, 8, runtime::MKD(runtime::RecordReader(vendor).Double(269) + change));
+  runtime::RecordWriteAt(rt, v.SlotHandle, v.SlotRecordPos, vendor);
   ASSERT_EQ(rt.StatusWord, 0);
   runtime::CloseFiles(rt);
 }
@@ -400,6 +424,95 @@ TEST_F(POEntryFromTheMenu, ClosingPrintedOrder1002AfterYesToNotReceivedInFull) {
   EXPECT_EQ(after.order_lines, before.order_lines) << "a close keeps the lines";
   EXPECT_DOUBLE_EQ(after.bright_on_order, std::max(0.0, before.bright_on_order - 192.40));
   EXPECT_FLOAT_EQ(after.bulb_on_order, std::max(0.0f, before.bulb_on_order - 6));
+}
+
+
+// Another terminal as a child process with its own open file set: it does
+// `work` on company 01's files, tells the test it is done, and keeps its
+// locks until it is let go.
+class OtherTerminal {
+ public:
+  template <class Work>
+  OtherTerminal(const std::filesystem::path& dir, Work work) {
+    if (pipe(to_child_) != 0 || pipe(to_parent_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      runtime::RunTimeShareBlock rt;
+      POState po(rt);
+      if (!suite_test::OpenPOEntryFiles(dir, po).empty()) _exit(90);
+      if (!work(po)) _exit(91);
+      char c = 'h';
+      if (write(to_parent_[1], &c, 1) != 1 || read(to_child_[0], &c, 1) != 1) _exit(92);
+      runtime::CloseFiles(rt);
+      _exit(0);
+    }
+    char c = 0;
+    ready_ = read(to_parent_[0], &c, 1) == 1;
+  }
+  bool Ready() const { return ready_; }
+  // Lets go of its locks and ends; its exit status.
+  int Finish() {
+    if (pid_ <= 0) return -1;
+    if (write(to_child_[1], "g", 1) != 1) return -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  ~OtherTerminal() { Finish(); }
+
+ private:
+  int to_child_[2] = {-1, -1}, to_parent_[2] = {-1, -1};
+  pid_t pid_ = 0;
+  bool ready_ = false;
+};
+
+// While another terminal holds the options record, "Add" takes no number
+// and goes back to the function menu, where the next choice (cancelling
+// order 1001) is taken as a function.
+TEST_F(POEntryFromTheMenu, AddingWhileAnotherTerminalHoldsTheOptionsReturnsToTheFunctionMenu) {
+  OtherTerminal other(dir_, [](POState& po) {
+    runtime::RunTimeShareBlock& rt = po.rt;
+    runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
+    rt.Files.FileSlot = po_slot::kOptions;
+    s.SlotKeyNumber = 1;
+    s.SlotKey = "PO";
+    rt.Files.IsamOpCode = 1;
+    runtime::IsamOperation(rt);
+    return rt.StatusWord == 0 && runtime::RecordInUseCheck(rt, po_lock::kOrder);
+  });
+  ASSERT_TRUE(other.Ready());
+  const Files before = Read("1001");
+  ASSERT_EQ(Hta(ToFunctions() + "AX1001{Enter}Y{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+  EXPECT_EQ(other.Finish(), 0);
+  const Files after = Read("1008");
+  EXPECT_EQ(after.next, before.next) << "no number taken";
+  EXPECT_EQ(after.header.Number, "      ") << "no order 1008";
+  EXPECT_EQ(Read("1001").header.Status, 'V') << suite_test::ScreenWords(snapshots_);
+}
+
+// Two terminals adding with automatic numbers: the other has taken 1008
+// and holds it unsaved; this terminal's order for ACME01 is 1009.
+TEST_F(POEntryFromTheMenu, TwoTerminalsAddingWithAutomaticNumbersGetDifferentNumbers) {
+  OtherTerminal other(dir_, [](POState& po) {
+    AutomaticNumber n;
+    std::int32_t at = 0;
+    return TakeAutomaticNumber(po, n) == NumberOutcome::kTaken && n.number == 1008 &&
+           ReserveOrderNumber(po, OrderNumberText(n.number), at) == 0;
+  });
+  ASSERT_TRUE(other.Ready());
+  std::string keys = ToAdd() + "ACME01{Enter}{Enter}" + HeaderAsProposed();
+  keys += "P{Enter}HDWHAMMER-16OZ{Enter}{Enter}{Enter}3{Enter}8.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  keys += "{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+  ASSERT_EQ(Hta(keys), 0) << stderr_;
+  EXPECT_EQ(other.Finish(), 0);
+  const Files mine = Read("1009");
+  EXPECT_EQ(mine.header.VendorId, "ACME01") << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(mine.open_lines.size(), 1u);
+  const Files theirs = Read("1008");
+  EXPECT_EQ(theirs.header.Number, "  1008");
+  EXPECT_EQ(theirs.header.VendorId, "      ") << "the other terminal's order is still its own";
+  EXPECT_EQ(theirs.order_lines, 0u);
 }
 
 }  // namespace

@@ -451,7 +451,12 @@ std::vector<DemoRecord> HeaderRecords(const DemoOrders& orders) {
   std::vector<DemoRecord> out;
   for (const DemoOrder& o : orders) {
     const purchasing::POHeader& h = o.header;
-    out.push_back({purchasing::EncodePOHeader(h), {h.Number, runtime::PaddedText(h.VendorId, 6), std::string(1, h.Status)}});
+    // A number never used has no vendor and, like an order not yet saved,
+    // is found by its number only.
+    if (runtime::TrimBlanks(h.VendorId).empty())
+      out.push_back({purchasing::EncodePOHeader(h), {h.Number}});
+    else
+      out.push_back({purchasing::EncodePOHeader(h), {h.Number, runtime::PaddedText(h.VendorId, 6), std::string(1, h.Status)}});
   }
   return out;
 }
