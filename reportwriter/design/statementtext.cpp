@@ -203,7 +203,15 @@ void remove_statements(statement_text& t, int keyword_code) {
   std::string line;
   bool dropping = false;
   std::string kept;
-  while (ReadWholeLine(dos, p.hold_work_handle, &line)) {
+  // The menu lists the statements from a place in the hold file: it moves
+  // with the text before it, so the same statements are listed after the
+  // rewrite.
+  std::int64_t listed_from = -1;
+  for (;;) {
+    if (listed_from < 0 && file_seek(dos, p.hold_work_handle, 0, 1) >= t.hold_position) {
+      listed_from = static_cast<std::int64_t>(kept.size());
+    }
+    if (!ReadWholeLine(dos, p.hold_work_handle, &line)) break;
     if (line.empty() || line.front() != '\t') {
       const int code = statement_line_keyword(t, line);
       dropping = code >= 0 && (code == keyword_code || (IsOutputCode(keyword_code) && IsOutputCode(code)));
@@ -214,6 +222,7 @@ void remove_statements(statement_text& t, int keyword_code) {
   }
   WriteOrFail(t, out, kept);
   file_commit(dos, &out);
+  t.hold_position = listed_from < 0 ? static_cast<std::int64_t>(kept.size()) : listed_from;
 
   // The old file goes only once the new one holds everything kept.
   file_close(dos, p.hold_work_handle);

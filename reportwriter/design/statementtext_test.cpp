@@ -177,6 +177,23 @@ TEST_F(StatementTextTest, TheMenuListsTheHoldStatementsWithoutLayouts) {
   EXPECT_EQ(row(7), "");  // the statement before the mark and the layout are not listed
 }
 
+// An output statement before the menu's place goes from the hold file: the
+// place moves back with it, so the menu lists from the same statement.
+TEST_F(StatementTextTest, TheMenusPlaceInTheHoldFileMovesWithARemovedStatement) {
+  DialogStatement({"PRINT", "AMOUNT"});
+  DialogStatement({"SELECT", "AMOUNT", "GT", "100"});
+  t_.hold_position = hold_file_end(t_);
+  DialogStatement({"SORT", "VENDOR-NAME"});
+  remove_statements(t_, 14);
+  DialogStatement({"DISPLAY", "VENDOR-NAME"});
+  ASSERT_EQ(HoldBytes(), "SELECT AMOUNT GT 100.\r\nSORT VENDOR-NAME.\r\nDISPLAY VENDOR-NAME.\r\n");
+  EXPECT_EQ(t_.hold_position, static_cast<std::int64_t>(std::string("SELECT AMOUNT GT 100.\r\n").size()));
+  // A place at the end stays at the end.
+  t_.hold_position = hold_file_end(t_);
+  remove_statements(t_, 56);
+  EXPECT_EQ(t_.hold_position, hold_file_end(t_));
+}
+
 TEST_F(StatementTextTest, TheKeyboardEditsTheLine) {
   statement_line_place place;
   // Typed, then "X" inserted after the first letter, then Del (which ends
