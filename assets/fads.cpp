@@ -206,20 +206,13 @@ void InterimSchedule(FAState& fa) {
         c.current_expense_only = mode[0] == 'C';
         step = Step::kPrint;
         break;
-      case Step::kPrint: {
-        runtime::ShowScript(rt, "[M1901KM1920H]REPORT PRINTING......<>");
-        if (!report_open) {
-          if (!StartScheduleReport(fa)) return;
-          report_open = true;
+      case Step::kPrint:
+        if (PrintScheduleStep(fa, "[M1901KM1920H]REPORT PRINTING......<>", report_open, page,
+                              [&] { return InterimSpec(fa, c, tax); }) != PrintStepEnd::kAgain) {
+          return;
         }
-        const ScheduleSpec spec = InterimSpec(fa, c, tax);
-        PrintSchedule(fa, spec, page);
-        report_open = false;
-        runtime::ShowScript(rt, "[M1901K]<>");
-        if (fa.Selection.AllClasses) return;
         step = Step::kSelect;
         break;
-      }
     }
   }
 }

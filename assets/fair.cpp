@@ -165,15 +165,10 @@ void ItcRecaptureSchedule(FAState& fa) {
         step = Step::kPrint;
         break;
       case Step::kPrint:
-        runtime::ShowScript(rt, "[M1901KS20KH]REPORT PRINTING...<>");
-        if (!report_open) {
-          if (!StartScheduleReport(fa)) return;
-          report_open = true;
+        if (PrintScheduleStep(fa, "[M1901KS20KH]REPORT PRINTING...<>", report_open, page,
+                              [&] { return RecaptureSpec(fa, c, tax); }) != PrintStepEnd::kAgain) {
+          return;
         }
-        PrintSchedule(fa, RecaptureSpec(fa, c, tax), page);
-        report_open = false;
-        runtime::ShowScript(rt, "[M1901K]<>");
-        if (fa.Selection.AllClasses) return;
         step = Step::kYear;
         break;
     }

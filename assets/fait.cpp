@@ -223,18 +223,15 @@ void InvestmentCreditSchedule(FAState& fa) {
     if (!AskScheduleFiscalYear(fa, c.year, prompts)) return close();
     if (SelectClassRange(fa) != 0) continue;
     if (fa.Selection.AllClasses) page = 0;
-    runtime::ShowScript(rt, "[M1901KS20KH]REPORT PRINTING...<>");
-    if (!report_open) {
-      if (!StartScheduleReport(fa)) return;
-      report_open = true;
-    }
     bool used_pass = false;
-    ScheduleSpec spec = CreditSpec(fa, c, tax, used_pass);
-    spec.start_pass = [&used_pass](int pass) { used_pass = pass == 1; };
-    PrintSchedule(fa, spec, page);
-    report_open = false;
-    runtime::ShowScript(rt, "[M1901K]<>");
-    if (fa.Selection.AllClasses) return;
+    const auto spec = [&] {
+      ScheduleSpec s = CreditSpec(fa, c, tax, used_pass);
+      s.start_pass = [&used_pass](int pass) { used_pass = pass == 1; };
+      return s;
+    };
+    if (PrintScheduleStep(fa, "[M1901KS20KH]REPORT PRINTING...<>", report_open, page, spec) != PrintStepEnd::kAgain) {
+      return;
+    }
   }
 }
 

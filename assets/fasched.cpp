@@ -207,6 +207,19 @@ bool StartScheduleReport(FAState& fa, int mode) {
   return true;
 }
 
+PrintStepEnd PrintScheduleStep(FAState& fa, std::string_view wait_script, bool& report_open, int& page,
+                               const std::function<ScheduleSpec()>& spec) {
+  runtime::ShowScript(fa.rt, std::string(wait_script));
+  if (!report_open) {
+    if (!StartScheduleReport(fa)) return PrintStepEnd::kDeclined;
+    report_open = true;
+  }
+  PrintSchedule(fa, spec(), page);
+  report_open = false;
+  runtime::ShowScript(fa.rt, "[M1901K]<>");
+  return fa.Selection.AllClasses ? PrintStepEnd::kEveryClass : PrintStepEnd::kAgain;
+}
+
 std::int16_t NextFiscalYear(const FAState& fa) {
   int year = static_cast<int>(runtime::NumberValue(fa.Options.FiscalYear)) + 1;
   if (year >= 100) year -= 100;
@@ -562,20 +575,13 @@ void RunYearSchedule(FAState& fa, bool after_current_only, const YearScheduleMak
         if (fa.Selection.AllClasses) page = 0;
         step = Step::kPrint;
         break;
-      case Step::kPrint: {
-        runtime::ShowScript(rt, "[M1901KM1920H]Please wait while the report is printing...<>");
-        if (!report_open) {
-          if (!StartScheduleReport(fa)) return;
-          report_open = true;
+      case Step::kPrint:
+        if (PrintScheduleStep(fa, "[M1901KM1920H]Please wait while the report is printing...<>", report_open, page,
+                              [&] { return make(book, suffix, FourDigitYear(year), tax); }) != PrintStepEnd::kAgain) {
+          return;
         }
-        const ScheduleSpec spec = make(book, suffix, FourDigitYear(year), tax);
-        PrintSchedule(fa, spec, page);
-        report_open = false;
-        runtime::ShowScript(rt, "[M1901K]<>");
-        if (fa.Selection.AllClasses) return;
         step = Step::kSelect;
         break;
-      }
     }
   }
 }

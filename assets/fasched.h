@@ -136,6 +136,13 @@ void PrintSchedule(FAState& fa, const ScheduleSpec& spec, int& page);
 // user declined.
 bool StartScheduleReport(FAState& fa, int mode = 4);
 
+// The print step a schedule's questions end in: the wait message, the
+// report opened again when the last print closed it, the schedule made by
+// `spec` and printed (which closes the report), the message cleared.
+enum class PrintStepEnd { kDeclined, kEveryClass, kAgain };
+PrintStepEnd PrintScheduleStep(FAState& fa, std::string_view wait_script, bool& report_open, int& page,
+                               const std::function<ScheduleSpec()>& spec);
+
 // ---- The prompts the depreciation schedules share ----------------------------
 
 // The current fiscal year of the options + 1, two digits.

@@ -155,16 +155,10 @@ void RunSupporting(FAState& fa, bool disposition) {
     if (!AskScheduleFiscalYear(fa, c.year)) return close();
     if (SelectClassRange(fa) != 0) continue;
     if (fa.Selection.AllClasses) page = 0;
-    runtime::ShowScript(rt, "[M1901S20KH]REPORT PRINTING...<>");
-    if (!report_open) {
-      if (!StartScheduleReport(fa)) return;
-      report_open = true;
+    if (PrintScheduleStep(fa, "[M1901S20KH]REPORT PRINTING...<>", report_open, page,
+                          [&] { return SupportingSpec(fa, c, tax); }) != PrintStepEnd::kAgain) {
+      return;
     }
-    const ScheduleSpec spec = SupportingSpec(fa, c, tax);
-    PrintSchedule(fa, spec, page);
-    report_open = false;
-    runtime::ShowScript(rt, "[M1901K]<>");
-    if (fa.Selection.AllClasses) return;
   }
 }
 
