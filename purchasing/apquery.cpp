@@ -310,6 +310,7 @@ bool PrintQuery(VendorQuery& q, const std::string& vendor, const std::vector<Que
   const std::vector<std::string> invoice_headings = PrintedInvoiceHeadings();
   bool stopped = false;
   auto print = [&](const std::string& text) {
+    if (stopped) return;
     runtime::ReportPrintLine(rt, text);
     ++line;
     std::int16_t stop = 0;
@@ -318,6 +319,8 @@ bool PrintQuery(VendorQuery& q, const std::string& vendor, const std::vector<Que
   auto start_page = [&](const std::string& title, bool with_vendor) {
     ++page;
     line = shared::PrintPageHeading(rt, 132, line, page, title);
+    // A screen report the user stopped at its page end prints no more.
+    if (rt.PrintDestination == "S" && rt.report.ReportViewFlag == 0) stopped = true;
     if (with_vendor) {
       for (const std::string& l : vendor_block) print(l);
       print("");
@@ -344,7 +347,7 @@ bool PrintQuery(VendorQuery& q, const std::string& vendor, const std::vector<Que
     start_page(q.title, true);
     print("No Transactions To List...");
   }
-  shared::PrintReportEnd(rt, line, q.title);
+  if (!stopped) shared::PrintReportEnd(rt, line, q.title);
   runtime::ReportTrailer(rt, 0);
   rt.StatusWord = 0;
   rt.InputKeyCode = 0;

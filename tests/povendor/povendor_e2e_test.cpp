@@ -120,6 +120,31 @@ TEST_F(POVendorE2E, TheVendorScreenThenItsInvoicesAndTheNextVendorsInTurn) {
   EXPECT_EQ(CodeOf(LineOf(central, "CIF-880377-SUP")), "NN") << central;
 }
 
+TEST_F(POVendorE2E, AFullScreenWaitsAndTheListingGoesOnOnTheNext) {
+  // Delta Paper's sixteen deliveries: eleven fit under the heading.
+  Hta(ToVendorQuery() + "DELTAP{Enter}{Enter}");
+  const std::string first = FirstWait("PODUTY2.RTM");
+  EXPECT_NE(first.find("Screen Full..."), std::string::npos) << snapshots_;
+  EXPECT_NE(LineOf(first, "DP-5011"), "") << first;
+  EXPECT_EQ(LineOf(first, "DP-5012"), "") << first;
+  Hta(ToVendorQuery() + "DELTAP{Enter}{Enter}{Enter}");
+  const std::string second = FirstWait("PODUTY2.RTM");
+  EXPECT_EQ(LineOf(second, "DP-5011"), "") << second;
+  EXPECT_NE(LineOf(second, "DP-5012"), "") << second;
+  EXPECT_NE(LineOf(second, "DP-5016"), "") << second;
+  EXPECT_NE(second.find("End Of Invoices..."), std::string::npos) << second;
+}
+
+TEST_F(POVendorE2E, AQueryOnTheScreenStoppedAtItsFirstPageReturnsToTheVendorID) {
+  Hta(ToVendorQuery() + "DELTAP{Enter}P{Enter}S{Enter}");
+  EXPECT_NE(FirstWait("PODUTY2.RTM").find("Report on screen  -  page 1"), std::string::npos) << snapshots_;
+  Hta(ToVendorQuery() + "DELTAP{Enter}P{Enter}S{Enter}{Esc}");
+  const std::string after = FirstWait("PODUTY2.RTM");
+  EXPECT_NE(after.find("Vendor ID.............: ACME01"), std::string::npos) << "the first after the last\n"
+                                                                               << snapshots_;
+  EXPECT_EQ(after.find("Report on screen"), std::string::npos) << after;
+}
+
 TEST_F(POVendorE2E, AfterASelectionRunTheSelectedInvoicesShowTheirSelection) {
   ASSERT_EQ(Hta(kSelectionRun), 0) << stderr_;
   Hta(ToVendorQuery() + "ACME01{Enter}{Enter}");
