@@ -29,8 +29,11 @@ void QueryPayablesVendors(POState& po) {
   // The options the query reads: the generation offer (keep history), the
   // current generation, the cash accounts of the printed payment lines and
   // the vendor list's layout.
-  if (const std::int16_t s = shared::ReadRecordByKey(rt, 2, "AP", q.options); s != 0) {
+  if (shared::ReadRecordByKey(rt, 2, "AP", q.options) != 0) {
+    // Another program removed the record after the opening read it.
     ShowPOMessage(po, "Cannot read Accounts Payable Options file for " + po.CompanyCode);
+    rt.InputKeyCode = rt.KeyCodeTable[37];
+    rt.StatusWord = -1;
     ProgramSwitchPO(po);
     return;
   }
