@@ -142,43 +142,7 @@ std::string ItemScript(char type, const shared::LayoutItem& item) {
 
 // Shows the fields of `layout` for the record, display only.
 void ShowLayout(SelectionTask& task, int layout, std::string_view record) {
-  const shared::FieldTable& t = task.ap.fields;
-  const int n = task.layouts.ItemCount(layout);
-  std::vector<std::string> texts(static_cast<std::size_t>(n));
-  std::vector<double> numbers(static_cast<std::size_t>(n));
-  std::vector<std::int16_t> shorts(static_cast<std::size_t>(n));
-  std::vector<std::int32_t> longs(static_cast<std::size_t>(n));
-  std::vector<runtime::FieldRef> refs;
-  std::string script = "[H]<";
-  for (int k = 1; k <= n; ++k) {
-    const shared::LayoutItem& item = task.layouts.at(layout, k);
-    const auto i = static_cast<std::size_t>(k - 1);
-    const shared::FieldEntry& f = t.at(kInvoiceSlot, item.field);
-    char type = f.type;
-    const std::string raw = GetField(t, kInvoiceSlot, item.field, record);
-    switch (type) {
-      case 'D':
-        shorts[i] = runtime::CVI(raw);
-        if (shorts[i] == 0) shorts[i] = runtime::kNoDate;  // no date: shown blank
-        refs.emplace_back(&shorts[i]);
-        break;
-      case 'Q':
-        numbers[i] = runtime::CVD(raw);
-        refs.emplace_back(&numbers[i]);
-        break;
-      case 'N':
-        longs[i] = static_cast<std::int32_t>(runtime::NumberValue(raw));
-        refs.emplace_back(&longs[i]);
-        break;
-      default:
-        type = 'A';
-        texts[i] = raw;
-        refs.emplace_back(&texts[i]);
-        break;
-    }
-    script += ItemScript(type, item);
-  }
-  runtime::FieldListInput(task.ap.rt, script + "!", refs);
+  shared::ShowLayoutRecord(task.ap.rt, task.ap.fields, task.layouts, kInvoiceSlot, layout, record);
 }
 
 }  // namespace

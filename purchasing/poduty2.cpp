@@ -1,5 +1,6 @@
 #include "purchasing/poduty2.h"
 
+#include "purchasing/poapqry.h"
 #include "purchasing/poframe.h"
 #include "purchasing/poinvqry.h"
 #include "runtime/chaining.h"
@@ -24,7 +25,7 @@ void RunTask(POState& po) {
       if (rt.StatusWord == 0) QueryInventoryItems(po);
       return;
     case 6:
-      POTaskNotYetHere(po, "Query A/P Vendors");
+      QueryPayablesVendors(po);
       return;
     default:
       POTaskUnknown(po);

@@ -1,6 +1,7 @@
 #include "shared/apscnlib.h"
 
 #include <utility>
+#include <vector>
 
 #include "runtime/dates.h"
 #include "runtime/error_trap.h"
@@ -113,6 +114,46 @@ int LayoutRow(const ScreenLayoutTable& layouts, int layout, int item) { return l
 
 int LayoutColumn(const ScreenLayoutTable& layouts, int layout, int item) {
   return layouts.at(layout, item).position - 100 * LayoutRow(layouts, layout, item);
+}
+
+void ShowLayoutRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, const ScreenLayoutTable& layouts,
+                      int file, int layout, std::string_view record) {
+  const int n = layouts.ItemCount(layout);
+  std::vector<std::string> texts(static_cast<std::size_t>(n));
+  std::vector<double> numbers(static_cast<std::size_t>(n));
+  std::vector<std::int16_t> shorts(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> longs(static_cast<std::size_t>(n));
+  std::vector<runtime::FieldRef> refs;
+  std::string script = "[H]<";
+  for (int k = 1; k <= n; ++k) {
+    const LayoutItem& item = layouts.at(layout, k);
+    const auto i = static_cast<std::size_t>(k - 1);
+    char type = table.at(file, item.field).type;
+    const std::string raw = GetField(table, file, item.field, record);
+    switch (type) {
+      case 'D':
+        shorts[i] = runtime::CVI(raw);
+        if (shorts[i] == 0) shorts[i] = runtime::kNoDate;  // no date: shown blank
+        refs.emplace_back(&shorts[i]);
+        break;
+      case 'Q':
+        numbers[i] = runtime::CVD(raw);
+        refs.emplace_back(&numbers[i]);
+        break;
+      case 'N':
+        longs[i] = static_cast<std::int32_t>(runtime::NumberValue(raw));
+        refs.emplace_back(&longs[i]);
+        break;
+      default:
+        type = 'A';
+        texts[i] = raw;
+        refs.emplace_back(&texts[i]);
+        break;
+    }
+    script += std::string(1, type) + Two(LayoutRow(layouts, layout, k)) + Two(LayoutColumn(layouts, layout, k)) +
+              Two(item.width);
+  }
+  runtime::FieldListInput(rt, script + "!", refs);
 }
 
 void BlankLayoutItem(runtime::RunTimeShareBlock& rt, const ScreenLayoutTable& layouts, int layout, int item) {

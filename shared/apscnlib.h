@@ -82,6 +82,12 @@ void ScreenToRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, con
 int LayoutRow(const ScreenLayoutTable& layouts, int layout, int item);
 int LayoutColumn(const ScreenLayoutTable& layouts, int layout, int item);
 
+// Shows every item of `layout` display-only with its field of `record` (slot
+// `file`): dates (D) as their text, day 0 blank; amounts (Q); digit fields
+// (N) as numbers; every other type as text.
+void ShowLayoutRecord(runtime::RunTimeShareBlock& rt, const FieldTable& table, const ScreenLayoutTable& layouts,
+                      int file, int layout, std::string_view record);
+
 // Blanks the item's area on the screen.
 void BlankLayoutItem(runtime::RunTimeShareBlock& rt, const ScreenLayoutTable& layouts, int layout, int item);
 

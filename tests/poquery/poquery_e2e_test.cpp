@@ -12,6 +12,7 @@
 
 #include "platform/keyfile/keyfile.h"
 #include "tests/support/ap_demo.h"
+#include "tests/support/data_files.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
@@ -37,18 +38,6 @@ std::string ToQuery(bool company_two = false) {
 // Type P (proposed), department, item number.
 std::string Item(const std::string& department, const std::string& number, const std::string& type = "") {
   return (type.empty() ? "{Enter}" : type + "{Enter}") + department + "{Enter}" + number + "{Enter}";
-}
-
-// Every data file of the installation with its bytes.
-std::map<std::string, std::string> DataFiles(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    const std::string rel = fs::relative(e.path(), dir).string();
-    if (rel.rfind("tmp", 0) == 0 || rel.find(".D") == std::string::npos) continue;
-    files[rel] = suite_test::ReadWholeFile(e.path());
-  }
-  return files;
 }
 
 class POQueryE2E : public suite_test::APDemoTest {
@@ -161,13 +150,13 @@ TEST_F(POQueryE2E, DepartmentAndItemNotOnFile) {
 }
 
 TEST_F(POQueryE2E, ARunOfTheQueryChangesNoDataFile) {
-  const auto before = DataFiles(dir_);
+  const auto before = suite_test::DataFiles(dir_);
   ASSERT_FALSE(before.empty());
   ASSERT_EQ(Hta(ToQuery() + Item("ELE", "WIRE-12GA") + "{Enter}{Enter}C{Enter}{Enter}" + Item("ELE", "METER-DMM") +
                 "{Enter}{Enter}U{Enter}{Enter}E{Enter}{Enter}{F10}"),
             0)
       << stderr_;
-  const auto after = DataFiles(dir_);
+  const auto after = suite_test::DataFiles(dir_);
   ASSERT_EQ(after.size(), before.size());
   for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
 }
@@ -193,9 +182,9 @@ TEST_F(POQueryE2E, AMissingPrinterAssignmentShowsItsMessageOnceAndThePOMenu) {
 
 TEST_F(POQueryE2E, TasksNotYetHereAnswerWithTheirBoxAndThePOMenu) {
   std::string keys = ToQuery();
-  keys.replace(keys.size() - 1, 1, "V");
+  keys.replace(keys.size() - 1, 1, "E");
   Hta(keys);
-  EXPECT_NE(FirstWait("PODUTY2.RTM").find("The task \"Query A/P Vendors\" is not yet in this system."),
+  EXPECT_NE(FirstWait("PODUTY2.RTM").find("The task \"Enter A/P Invoices\" is not yet in this system."),
             std::string::npos)
       << snapshots_;
   Hta(keys + "{Enter}");
