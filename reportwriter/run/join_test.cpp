@@ -34,19 +34,7 @@ class JoinTest : public RunFilesTest {
     std::string key_file = path;
     key_file[key_file.find('.') + 1] = 'K';
     f.keys.push_back(Key(1, 1, key_length, key_file));
-    f.parent_file_id = parent.file_id;
-    f.parent = &parent;
-    f.linked = 1;
-    l_node l;
-    l.link_kind = 1;
-    l.link_mode = 1;
-    l.child_position = 1;
-    l.child_length = static_cast<std::int16_t>(link_length);
-    l.parent_position = 1;
-    l.parent_length = static_cast<std::int16_t>(link_length);
-    l.third_position = 1;
-    l.third_length = static_cast<std::int16_t>(link_length);
-    f.links.push_back(l);
+    LinkUnder(f, parent, 1, link_length);
     return f;
   }
 
