@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "tests/support/ap_demo.h"
@@ -319,6 +321,122 @@ TEST_F(QryxE2E, TheSelectionsFieldPickAsksWhichOccurrence) {
   EXPECT_NE(taken.find("SELECT WHERE INV-ACCOUNT#03"), std::string::npos) << snapshots_;
   EXPECT_NE(taken.find("how the field is compared"), std::string::npos) << snapshots_;
   EXPECT_EQ(stderr_.find("rror"), std::string::npos) << stderr_;
+}
+
+}  // namespace
+
+namespace {
+
+// One printed line of the vendor-invoice report as its words: vendor,
+// invoice number, gross, and the detail line's reference when it has one.
+struct ReportLine {
+  std::string vendor, invoice, reference;
+  bool operator==(const ReportLine&) const = default;
+};
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// What the report must hold, read from the demo's own files with the keyed
+// file engine: every vendor in key order, under it its invoices in the order
+// of the invoice file's first key (vendor, type, number), under each invoice
+// the detail lines whose first key begins with the invoice's record position;
+// an invoice without detail lines once, with none.
+std::vector<ReportLine> ExpectedFromTheDemoFiles(const fs::path& ap) {
+  std::vector<ReportLine> out;
+  keyfile::File *vendors = nullptr, *invoices = nullptr, *detail = nullptr;
+  EXPECT_EQ(keyfile::Open((ap / "AP01VEND.D01").string(), {}, &vendors), keyfile::Status::kDone);
+  EXPECT_EQ(keyfile::Open((ap / "AP01INV.D01").string(), {}, &invoices), keyfile::Status::kDone);
+  EXPECT_EQ(keyfile::Open((ap / "AP01DTL.D01").string(), {}, &detail), keyfile::Status::kDone);
+  if (vendors == nullptr || invoices == nullptr || detail == nullptr) return out;
+  keyfile::Entry v;
+  for (auto s = keyfile::First(vendors, &v); s == keyfile::Status::kDone || s == keyfile::Status::kKeyChanged;
+       s = keyfile::Next(vendors, &v)) {
+    const std::string vendor = Trimmed(v.key.substr(0, 6));
+    bool any = false;
+    keyfile::Entry i;
+    i.key = v.key.substr(0, 6);
+    for (auto t = keyfile::FindAtOrAfter(invoices, &i);
+         (t == keyfile::Status::kDone || t == keyfile::Status::kNotExact || t == keyfile::Status::kKeyChanged) &&
+         i.key.compare(0, 6, v.key.substr(0, 6)) == 0;
+         t = keyfile::Next(invoices, &i)) {
+      any = true;
+      std::string record;
+      EXPECT_EQ(keyfile::ReadRecord(invoices, i.position, &record), keyfile::Status::kDone);
+      const std::string number = Trimmed(record.substr(6, 23));
+      keyfile::Entry d;
+      d.key = record.substr(223, 4);  // the invoice's own position, as its lines keep it
+      bool lines = false;
+      for (auto u = keyfile::FindAtOrAfter(detail, &d);
+           (u == keyfile::Status::kDone || u == keyfile::Status::kNotExact || u == keyfile::Status::kKeyChanged) &&
+           d.key.compare(0, 4, record.substr(223, 4)) == 0;
+           u = keyfile::Next(detail, &d)) {
+        std::string line;
+        EXPECT_EQ(keyfile::ReadRecord(detail, d.position, &line), keyfile::Status::kDone);
+        out.push_back({vendor, number, Trimmed(line.substr(35, 8))});
+        lines = true;
+      }
+      if (!lines) out.push_back({vendor, number, ""});
+    }
+    if (!any) out.push_back({vendor, "", ""});
+  }
+  keyfile::Close(vendors);
+  keyfile::Close(invoices);
+  keyfile::Close(detail);
+  return out;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  for (std::string t; in >> t;) w.push_back(t);
+  return w;
+}
+
+// The vendor-invoice view from the menu: a print statement of the vendor,
+// the invoice and its detail line, run to the printer. The printed report
+// lists every invoice once under its vendor, in key order, the partial
+// payment under its invoice and no detail under the others, as the demo's
+// files hold them.
+TEST_F(QryxE2E, TheVendorInvoiceViewPrintsEveryInvoiceUnderItsVendorWithItsDetail) {
+  const std::string to_vendor_invoices = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}";
+  // The keys after the run wait until it is over (Escape would stop it).
+  // Then the statement line is back: leaving asks first (the query has a
+  // statement), Yes, and Escape on the view pick ends the program.
+  ASSERT_EQ(Qryx(to_vendor_invoices +
+                 "print vendor-id inv-number inv-gross dtl-reference dtl-amount.{Enter}run.{Enter}"
+                 "{Wait}{Esc}{Right}{Enter}{Esc}"),
+            0)
+      << stderr_ << snapshots_;
+  EXPECT_EQ(stderr_, "");
+  std::vector<fs::path> jobs;
+  for (const auto& e : fs::directory_iterator(dir_ / "sys" / "SPOOL")) jobs.push_back(e.path());
+  ASSERT_EQ(jobs.size(), 1u) << snapshots_;
+  std::string printed = suite_test::ReadWholeFile(jobs.front());
+  // The printer's lines end CR CR LF; the page ends with a form feed.
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed.back(), '\f');
+  std::string text;
+  for (char c : printed)
+    if (c != '\r') text += c;
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "vendor_invoice_detail.prn", text);
+
+  std::vector<ReportLine> got;
+  std::istringstream lines(text);
+  int heading = 2;  // the names and the dashes under them
+  for (std::string line; std::getline(lines, line);) {
+    if (heading-- > 0 || line == "\f" || line.empty()) continue;
+    const std::vector<std::string> w = Words(line);
+    ASSERT_GE(w.size(), 4u) << line;
+    // vendor, invoice, gross, [reference,] amount
+    got.push_back({w[0], w[1], w.size() == 5 ? w[3] : ""});
+  }
+  const std::vector<ReportLine> want = ExpectedFromTheDemoFiles(dir_ / "CO01" / "AP");
+  ASSERT_EQ(want.size(), 23u) << "the demo's invoices, one of them with a payment";
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(std::count_if(want.begin(), want.end(), [](const ReportLine& l) { return !l.reference.empty(); }), 1);
 }
 
 }  // namespace
