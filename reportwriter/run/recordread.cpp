@@ -198,6 +198,16 @@ int ReadByFormat(run_reading& r, file_node& f) {
         return 1;
       }
     }
+    case 24: {
+      // Records of the length of the part the group expects next.
+      const r_node* part = nullptr;
+      for (const r_node& d : f.records)
+        if (d.record_number == f.group_part_code) part = &d;
+      if (part == nullptr && !f.records.empty()) part = &f.records.front();
+      const int n = part == nullptr ? length : std::clamp<int>(part->part_length, 0, length);
+      BlankRecord(f);
+      return n > 0 && ReadExactly(r, f, buffer, n) ? 1 : -1;
+    }
     default:
       return -1;  // keyed and outside-interface kinds are not read in sequence here
   }
