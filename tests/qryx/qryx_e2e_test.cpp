@@ -440,3 +440,31 @@ TEST_F(QryxE2E, TheVendorInvoiceViewPrintsEveryInvoiceUnderItsVendorWithItsDetai
 }
 
 }  // namespace
+
+namespace {
+
+// A display on the screen: a page of rows, then the pause line; a key shows
+// the next page, Escape stops the run and the statement line is back.
+TEST_F(QryxE2E, ADisplayShowsThePagesOfTheReportOneAtATime) {
+  const std::string run = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}display vendor-id inv-number.{Enter}run.{Enter}";
+  Qryx(run + "{Wait}");
+  std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("Press any key to continue."), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("ACME01 A-10455"), std::string::npos) << words;
+  EXPECT_NE(words.find("DP-5014"), std::string::npos);
+  EXPECT_EQ(words.find("DP-5015"), std::string::npos) << "the first page ends before it";
+
+  Qryx(run + "{Wait} {Wait}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("DELTAP DP-5016"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("A-10455"), std::string::npos) << "the second page only";
+
+  Qryx(run + "{Wait}{Esc}{Wait}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("Type a statement"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("DP-5016"), std::string::npos) << "stopped at the first page";
+
+  ASSERT_EQ(Qryx(run + "{Wait} {Wait} {Wait}{Esc}{Right}{Enter}{Esc}"), 0) << stderr_ << snapshots_;
+}
+
+}  // namespace
