@@ -144,10 +144,7 @@ int run_listing(run_reading& r, output_line_state& out) {
   report_model& m = r.m;
   if (m.file_chain.empty()) return 1;
   MarkNeeded(m);
-  for (auto& f : m.file_chain) {
-    f->data_handle = -1;
-    f->key_handle = -1;
-  }
+  close_data_files(r);  // nothing of an earlier run stays open
   for (auto& f : m.file_chain) {
     if (!f->needed) continue;
     if (open_data_file(r, *f, true) != 1) return kLeave;  // closed again, the error shown

@@ -332,6 +332,9 @@ namespace {
 struct ReportLine {
   std::string vendor, invoice, reference;
   bool operator==(const ReportLine&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const ReportLine& l) {
+    return out << l.vendor << "/" << l.invoice << "/" << l.reference;
+  }
 };
 
 std::string Trimmed(std::string s) {
