@@ -471,3 +471,20 @@ TEST_F(QryxE2E, ADisplayShowsThePagesOfTheReportOneAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A selection on the driving file's key, typed in lower case: the
+// vendor's invoices only, found whatever the case of the letters.
+TEST_F(QryxE2E, ASelectionOnTheVendorKeyPrintsThatVendorsInvoices) {
+  const std::string keys = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}select vendor-id eq 'bright'.{Enter}"
+                           "display vendor-id inv-number.{Enter}run.{Enter}{Wait}";
+  Qryx(keys);
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("BRIGHT BE-2026-0031 BRIGHT BE-2026-0047 BRIGHT CM-0012"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("ACME01"), std::string::npos);
+  EXPECT_EQ(words.find("CENTRL"), std::string::npos);
+  EXPECT_NE(words.find("Press any key to continue."), std::string::npos);
+}
+
+}  // namespace
