@@ -160,6 +160,7 @@ r_node* NextPart(file_node& f, const r_node* d) {
 int ReadOnInGroup(join_state& j, file_node& f) {
   if (!f.record_present) return -1;
   if (f.match_count != 0) clear_record_parts(j, f, true);
+  if (f.work_area_size == 97) return 1;  // the group's parts lie in the record already read
   return ReadRecord(j, f, false);
 }
 
@@ -366,10 +367,11 @@ int advance_file(join_state& j, file_node& f) {
       if (status == 1) WriteReadPosition(j, f);
     } else if (!f.record_present) {
       status = -1;
+    } else if (HasGroups(f)) {
+      status = ReadOnInGroup(j, f);
     } else {
-      if (HasGroups(f) && f.match_count != 0) clear_record_parts(j, f, true);
       status = ReadRecord(j, f, false);
-      if (status == 1 && !HasGroups(f) && f.linked) WriteReadPosition(j, f);
+      if (status == 1 && f.linked) WriteReadPosition(j, f);
     }
     if (HasGroups(f)) {
       const int r = AdvanceGroup(j, f, status);

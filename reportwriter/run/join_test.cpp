@@ -287,4 +287,36 @@ TEST_F(RecordGroupTest, AHeaderCountsTheRecordsOfItsGroup) {
   EXPECT_EQ(Walk(f), (std::vector<std::string>{"h1 d1", "h1 d2", "h2 d3"}));
 }
 
+// Scheme 97: one record is one group, a header at its start and a part
+// repeated inside it; each repetition comes out with the header.
+TEST_F(RecordGroupTest, RepeatedPartsInsideOneRecord) {
+  Write("c/REPEATS.DAT", "H1..AAAABBBBCCCC" "H2..DDDDEEEE    ");
+  file_node& f = AddFile(1, 0, 16, "C:\\REPEATS.DAT");
+  f.work_area_size = 97;
+  f.dictionary_c = 1;
+  f.work_area.assign(97, 0);
+  r_node header;
+  header.record_number = 1;
+  header.part_length = 4;
+  header.part_value = 1;
+  r_node repeated;
+  repeated.record_number = 2;
+  repeated.part_length = 4;
+  repeated.part_value = 5;
+  repeated.part_type = 3;  // repetitions a record holds
+  repeated.flag1 = 1;
+  repeated.offset = 4;
+  f.records = {header, repeated};
+  f.composed_buffer.assign(10, ' ');
+  UseField(2);
+  ASSERT_EQ(open_data_file(r_, f, true), 1);
+  join_state j{r_};
+  start_live_walk(j, f);
+  std::vector<std::string> got;
+  while (next_composite_record(j) == 1 && got.size() < 20)
+    got.push_back(std::string(f.composed_buffer.begin(), f.composed_buffer.begin() + 8));
+  EXPECT_EQ(got, (std::vector<std::string>{"H1..AAAA", "H1..BBBB", "H1..CCCC", "H2..DDDD", "H2..EEEE",
+                                           "H2..    "}));
+}
+
 }  // namespace
