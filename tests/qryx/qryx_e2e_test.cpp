@@ -8,6 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "reportwriter/foundation/ctree.h"
+#include "reportwriter/foundation/mainloop_test_support.h"
+#include "reportwriter/run/datafiles.h"
+#include "reportwriter/run/join.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
@@ -485,6 +489,89 @@ TEST_F(QryxE2E, ASelectionOnTheVendorKeyPrintsThatVendorsInvoices) {
   EXPECT_EQ(words.find("ACME01"), std::string::npos);
   EXPECT_EQ(words.find("CENTRL"), std::string::npos);
   EXPECT_NE(words.find("Press any key to continue."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The vendors and their invoices of both demo companies as one file set:
+// the run reads company 01's files, then company 02's, each vendor's
+// invoices from its own company's invoice file, through the keyed-file
+// engine on the files the demo builder wrote.
+TEST_F(QryxE2E, AFileSetOverTheTwoDemoCompaniesReadsEachCompanysFilesInTurn) {
+  dos_file_layer dos;
+  dos::DosSettings settings;
+  settings.system_dir = (dir_ / "sys").string();
+  settings.data_dir = dir_.string();
+  settings.program_dir = (dir_ / "bin").string();
+  std::string error;
+  ASSERT_TRUE(dos_files_init(dos, settings, &error)) << error;
+  ASSERT_EQ(isam_init(3, kIsamFileNumbers, 4), 0);
+  Trace trace;
+  rw_program p;
+  p.dos = &dos;
+  p.batch_flag = true;
+  p.display = std::make_unique<FakeDisplay>(trace);
+  report_model m;
+  run_reading r{p, m};
+  auto file = [&](int id, const std::string& base, int length, int key_length) -> file_node& {
+    file_node& f = *append_file_node(m);
+    f.file_id = static_cast<std::int16_t>(id);
+    f.file_kind = 25;
+    f.record_length = static_cast<std::int16_t>(length);
+    f.record_buffer.assign(static_cast<size_t>(length) + 2, 0);
+    f.data_path = "C:\\CO01\\AP\\" + base + ".D*";
+    k_node k;
+    k.key_number = 1;
+    k.part_type = 1;
+    k.part_value = 1;
+    k.part_width = static_cast<std::int16_t>(key_length);
+    f.keys.push_back(k);
+    for (const char* company : {"01", "02"}) {
+      choice_node c;
+      c.selected = 1;
+      ordered_list_insert(f.members, std::string("C:\\CO") + company + "\\AP\\" + base + ".D" + company, c);
+    }
+    for (auto& member : f.members) member->selected = 1;
+    return f;
+  };
+  file_node& vendors = file(1, "AP01VEND", 277, 6);
+  file_node& invoices = file(2, "AP01INV", 237, 30);
+  invoices.parent = &vendors;
+  invoices.parent_file_id = 1;
+  invoices.linked = 1;
+  l_node link;
+  link.link_kind = 1;
+  link.link_mode = 1;
+  link.child_position = 1;
+  link.child_length = 6;
+  link.parent_position = 1;
+  link.parent_length = 6;
+  link.third_position = 1;
+  link.third_length = 6;
+  invoices.links.push_back(link);
+
+  for (auto& f : m.file_chain) ASSERT_EQ(open_data_file(r, *f, true), 1) << trace.size();
+  join_state j{r};
+  ASSERT_EQ(start_live_walk(j, vendors), 1);
+  std::vector<std::string> got;
+  while (next_composite_record(j) == 1 && got.size() < 100)
+    got.push_back(vendors.data_path.substr(vendors.data_path.size() - 2) + " " +
+                  std::string(vendors.record_buffer.begin(), vendors.record_buffer.begin() + 6) + " " +
+                  Trimmed(std::string(invoices.record_buffer.begin() + 6, invoices.record_buffer.begin() + 29)));
+  close_data_files(r);
+  isam_init(3, kIsamFileNumbers, 4);
+
+  // The same demo data in both companies: each company's 23 invoices, the
+  // first company's all before the second's, and both invoice files read.
+  ASSERT_EQ(got.size(), 46u);
+  EXPECT_EQ(got.front(), "01 ACME01 A-10455");
+  EXPECT_EQ(got[22], "01 DELTAP DP-5016");
+  EXPECT_EQ(got[23], "02 ACME01 A-10455");
+  EXPECT_EQ(got.back(), "02 DELTAP DP-5016");
+  for (size_t i = 0; i < 23; ++i) EXPECT_EQ(got[i].substr(2), got[i + 23].substr(2));
+  EXPECT_EQ(invoices.data_path.substr(invoices.data_path.size() - 3), "D02") << "the invoices followed the vendors";
 }
 
 }  // namespace
