@@ -96,14 +96,18 @@ int main(int argc, char** argv) {
     output_line_state out;
     if (m.printer.printer_page_length > 0) out.page_length = m.printer.printer_page_length;
     const bool printer = m.output_destination == kOutputPrinter && !m.print_to_file;
-    if (printer) {
-      while (printer_open(dos) != 1) {
-        if (printer_error_prompt(p, kPrinterFailed) != 1) return 1;
+    bool printer_open_now = false;
+    const int result = run_listing(reading, out, [&] {
+      if (printer) {
+        while (printer_open(dos) != 1) {
+          if (printer_error_prompt(p, kPrinterFailed) != 1) return kLeave;
+        }
+        printer_open_now = true;
       }
-    }
-    if (m.output_destination == kOutputScreen) p.display->clear_screen();
-    const int result = run_listing(reading, out);
-    if (printer) {
+      if (m.output_destination == kOutputScreen) p.display->clear_screen();
+      return 1;
+    });
+    if (printer_open_now) {
       if (result == 1 && out.line_counter > 0) write_line_to_device(p, m, out, kEndOfPage);
       if (printer_close(dos) != 1) printer_error_prompt(p, kPrinterFailed);
     } else if (m.output_destination == kOutputScreen && result == 1) {

@@ -140,7 +140,7 @@ int print_band(run_reading& r, output_line_state& out, int band) {
   return 1;
 }
 
-int run_listing(run_reading& r, output_line_state& out) {
+int run_listing(run_reading& r, output_line_state& out, const std::function<int()>& start_output) {
   report_model& m = r.m;
   if (m.file_chain.empty()) return 1;
   MarkNeeded(m);
@@ -148,6 +148,10 @@ int run_listing(run_reading& r, output_line_state& out) {
   for (auto& f : m.file_chain) {
     if (!f->needed) continue;
     if (open_data_file(r, *f, true) != 1) return kLeave;  // closed again, the error shown
+  }
+  if (start_output && start_output() != 1) {
+    close_data_files(r);
+    return kLeave;
   }
   file_node& driving = *m.file_chain.front();
   join_state j{r};

@@ -20,10 +20,15 @@
 #ifndef REPORTWRITER_RUN_LISTING_H_
 #define REPORTWRITER_RUN_LISTING_H_
 
+#include <functional>
+
 #include "reportwriter/run/linewriter.h"
 #include "reportwriter/run/recordread.h"
 
-int run_listing(run_reading& r, output_line_state& out);
+// start_output readies the destination once every file is open (the
+// printer is opened only for a run that can read its files): 1 to go on,
+// anything else stops the run (-15) with the files closed again.
+int run_listing(run_reading& r, output_line_state& out, const std::function<int()>& start_output = {});
 
 // One band of the layout into the output line and out through the line
 // writer, for the current composite record. 1, or -15 (stopped).

@@ -575,3 +575,22 @@ TEST_F(QryxE2E, AFileSetOverTheTwoDemoCompaniesReadsEachCompanysFilesInTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data file of the view that is not there: the run names it and waits
+// for a key, then the statement line is back and nothing is printed.
+TEST_F(QryxE2E, AMissingDataFileIsNamedAndTheRunStops) {
+  fs::remove(dir_ / "CO01" / "AP" / "AP01DTL.D01");
+  const std::string keys = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}print vendor-id dtl-reference.{Enter}run.{Enter}";
+  Qryx(keys + "{Wait}");
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("AP01DTL.D01"), std::string::npos) << snapshots_;
+  Qryx(keys + "{Wait} {Wait}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Type a statement"), std::string::npos) << snapshots_;
+  EXPECT_FALSE(fs::exists(dir_ / "sys" / "SPOOL") && !fs::is_empty(dir_ / "sys" / "SPOOL"))
+      << "no print job: the printer is not opened for a run that cannot read its files";
+  ASSERT_EQ(Qryx(keys + "{Wait} {Wait}{Esc}{Right}{Enter}{Esc}"), 0) << stderr_ << snapshots_;
+}
+
+}  // namespace
