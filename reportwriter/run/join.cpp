@@ -465,8 +465,14 @@ int field_repeats(join_state& j, const field_node& field) {
   for (const auto& f : j.r.m.file_chain) {
     if (f->file_id == j.round_first_file) {
       if (field.owning_file == 0) return 0;
-      if (f->file_id != field.owning_file) return 0;
-      return FirstLinkMode(*f) == 3 && !f->new_group ? 1 : 0;
+      const file_node* own = ById(j.r.m, field.owning_file);
+      if (own == nullptr) return 0;
+      if (FirstLinkMode(*own) == 3 && !own->new_group) return 1;
+      // A header part of a group stays while the group's details go by.
+      if (j.detail_level != 0)
+        for (const r_node& d : own->records)
+          if (d.record_number == field.record_number && d.record_number < j.detail_level && !d.flag1) return 1;
+      return 0;
     }
     if (f->file_id == field.owning_file) return 1;
   }

@@ -264,6 +264,30 @@ TEST_F(RecordGroupTest, EachDetailOfAGroupComesOutWithItsHeader) {
   }
 }
 
+// The header's fields repeat while the details of its group go by, and
+// not for the first detail of the next group.
+TEST_F(RecordGroupTest, HeaderFieldsRepeatWithinTheirGroup) {
+  file_node& f = GroupedFile("GRP001H h1" "GRP001D d1" "GRP001D d2" "GRP002H h2" "GRP002D d3",
+                             {{1, 'H', false}, {2, 'D', true}}, 6);
+  UseField(2);
+  field_node header;
+  header.owning_file = 1;
+  header.record_number = 1;
+  field_node detail;
+  detail.owning_file = 1;
+  detail.record_number = 2;
+  ASSERT_EQ(open_data_file(r_, f, true), 1);
+  join_state j{r_};
+  start_live_walk(j, f);
+  std::vector<int> repeats;
+  while (next_composite_record(j) == 1 && repeats.size() < 10) {
+    repeats.push_back(field_repeats(j, header));
+    EXPECT_EQ(field_repeats(j, detail), 0);
+    j.round_first_file = 0;  // each composite record's round starts afresh
+  }
+  EXPECT_EQ(repeats, (std::vector<int>{0, 1, 0}));
+}
+
 // Scheme 98: each record read fills the first part not yet there, and the
 // group comes out once when every part is there; the file's end ends the
 // last one.
