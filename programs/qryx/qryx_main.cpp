@@ -17,7 +17,12 @@
 #include "reportwriter/design/statementtext.h"
 #include "reportwriter/design/syntaxerror.h"
 #include "reportwriter/foundation/mainloop.h"
+#include "reportwriter/foundation/printer.h"
 #include "reportwriter/foundation/rwconsole.h"
+#include "reportwriter/foundation/textutil.h"
+#include "reportwriter/run/datafiles.h"
+#include "reportwriter/run/linewriter.h"
+#include "reportwriter/run/listing.h"
 #include "reportwriter/run/selection.h"
 #include "runtime/installation.h"
 #include "runtime/session.h"
@@ -26,8 +31,6 @@
 namespace {
 
 constexpr int kScreenEmptyQuery = 289;
-constexpr const char* kRunNotBuilt =
-    "Running a query is not available in this version of the report writer.";
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -79,16 +82,41 @@ int main(int argc, char** argv) {
   sides.free_statement_lines = [] { free_statement_lines(text); };
   sides.close_screen_library = [] { screen_library_close(lib); };
   sides.free_file_chain = [] { free_file_chain(s); };
+  // The reading state of the run's data files, for the run and for the
+  // shutdown that closes whatever a stopped run left open.
+  static run_reading reading{p, m};
   sides.run_query = [] {
     if (hold_file_end(text) <= 0) {
       p.display->show_screen(kScreenEmptyQuery);
       p.display->read_key();
       return 1;
     }
-    show_plain_message(p, kRunNotBuilt);
+    reading.company_code = s.current_company_code.size() >= 2 ? s.current_company_code.substr(0, 2) : "01";
+    reading.company_number = text_to_int(reading.company_code.c_str(), 2);
+    output_line_state out;
+    if (m.printer.printer_page_length > 0) out.page_length = m.printer.printer_page_length;
+    const bool printer = m.output_destination == kOutputPrinter && !m.print_to_file;
+    bool printer_open_now = false;
+    const int result = run_listing(reading, out, [&] {
+      if (printer) {
+        while (printer_open(dos) != 1) {
+          if (printer_error_prompt(p, kPrinterFailed) != 1) return kLeave;
+        }
+        printer_open_now = true;
+      }
+      if (m.output_destination == kOutputScreen) p.display->clear_screen();
+      return 1;
+    });
+    if (printer_open_now) {
+      if (result == 1 && out.line_counter > 0) write_line_to_device(p, m, out, kEndOfPage);
+      if (printer_close(dos) != 1) printer_error_prompt(p, kPrinterFailed);
+    } else if (m.output_destination == kOutputScreen && result == 1) {
+      p.display->show_screen(kScreenPause);
+      p.display->read_key();
+    }
     return 1;
   };
-  sides.close_data_files = [] {};
+  sides.close_data_files = [] { close_data_files(reading); };
   sides.sort_close = [](void*) { return 1; };
   connect_foundation(p, &lib);
   try {

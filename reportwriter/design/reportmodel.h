@@ -337,6 +337,10 @@ struct file_node {
   std::vector<unsigned char> found_key;  // the key the last key search found
   std::int16_t found_key_number = 0;
   std::vector<unsigned char> link_value;  // the parent value the last link fetch looked for
+  // Record groups (the work area size not 0): the part the next record of a
+  // group is taken as, and how many of it are still to come.
+  std::int16_t group_part_code = 0;
+  std::int16_t group_repeat_count = 0;
 };
 
 // --- Ordered choice lists ---------------------------------------------------

@@ -50,7 +50,9 @@ void ReadHeader(run_reading& r, file_node& f) {
       if (CountAsked(f)) f.record_count = static_cast<std::int32_t>(Size(r, h) / length);
       break;
     case 24:
-      if (!f.records.empty()) f.data_offset = static_cast<std::int16_t>(f.records.front().part_type);
+      // A group begins with the first part, none of its count taken yet.
+      if (!f.records.empty()) f.group_part_code = f.records.front().record_number;
+      f.group_repeat_count = 0;
       break;
     case 44:
       if (CountAsked(f))

@@ -12,14 +12,22 @@
 //   ends at its first NUL (the bytes from there compare as blanks).
 // - The driving file's end (after the last member of a file set) or the
 //   end of its key range ends the run.
-//
-// Not here yet: record groups (work areas 97/98/99, kind 24) and the replay
-// of composite records from a sorted file.
+// - A file with record groups (a work area size not 0) gives one composite
+//   record per detail part of a group, with the parts collected before it
+//   (a header) beside it; the record that ends a group starts the next one.
+//   The group ends where its key changes (a work area size of the key's
+//   length), when every part is there (98), at a record of the first
+//   part's length (99), when its parts are used up (97: repeated parts
+//   inside one record; kind 24: a header that counts the group's records).
+// - While the sort pass reads live, the positions of the records read are
+//   written into the sort record; replaying a sorted record reads the same
+//   records again from those positions.
 
 #ifndef REPORTWRITER_RUN_JOIN_H_
 #define REPORTWRITER_RUN_JOIN_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "reportwriter/run/recordread.h"
 
@@ -44,5 +52,23 @@ void prefetch_lone_child(join_state& j);
 // range's low key when there is one) waits to be taken. 1, or -1 when it
 // has none.
 int start_live_walk(join_state& j, file_node& driving);
+
+// Record groups.
+int group_ended(join_state& j, file_node& file, int status);
+r_node* identify_record_part(join_state& j, file_node& file);
+// A part's repeat count in the record buffer given.
+std::int16_t part_repeat_count(const std::vector<unsigned char>& record, const file_node& file,
+                               const r_node& part);
+// The part code of the part taken, or 0 (none, or a part that yields nothing).
+int take_record_part(join_state& j, file_node& file);
+int part_not_needed(join_state& j, const file_node& file, const r_node& part);
+void clear_record_parts(join_state& j, file_node& file, bool details_only);
+void group_link_changed(join_state& j, file_node& file);
+
+// The replay of composite records from the sorted file
+// (report_model::sorted_file_handle, records of the sort record's length).
+// 1, or -1 at its end.
+int read_sorted_record(join_state& j);
+int replay_file(join_state& j, file_node& file);
 
 #endif  // REPORTWRITER_RUN_JOIN_H_

@@ -32,11 +32,12 @@
 #include <string_view>
 #include <vector>
 
+#include "reportwriter/design/layoutstmt.h"
 #include "reportwriter/design/reportmodel.h"
 #include "reportwriter/foundation/mainloop.h"
 
-// Destinations (report_model::output_destination).
-inline constexpr int kOutputPrinter = 42;
+// Destinations (report_model::output_destination; the printer's is the
+// layout statement's kOutputPrinter).
 inline constexpr int kOutputFile = 77;
 // The output statement of a report-layout run, whose screen lines are also
 // kept as preview rows.

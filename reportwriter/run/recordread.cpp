@@ -6,7 +6,11 @@
 #include "platform/dos/path_map.h"
 #include "reportwriter/foundation/ctree.h"
 #include "reportwriter/foundation/dosfile.h"
+#include "reportwriter/foundation/recordindex.h"
 #include "reportwriter/foundation/textutil.h"
+#include "reportwriter/run/extract.h"
+#include "reportwriter/run/fieldlocate.h"
+#include "reportwriter/run/storedforms.h"
 #include "reportwriter/run/transview.h"
 
 namespace {
@@ -194,6 +198,16 @@ int ReadByFormat(run_reading& r, file_node& f) {
         return 1;
       }
     }
+    case 24: {
+      // Records of the length of the part the group expects next.
+      const r_node* part = nullptr;
+      for (const r_node& d : f.records)
+        if (d.record_number == f.group_part_code) part = &d;
+      if (part == nullptr && !f.records.empty()) part = &f.records.front();
+      const int n = part == nullptr ? length : std::clamp<int>(part->part_length, 0, length);
+      BlankRecord(f);
+      return n > 0 && ReadExactly(r, f, buffer, n) ? 1 : -1;
+    }
     default:
       return -1;  // keyed and outside-interface kinds are not read in sequence here
   }
@@ -242,14 +256,111 @@ int FoundKeyLength(const file_node& f) {
   return isam_key_length(KeyFileNumber(f, f.found_key_number));
 }
 
+// The data type the file's first link gives its key (0: a text link).
+int LinkDataType(const file_node& f) { return f.links.empty() ? 0 : f.links.front().child_type; }
+int LinkKind(const file_node& f) { return f.links.empty() ? 0 : f.links.front().link_kind; }
+
 // The partial-key test of the last search: the found key begins with the
-// wanted key over its length (letters without case).
+// wanted key over its length. Text keys compare without letter case; a key
+// in a number's stored form byte for byte (a position 0x41 is not 0x61).
 bool PartialStillMatches(const file_node& f, const std::vector<unsigned char>& found) {
   const int k = static_cast<int>(f.link_value.size());
   if (k == 0) return true;
   if (static_cast<int>(found.size()) < k) return false;
+  if (LinkDataType(f) != 0) return std::memcmp(found.data(), f.link_value.data(), static_cast<size_t>(k)) == 0;
   return compare_text_nocase(reinterpret_cast<const char*>(found.data()),
                              reinterpret_cast<const char*>(f.link_value.data()), k) == 0;
+}
+
+// The key form a value of a link's data type is stored in: the suite's
+// binary numbers in their own little-endian bytes, a date key as a date,
+// every other number as digits over the key's width.
+int StoredKeyForm(int data_type, int key_part_data_type) {
+  if (key_part_data_type == 16) return kKeyDate;
+  switch (data_type) {
+    case 2: case 18: case 21: return kKeyInt16;
+    case 3: return kKeyInt32;
+    default: return kKeyDigits;
+  }
+}
+
+// A typed link's key: the parent's stored value of the link's data type
+// turned into the form the child's key holds it in. Type 20 keeps its
+// bytes as hexadecimal digits (at most 20). The key's new length.
+int ConvertLinkKey(file_node& f, int k) {
+  const l_node& link = f.links.front();
+  const int n = std::clamp(k, 0, static_cast<int>(f.found_key.size()));
+  std::vector<unsigned char> raw(f.found_key.begin(), f.found_key.begin() + n);
+  std::vector<unsigned char> key;
+  if (link.child_type == 20) {
+    const int digits = std::min(2 * n, 20);
+    std::string hex(static_cast<size_t>(digits) + 1, '\0');
+    bytes_to_hex_digits(raw.data(), hex.data(), digits);
+    key.assign(hex.begin(), hex.begin() + digits);
+  } else {
+    field_node value;
+    value.data_type = link.child_type;
+    value.length = static_cast<std::int16_t>(n);
+    value.decimal_places = 0;
+    extract_field_value(value, raw.data(), n, f.file_kind);
+    const int part_type = f.keys.empty() ? 0 : f.keys.front().part_flag;
+    const int width = std::max(link.child_length > 0 ? static_cast<int>(link.child_length) : n, 1);
+    key.assign(static_cast<size_t>(std::max(width, 8)), 0);
+    key_date_form date;
+    date.code = 'B';
+    const int written = encode_key_value(value.value, key.data(), width, StoredKeyForm(link.child_type, part_type), date);
+    if (written <= 0) {
+      key = raw;  // a form without a conversion: the bytes as they stand
+    } else {
+      key.resize(static_cast<size_t>(written));
+    }
+  }
+  f.found_key = key;
+  return static_cast<int>(key.size());
+}
+
+// The binary search of a sorted file lands on any record of the key; the
+// records of the same key before it belong to the parent as well, so the
+// reader steps back to the first of them.
+void StepBackToFirstEqual(run_reading& r, file_node& f, int n) {
+  const int length = RecordLength(f);
+  std::int32_t key_at = 1;
+  if (!f.keys.empty() && f.keys.front().part_position > 0) key_at = f.keys.front().part_position;
+  std::int64_t at = Tell(r, f);
+  std::vector<unsigned char> probe(static_cast<size_t>(n));
+  while (length > 0 && at - length >= f.data_offset) {
+    Seek(r, f, at - length + key_at - 1);
+    if (!ReadExactly(r, f, probe.data(), n) ||
+        std::memcmp(probe.data(), f.found_key.data(), static_cast<size_t>(n)) != 0)
+      break;
+    at -= length;
+  }
+  Seek(r, f, at);
+}
+
+// The index-file link (link type 7): the data record at the offset of the
+// first or next index entry that begins with the key. The key is searched
+// trimmed of its trailing blanks; an empty key finds nothing.
+int IndexLinkRead(run_reading& r, file_node& f, bool next) {
+  if (f.key_handle < 0) return Fail(r);
+  const int entry_length = std::max<int>(f.key_buffer_length, 1);
+  std::uint32_t offset = 0;
+  if (!next) {
+    std::string key(f.found_key.begin(), f.found_key.end());
+    const size_t nul = key.find('\0');
+    if (nul != std::string::npos) key.resize(nul);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    if (key.empty()) return Fail(r);
+    f.link_value.assign(key.begin(), key.end());
+  }
+  if (f.link_value.empty()) return Fail(r);
+  std::string key(f.link_value.begin(), f.link_value.end());
+  if (static_cast<int>(key.size()) > entry_length) key.resize(static_cast<size_t>(entry_length));
+  if (index_find(Dos(r), f.key_handle, key.c_str(), entry_length, entry_length,
+                 next ? kIndexNext : kIndexFirst, &offset) != kIndexFound)
+    return Fail(r);
+  Seek(r, f, offset);
+  return read_next_record(r, f);
 }
 
 }  // namespace
@@ -422,6 +533,22 @@ int read_first_record(run_reading& r, file_node& file) {
 }
 
 int find_by_key(run_reading& r, file_node& file, int k) {
+  if (LinkDataType(file) != 0 && k > 0) k = ConvertLinkKey(file, k);
+  switch (LinkKind(file)) {
+    case 5: {
+      // A file of records sorted on their key: a binary search, then the
+      // record there.
+      const int n = std::clamp(k, 0, static_cast<int>(file.found_key.size()));
+      if (n <= 0 || file.data_handle < 0) return Fail(r);
+      if (search_sorted_records(Dos(r), file, file.found_key.data(), n) != 1) return Fail(r);
+      StepBackToFirstEqual(r, file, n);
+      return read_next_record(r, file);
+    }
+    case 7:
+      return IndexLinkRead(r, file, false);
+    default:
+      break;
+  }
   if (!is_isam_kind(file.file_kind)) return Fail(r);  // outside interfaces: not found
   if (file.key_handle < 0) return Fail(r);
   const int key_length = FoundKeyLength(file);
@@ -453,6 +580,7 @@ int find_by_key(run_reading& r, file_node& file, int k) {
 }
 
 int next_by_key(run_reading& r, file_node& file) {
+  if (LinkKind(file) == 7 && file.file_id != r.driving_file_id) return IndexLinkRead(r, file, true);
   if (!is_isam_kind(file.file_kind)) return read_next_record(r, file);
   if (file.key_handle < 0 || file.found_key.empty()) return Fail(r);
   const int number = KeyFileNumber(file, file.found_key_number);

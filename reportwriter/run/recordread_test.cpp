@@ -329,3 +329,110 @@ TEST_F(KeyedReadTest, FileSetMovesToItsNextSelectedMember) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string U32(std::uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// Links that do not go through the suite's keyed files: a file of records
+// sorted on their key (link type 5), a file with an index file beside it
+// (link type 7); and typed links, whose key is the parent's value in the
+// stored form of the link's data type.
+class LinkReadTest : public RunFilesTest {
+ protected:
+  // A parent whose record holds the link value at 1.
+  file_node& Parent(const std::string& record) {
+    file_node& parent = AddFile(1, 0, static_cast<int>(record.size()), "C:\\PARENT.DAT");
+    parent.record_buffer.assign(record.begin(), record.end());
+    parent.record_buffer.resize(record.size() + 2, 0);
+    parent.record_present = 1;
+    r_.driving_file_id = 1;
+    return parent;
+  }
+  file_node& Child(int kind, int record_length, const std::string& path, file_node& parent, int link_kind,
+                   int link_length) {
+    file_node& f = AddFile(2, kind, record_length, path);
+    LinkUnder(f, parent, link_kind, link_length);
+    return f;
+  }
+  std::vector<std::string> Children(file_node& f, int n) {
+    std::vector<std::string> got;
+    for (int r = link_fetch(r_, f); r == 1 && got.size() < 20; r = link_fetch_next(r_, f))
+      got.push_back(Record(f).substr(0, static_cast<size_t>(n)));
+    return got;
+  }
+};
+
+TEST_F(LinkReadTest, ASortedFileIsSearchedForTheParentsValue) {
+  Write("c/SORTED.DAT", "AA01AB01AB02AC01AD01");
+  file_node& parent = Parent("AB");
+  file_node& f = Child(0, 4, "C:\\SORTED.DAT", parent, 5, 2);
+  ASSERT_EQ(open_data_file(r_, f, true), 1);
+  EXPECT_EQ(f.record_count, 5) << "counted by size for the search";
+  // The binary search lands on the second AB record: the first one is
+  // read as well, then the records after it while they hold the value.
+  EXPECT_EQ(Children(f, 4), (std::vector<std::string>{"AB01", "AB02"}));
+  parent.record_buffer[1] = 'Z';
+  EXPECT_TRUE(Children(f, 4).empty()) << "a value no record holds";
+  EXPECT_EQ(f.record_present, 0);
+}
+
+TEST_F(LinkReadTest, AnIndexFileGivesTheRecordsWhoseKeysBeginWithTheTrimmedValue) {
+  // Data records of 6 bytes; an index of 4-byte keys and offsets, in key
+  // order, the records themselves in another order.
+  Write("c/NOTES.DAT", "AB  n1" "AC  n2" "ABX n3" "AA  n4" "AB  n5");
+  auto entry = [](const std::string& key, int record) { return key + U32(static_cast<std::uint32_t>(record * 6)); };
+  Write("c/NOTES.IDX", U16(5) + entry("AA  ", 3) + entry("AB  ", 0) + entry("AB  ", 4) + entry("ABX ", 2) +
+                           entry("AC  ", 1));
+  file_node& parent = Parent("AB  ");
+  file_node& f = Child(0, 6, "C:\\NOTES.DAT", parent, 7, 4);
+  f.keys.push_back(Key(1, 1, 4, "C:\\NOTES.IDX"));
+  f.key_buffer_length = 4;
+  ASSERT_EQ(open_data_file(r_, f, true), 1);
+  // "ABX" begins with "AB" too; the link field test of the next reads
+  // then keeps only the records that hold the parent's value itself.
+  EXPECT_EQ(Children(f, 6), (std::vector<std::string>{"AB  n1", "AB  n5"}));
+  f.links.front().third_length = 0;  // no link field to test: the index alone decides
+  EXPECT_EQ(Children(f, 6), (std::vector<std::string>{"AB  n1", "AB  n5", "ABX n3"}));
+  parent.record_buffer.assign({' ', ' ', ' ', ' ', 0, 0});
+  EXPECT_TRUE(Children(f, 6).empty()) << "a blank value finds nothing";
+}
+
+// A detail file keyed by the record position of its invoice (4 bytes, low
+// byte first, NULs and all) under invoices that keep their own position.
+TEST_F(LinkReadTest, APositionLinkFindsTheLinesOfItsParentByTheStoredBytes) {
+  std::vector<std::string> lines;
+  for (const auto& [position, line] : std::vector<std::pair<std::uint32_t, std::string>>{
+           {0x161, "L1"}, {0x141, "L1"}, {0x141, "L2"}, {0x10141, "L1"}, {0x200, "L1"}})
+    lines.push_back(U32(position) + line);
+  WriteKeyedFile("DTL.D01", 8, 6, lines);
+  file_node& parent = Parent(U32(0x141) + "INV");
+  file_node& f = Child(25, 8, "C:\\DTL.D01", parent, 1, 4);
+  f.keys.push_back(Key(1, 1, 6, "C:\\DTL.K01"));
+  f.links.front().child_type = 3;
+  f.links.front().parent_type = 3;
+  ASSERT_EQ(open_data_file(r_, f, true), 1);
+  EXPECT_EQ(Children(f, 6), (std::vector<std::string>{U32(0x141) + "L1", U32(0x141) + "L2"}));
+  parent.record_buffer[0] = 0x00;
+  parent.record_buffer[1] = 0x02;
+  parent.record_buffer[2] = 0x00;
+  EXPECT_EQ(Children(f, 6), (std::vector<std::string>{U32(0x200) + "L1"})) << "a low byte of 0";
+}
+
+// A link of data type 20 searches the parent's bytes as hexadecimal digits.
+TEST_F(LinkReadTest, AHexadecimalLinkSearchesTheValuesDigits) {
+  WriteKeyedFile("HEX.D01", 8, 4, {"12ABrec1", "12ACrec2"});
+  file_node& parent = Parent(std::string("\x12\xAB", 2));
+  file_node& f = Child(25, 8, "C:\\HEX.D01", parent, 1, 2);
+  f.keys.push_back(Key(1, 1, 4, "C:\\HEX.K01"));
+  f.links.front().child_type = 20;
+  ASSERT_EQ(open_data_file(r_, f, true), 1);
+  ASSERT_EQ(link_fetch(r_, f), 1);
+  EXPECT_EQ(Record(f), "12ABrec1");
+}
+
+}  // namespace

@@ -75,6 +75,25 @@ class RunFilesTest : public DosLayerTest {
     return k;
   }
 
+  // Hangs the file under the parent by a link of the kind given over the
+  // first `length` bytes of both records (link mode 1: the child's records
+  // must hold the parent's value).
+  static void LinkUnder(file_node& f, file_node& parent, int link_kind, int length) {
+    f.parent_file_id = parent.file_id;
+    f.parent = &parent;
+    f.linked = 1;
+    l_node l;
+    l.link_kind = static_cast<std::int16_t>(link_kind);
+    l.link_mode = 1;
+    l.child_position = 1;
+    l.child_length = static_cast<std::int16_t>(length);
+    l.parent_position = 1;
+    l.parent_length = static_cast<std::int16_t>(length);
+    l.third_position = 1;
+    l.third_length = static_cast<std::int16_t>(length);
+    f.links.push_back(l);
+  }
+
   std::string Record(const file_node& f) const {
     return std::string(f.record_buffer.begin(), f.record_buffer.begin() + f.record_length);
   }

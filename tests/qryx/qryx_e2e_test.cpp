@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
+#include "reportwriter/foundation/ctree.h"
+#include "reportwriter/foundation/mainloop_test_support.h"
+#include "reportwriter/run/datafiles.h"
+#include "reportwriter/run/join.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
@@ -319,6 +325,272 @@ TEST_F(QryxE2E, TheSelectionsFieldPickAsksWhichOccurrence) {
   EXPECT_NE(taken.find("SELECT WHERE INV-ACCOUNT#03"), std::string::npos) << snapshots_;
   EXPECT_NE(taken.find("how the field is compared"), std::string::npos) << snapshots_;
   EXPECT_EQ(stderr_.find("rror"), std::string::npos) << stderr_;
+}
+
+}  // namespace
+
+namespace {
+
+// One printed line of the vendor-invoice report as its words: vendor,
+// invoice number, gross, and the detail line's reference when it has one.
+struct ReportLine {
+  std::string vendor, invoice, reference;
+  bool operator==(const ReportLine&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const ReportLine& l) {
+    return out << l.vendor << "/" << l.invoice << "/" << l.reference;
+  }
+};
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// What the report must hold, read from the demo's own files with the keyed
+// file engine: every vendor in key order, under it its invoices in the order
+// of the invoice file's first key (vendor, type, number), under each invoice
+// the detail lines whose first key begins with the invoice's record position;
+// an invoice without detail lines once, with none.
+std::vector<ReportLine> ExpectedFromTheDemoFiles(const fs::path& ap) {
+  std::vector<ReportLine> out;
+  keyfile::File *vendors = nullptr, *invoices = nullptr, *detail = nullptr;
+  EXPECT_EQ(keyfile::Open((ap / "AP01VEND.D01").string(), {}, &vendors), keyfile::Status::kDone);
+  EXPECT_EQ(keyfile::Open((ap / "AP01INV.D01").string(), {}, &invoices), keyfile::Status::kDone);
+  EXPECT_EQ(keyfile::Open((ap / "AP01DTL.D01").string(), {}, &detail), keyfile::Status::kDone);
+  if (vendors == nullptr || invoices == nullptr || detail == nullptr) return out;
+  keyfile::Entry v;
+  for (auto s = keyfile::First(vendors, &v); s == keyfile::Status::kDone || s == keyfile::Status::kKeyChanged;
+       s = keyfile::Next(vendors, &v)) {
+    const std::string vendor = Trimmed(v.key.substr(0, 6));
+    bool any = false;
+    keyfile::Entry i;
+    i.key = v.key.substr(0, 6);
+    for (auto t = keyfile::FindAtOrAfter(invoices, &i);
+         (t == keyfile::Status::kDone || t == keyfile::Status::kNotExact || t == keyfile::Status::kKeyChanged) &&
+         i.key.compare(0, 6, v.key.substr(0, 6)) == 0;
+         t = keyfile::Next(invoices, &i)) {
+      any = true;
+      std::string record;
+      EXPECT_EQ(keyfile::ReadRecord(invoices, i.position, &record), keyfile::Status::kDone);
+      const std::string number = Trimmed(record.substr(6, 23));
+      keyfile::Entry d;
+      d.key = record.substr(223, 4);  // the invoice's own position, as its lines keep it
+      bool lines = false;
+      for (auto u = keyfile::FindAtOrAfter(detail, &d);
+           (u == keyfile::Status::kDone || u == keyfile::Status::kNotExact || u == keyfile::Status::kKeyChanged) &&
+           d.key.compare(0, 4, record.substr(223, 4)) == 0;
+           u = keyfile::Next(detail, &d)) {
+        std::string line;
+        EXPECT_EQ(keyfile::ReadRecord(detail, d.position, &line), keyfile::Status::kDone);
+        out.push_back({vendor, number, Trimmed(line.substr(35, 8))});
+        lines = true;
+      }
+      if (!lines) out.push_back({vendor, number, ""});
+    }
+    if (!any) out.push_back({vendor, "", ""});
+  }
+  keyfile::Close(vendors);
+  keyfile::Close(invoices);
+  keyfile::Close(detail);
+  return out;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> w;
+  std::istringstream in(line);
+  for (std::string t; in >> t;) w.push_back(t);
+  return w;
+}
+
+// The vendor-invoice view from the menu: a print statement of the vendor,
+// the invoice and its detail line, run to the printer. The printed report
+// lists every invoice once under its vendor, in key order, the partial
+// payment under its invoice and no detail under the others, as the demo's
+// files hold them.
+TEST_F(QryxE2E, TheVendorInvoiceViewPrintsEveryInvoiceUnderItsVendorWithItsDetail) {
+  const std::string to_vendor_invoices = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}";
+  // The keys after the run wait until it is over (Escape would stop it).
+  // Then the statement line is back: leaving asks first (the query has a
+  // statement), Yes, and Escape on the view pick ends the program.
+  ASSERT_EQ(Qryx(to_vendor_invoices +
+                 "print vendor-id inv-number inv-gross dtl-reference dtl-amount.{Enter}run.{Enter}"
+                 "{Wait}{Esc}{Right}{Enter}{Esc}"),
+            0)
+      << stderr_ << snapshots_;
+  EXPECT_EQ(stderr_, "");
+  std::vector<fs::path> jobs;
+  for (const auto& e : fs::directory_iterator(dir_ / "sys" / "SPOOL")) jobs.push_back(e.path());
+  ASSERT_EQ(jobs.size(), 1u) << snapshots_;
+  std::string printed = suite_test::ReadWholeFile(jobs.front());
+  // The printer's lines end CR CR LF; the page ends with a form feed.
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed.back(), '\f');
+  std::string text;
+  for (char c : printed)
+    if (c != '\r') text += c;
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "vendor_invoice_detail.prn", text);
+
+  std::vector<ReportLine> got;
+  std::istringstream lines(text);
+  int heading = 2;  // the names and the dashes under them
+  for (std::string line; std::getline(lines, line);) {
+    if (heading-- > 0 || line == "\f" || line.empty()) continue;
+    const std::vector<std::string> w = Words(line);
+    ASSERT_GE(w.size(), 4u) << line;
+    // vendor, invoice, gross, [reference,] amount
+    got.push_back({w[0], w[1], w.size() == 5 ? w[3] : ""});
+  }
+  const std::vector<ReportLine> want = ExpectedFromTheDemoFiles(dir_ / "CO01" / "AP");
+  ASSERT_EQ(want.size(), 23u) << "the demo's invoices, one of them with a payment";
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(std::count_if(want.begin(), want.end(), [](const ReportLine& l) { return !l.reference.empty(); }), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A display on the screen: a page of rows, then the pause line; a key shows
+// the next page, Escape stops the run and the statement line is back.
+TEST_F(QryxE2E, ADisplayShowsThePagesOfTheReportOneAtATime) {
+  const std::string run = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}display vendor-id inv-number.{Enter}run.{Enter}";
+  Qryx(run + "{Wait}");
+  std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("Press any key to continue."), std::string::npos) << snapshots_;
+  EXPECT_NE(words.find("ACME01 A-10455"), std::string::npos) << words;
+  EXPECT_NE(words.find("DP-5014"), std::string::npos);
+  EXPECT_EQ(words.find("DP-5015"), std::string::npos) << "the first page ends before it";
+
+  Qryx(run + "{Wait} {Wait}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("DELTAP DP-5016"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("A-10455"), std::string::npos) << "the second page only";
+
+  Qryx(run + "{Wait}{Esc}{Wait}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("Type a statement"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("DP-5016"), std::string::npos) << "stopped at the first page";
+
+  ASSERT_EQ(Qryx(run + "{Wait} {Wait} {Wait}{Esc}{Right}{Enter}{Esc}"), 0) << stderr_ << snapshots_;
+}
+
+}  // namespace
+
+namespace {
+
+// A selection on the driving file's key, typed in lower case: the
+// vendor's invoices only, found whatever the case of the letters.
+TEST_F(QryxE2E, ASelectionOnTheVendorKeyPrintsThatVendorsInvoices) {
+  const std::string keys = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}select vendor-id eq 'bright'.{Enter}"
+                           "display vendor-id inv-number.{Enter}run.{Enter}{Wait}";
+  Qryx(keys);
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("BRIGHT BE-2026-0031 BRIGHT BE-2026-0047 BRIGHT CM-0012"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("ACME01"), std::string::npos);
+  EXPECT_EQ(words.find("CENTRL"), std::string::npos);
+  EXPECT_NE(words.find("Press any key to continue."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The vendors and their invoices of both demo companies as one file set:
+// the run reads company 01's files, then company 02's, each vendor's
+// invoices from its own company's invoice file, through the keyed-file
+// engine on the files the demo builder wrote.
+TEST_F(QryxE2E, AFileSetOverTheTwoDemoCompaniesReadsEachCompanysFilesInTurn) {
+  dos_file_layer dos;
+  dos::DosSettings settings;
+  settings.system_dir = (dir_ / "sys").string();
+  settings.data_dir = dir_.string();
+  settings.program_dir = (dir_ / "bin").string();
+  std::string error;
+  ASSERT_TRUE(dos_files_init(dos, settings, &error)) << error;
+  ASSERT_EQ(isam_init(3, kIsamFileNumbers, 4), 0);
+  Trace trace;
+  rw_program p;
+  p.dos = &dos;
+  p.batch_flag = true;
+  p.display = std::make_unique<FakeDisplay>(trace);
+  report_model m;
+  run_reading r{p, m};
+  auto file = [&](int id, const std::string& base, int length, int key_length) -> file_node& {
+    file_node& f = *append_file_node(m);
+    f.file_id = static_cast<std::int16_t>(id);
+    f.file_kind = 25;
+    f.record_length = static_cast<std::int16_t>(length);
+    f.record_buffer.assign(static_cast<size_t>(length) + 2, 0);
+    f.data_path = "C:\\CO01\\AP\\" + base + ".D*";
+    k_node k;
+    k.key_number = 1;
+    k.part_type = 1;
+    k.part_value = 1;
+    k.part_width = static_cast<std::int16_t>(key_length);
+    f.keys.push_back(k);
+    for (const char* company : {"01", "02"}) {
+      choice_node c;
+      c.selected = 1;
+      ordered_list_insert(f.members, std::string("C:\\CO") + company + "\\AP\\" + base + ".D" + company, c);
+    }
+    for (auto& member : f.members) member->selected = 1;
+    return f;
+  };
+  file_node& vendors = file(1, "AP01VEND", 277, 6);
+  file_node& invoices = file(2, "AP01INV", 237, 30);
+  invoices.parent = &vendors;
+  invoices.parent_file_id = 1;
+  invoices.linked = 1;
+  l_node link;
+  link.link_kind = 1;
+  link.link_mode = 1;
+  link.child_position = 1;
+  link.child_length = 6;
+  link.parent_position = 1;
+  link.parent_length = 6;
+  link.third_position = 1;
+  link.third_length = 6;
+  invoices.links.push_back(link);
+
+  for (auto& f : m.file_chain) ASSERT_EQ(open_data_file(r, *f, true), 1) << trace.size();
+  join_state j{r};
+  ASSERT_EQ(start_live_walk(j, vendors), 1);
+  std::vector<std::string> got;
+  while (next_composite_record(j) == 1 && got.size() < 100)
+    got.push_back(vendors.data_path.substr(vendors.data_path.size() - 2) + " " +
+                  std::string(vendors.record_buffer.begin(), vendors.record_buffer.begin() + 6) + " " +
+                  Trimmed(std::string(invoices.record_buffer.begin() + 6, invoices.record_buffer.begin() + 29)));
+  close_data_files(r);
+  isam_init(3, kIsamFileNumbers, 4);
+
+  // The same demo data in both companies: each company's 23 invoices, the
+  // first company's all before the second's, and both invoice files read.
+  ASSERT_EQ(got.size(), 46u);
+  EXPECT_EQ(got.front(), "01 ACME01 A-10455");
+  EXPECT_EQ(got[22], "01 DELTAP DP-5016");
+  EXPECT_EQ(got[23], "02 ACME01 A-10455");
+  EXPECT_EQ(got.back(), "02 DELTAP DP-5016");
+  for (size_t i = 0; i < 23; ++i) EXPECT_EQ(got[i].substr(2), got[i + 23].substr(2));
+  EXPECT_EQ(invoices.data_path.substr(invoices.data_path.size() - 3), "D02") << "the invoices followed the vendors";
+}
+
+}  // namespace
+
+namespace {
+
+// A data file of the view that is not there: the run names it and waits
+// for a key, then the statement line is back and nothing is printed.
+TEST_F(QryxE2E, AMissingDataFileIsNamedAndTheRunStops) {
+  fs::remove(dir_ / "CO01" / "AP" / "AP01DTL.D01");
+  const std::string keys = "{Enter}{Down}{Down}{Enter}01{Enter}{F2}print vendor-id dtl-reference.{Enter}run.{Enter}";
+  Qryx(keys + "{Wait}");
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("AP01DTL.D01"), std::string::npos) << snapshots_;
+  Qryx(keys + "{Wait} {Wait}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("Type a statement"), std::string::npos) << snapshots_;
+  EXPECT_FALSE(fs::exists(dir_ / "sys" / "SPOOL") && !fs::is_empty(dir_ / "sys" / "SPOOL"))
+      << "no print job: the printer is not opened for a run that cannot read its files";
+  ASSERT_EQ(Qryx(keys + "{Wait} {Wait}{Esc}{Right}{Enter}{Esc}"), 0) << stderr_ << snapshots_;
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ struct link_def {
   int child = 0;
   int parent_start = 0, parent_length = 0;
   int child_start = 0, child_length = 0;
+  int data_type = 0;  // the link field's storage: 0 a text link
 };
 
 struct view_def {
@@ -191,9 +192,12 @@ void write_file(writer& w, const file_def& f) {
       const unsigned width = keyfile::KeyWidth(seg);
       if (width == 0) continue;
       ++part;
-      const int type = seg.form == keyfile::SegmentForm::kDateKey ? 16 : 0;
+      // Part type 1 marks the part a key begins with; the part value is
+      // where the part lies in the record. Every part is searched as the
+      // text the key file holds (a date key holds its day as digits).
+      const int type = part == 1 ? 1 : 2;
       w.put("K" + digits(f.id, 4) + digits(part, 2) + digits(type, 2) + digits(static_cast<long>(k + 1), 2) +
-                "00000" + digits(width, 2) + "00" + digits(seg.start, 5) + digits(seg.length, 2) +
+                digits(seg.start, 5) + digits(width, 2) + "00" + digits(seg.start, 5) + digits(seg.length, 2) +
                 std::string(20, '0') + keys,
             none);
     }
@@ -216,10 +220,13 @@ void write_view(writer& w, const view_def& v) {
         tails);
   for (const link_def& l : v.links) {
     typed_record_tails none;
+    // The child's field twice: where its key is searched, and the child's
+    // own value that the run compares with the parent's.
     w.put("L" + digits(v.number, 4) + digits(l.parent, 4) + "00" + digits(l.child_start, 5) +
-              digits(l.child_length, 2) + "00" + digits(l.child, 4) + "01" + "0" + "1" + "0" +
-              digits(l.parent_start, 5) + digits(l.parent_length, 2) + "00" + "00000" + "00" + "00" +
-              "0" + std::string(10, ' ') + "00000" + "00" + "00" + "00",
+              digits(l.child_length, 2) + digits(l.data_type, 2) + digits(l.child, 4) + "01" + "0" +
+              "1" + "0" + digits(l.parent_start, 5) + digits(l.parent_length, 2) +
+              digits(l.data_type, 2) + digits(l.child_start, 5) + digits(l.child_length, 2) +
+              digits(l.data_type, 2) + "0" + std::string(10, ' ') + "00000" + "00" + "00" + "00",
           none);
   }
 }
@@ -343,10 +350,15 @@ bool compile_dictionary(std::string_view source, compiled_dictionary* out, std::
     } else if (w[0] == "link") {
       if (view == nullptr) return fail("a link outside a view");
       link_def l;
-      if (w.size() != 5 || !number_of(w[1], &l.parent) || !number_of(w[2], &l.child) ||
+      if (w.size() < 5 || w.size() > 6 || !number_of(w[1], &l.parent) || !number_of(w[2], &l.child) ||
           !pair_of(w[3], &l.parent_start, &l.parent_length) ||
           !pair_of(w[4], &l.child_start, &l.child_length)) {
         return fail("link wants parent, child, parent start.length, child start.length");
+      }
+      if (w.size() == 6) {
+        const storage* st = storage_of_word(w[5]);
+        if (st == nullptr) return fail("unknown storage " + w[5]);
+        l.data_type = st->data_type;
       }
       auto in_view = [&](int id) {
         for (int f : view->files) {

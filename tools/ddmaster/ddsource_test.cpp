@@ -55,6 +55,10 @@ TEST(DictionarySource, SuiteDictionaryTakesLengthsFromTheCatalogueAndFieldsFromT
   EXPECT_EQ(at(k, 21, 5), "00001");
   EXPECT_EQ(at(k, 26, 2), "06");
   EXPECT_EQ(at(k, 48, 75), "AP__VEND.K\"\"");
+  // The part a key begins with (part type 1) and where it lies (the part
+  // value), which the run matches with the fields of links and selections.
+  EXPECT_EQ(at(k, 8, 2), "01");
+  EXPECT_EQ(at(k, 12, 5), "00001");
   // The balance: the tenth vendor field, an 8-byte double (type 5) at 147
   // with two places; the last check date, the twelfth, a day number (type
   // 16, date code 8) at 163.
@@ -88,6 +92,18 @@ TEST(DictionarySource, SuiteDictionaryTakesLengthsFromTheCatalogueAndFieldsFromT
   EXPECT_EQ(at(l, 21, 4), "0011");                    // the child file
   EXPECT_EQ(at(l, 28, 1), "1");                       // a linking descriptor
   EXPECT_EQ(at(l, 30, 5) + at(l, 35, 2), "0000106");  // parent field
+  EXPECT_EQ(at(l, 39, 5) + at(l, 44, 2), "0000106");  // the child's own value
+  EXPECT_EQ(at(l, 19, 2), "00");                      // a text link
+  // The detail lines hang under their invoice by the invoice's record
+  // position, which every line keeps at 30 (the start of its key 1) and
+  // the invoice at 224: a link of data type 3 over 4 bytes.
+  const std::string detail = line_starting(d, "L00030011");
+  EXPECT_EQ(at(detail, 12, 5) + at(detail, 17, 2) + at(detail, 19, 2), "000300403");
+  EXPECT_EQ(at(detail, 21, 4), "0012");
+  EXPECT_EQ(at(detail, 30, 5) + at(detail, 35, 2) + at(detail, 37, 2), "002240403");
+  EXPECT_EQ(at(detail, 39, 5) + at(detail, 44, 2), "0003004");
+  const std::string detail_key = line_starting(d, "K001201");
+  EXPECT_EQ(at(detail_key, 8, 4) + at(detail_key, 12, 5), "010100030");
   // The index holds one entry per record, the count first.
   const std::size_t records = lines_of(d).size() - 1;  // the last line is the Ctrl-Z
   ASSERT_GE(d.index.size(), 2u);
@@ -108,6 +124,7 @@ TEST(DictionarySource, RefusesWhatWouldDescribeAFileWrongly) {
       {"view 1 V\n  files 7\n", "line 2: no file 7"},
       {"file 1 COMP.D@@\nfile 2 COMP.D@@\nview 1 V\n  files 1\n  link 1 2 1.2 1.2\n",
        "line 5: a link between files of another view"},
+      {"file 1 COMP.D@@\nview 1 V\n  files 1\n  link 1 1 1.2 1.2 money\n", "line 4: unknown storage money"},
       {"file 1 COMP.D@@\n  field A-NAME-LONGER-THAN-TWENTY at 1.2 text\n",
        "line 2: a field name holds at most 20 characters"},
       {"file 1 COMP.D@@\n  field ONCE at 1.2 text occurs=1\n", "line 2: occurs wants a count from 2 to 99"},
