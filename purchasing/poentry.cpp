@@ -11,6 +11,7 @@
 #include "purchasing/po_entry_files.h"
 #include "purchasing/po_entry_rules.h"
 #include "purchasing/po_posting.h"
+#include "purchasing/poentry_lists.h"
 #include "purchasing/poentry_vendor.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
@@ -192,8 +193,20 @@ class Entry {
         rt_.FieldCursor = 0;
         runtime::FieldListInput(rt_, std::string("[H]<C") + (function_ == EntryFunction::kAdd ? "" : "{2}") +
                                          "022406025>", {&number});
-        if (Special(rt_.InputKeyCode)) return false;
-        if (Blank(number)) continue;
+        if (function_ != EntryFunction::kAdd && rt_.InputKeyCode == key::function_key(2)) {
+          // The orders in number order; leaving the list asks again.
+          const std::optional<std::string> picked = PickOrderNumber(po_);
+          if (!picked) continue;
+          number = *picked;
+        } else if (Special(rt_.InputKeyCode)) {
+          return false;
+        } else if (Blank(number)) {
+          if (function_ == EntryFunction::kAdd) continue;
+          // No number: the order is found through its vendor.
+          const std::optional<std::string> picked = OrderOfVendor();
+          if (!picked) continue;
+          number = *picked;
+        }
         number = PONumber(Trim(number));
         runtime::FieldListInput(rt_, "[H]<C022406025!", {&number});
         if (InvalidCharacters(number, kPONumberAlphabet, 6) != 0) continue;
@@ -203,7 +216,12 @@ class Entry {
         const std::int16_t s = ReserveOrderNumber(po_, number, at);
         if (s == 125) {
           ShowPOMessage(po_, "", "005");
-          if (automatic) continue;
+          if (automatic) {
+            // The number the options gave is already an order: the next one,
+            // or back to the functions.
+            int left = 0;
+            if (!Ask(rt_, "CONTINUE - Y/N: ", "Y", left)) return false;
+          }
           continue;
         }
         if (s != 0) {
@@ -227,6 +245,32 @@ class Entry {
       order_ = {*h, at, false, false};
       runtime::FieldListInput(rt_, "[H]<A032406D042408!", {&order_.header.VendorId, &order_.header.OrderDate});
       return true;
+    }
+  }
+
+  // The vendor field of edit, cancel and close without a number: a vendor
+  // typed or picked from the orders' vendors, then one of its orders picked.
+  // The order's number, or nothing (back to the number field).
+  std::optional<std::string> OrderOfVendor() {
+    for (;;) {
+      runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+      std::string vendor(6, ' ');
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<A{2}032406026>", {&vendor});
+      if (rt_.InputKeyCode == key::function_key(2) || (rt_.InputKeyCode == 0 && Blank(vendor))) {
+        const std::optional<std::string> picked = PickVendor(po_, false);
+        if (!picked) continue;
+        vendor = *picked;
+      } else if (Special(rt_.InputKeyCode)) {
+        return std::nullopt;
+      }
+      vendor = runtime::PaddedText(vendor, 6);
+      runtime::FieldListInput(rt_, "[H]<A032406!", {&vendor});
+      if (!VendorHasOrders(po_, vendor)) {
+        ShowPOMessage(po_, "", "024");
+        continue;
+      }
+      if (std::optional<std::string> number = PickOrderOfVendor(po_, vendor)) return number;
     }
   }
 
@@ -255,9 +299,16 @@ class Entry {
         std::string vendor = h.VendorId;
         rt_.FieldCursor = 0;
         runtime::FieldListInput(rt_, "[H]<A{2}032406026>", {&vendor});
-        if (rt_.InputKeyCode == key::function_key(2)) continue;
-        if (Special(rt_.InputKeyCode)) return order_.automatic ? Way::kToMenu : Way::kToNumber;
-        if (Blank(vendor)) continue;
+        if (rt_.InputKeyCode == key::function_key(2) || (rt_.InputKeyCode == 0 && Blank(vendor))) {
+          // The vendor file's vendors; leaving the list blanks the field.
+          const std::optional<std::string> picked = PickVendor(po_, true);
+          h.VendorId = picked.value_or(std::string(6, ' '));
+          if (!picked) continue;
+          vendor = *picked;
+          runtime::FieldListInput(rt_, "[H]<A032406!", {&vendor});
+        } else if (Special(rt_.InputKeyCode)) {
+          return order_.automatic ? Way::kToMenu : Way::kToNumber;
+        }
         if (!VendorExists(vendor)) {
           if (po_.POOptions[26] != 'Y') {
             ShowPOMessage(po_, "", "023");
@@ -743,10 +794,7 @@ class Entry {
                               {&type});
       if (Special(rt_.InputKeyCode)) return rt_.InputKeyCode;
       if (type != "P" && type != "S") continue;
-      rt_.FieldCursor = 0;
-      runtime::FieldListInput(rt_, "[H]<C" + Two(row) + "0618042>", {&item});
-      if (Special(rt_.InputKeyCode)) continue;
-      if (Blank(item)) continue;
+      if (!ItemNumber(type[0], row, item)) continue;
       line.Item = runtime::PaddedText(type + item, 19);
       line.Stocked = 'N';
       line.Ratio = 1;
@@ -790,6 +838,37 @@ class Entry {
       row = row == 16 ? 8 : row + 4;
       if (row == 8) runtime::ShowScript(rt_, "[M0801K][M0901K][M1001K][M1101K][M1201K][M1301K][M1401K][M1501K]"
                                              "[M1601K][M1701K][M1801K]<>");
+    }
+  }
+
+  // The item field of a line of `type` at `row`: typed, or picked from the
+  // order vendor's items (F2, or no number) or from all items of the type
+  // (Shift-F2). False: back to the type.
+  bool ItemNumber(char type, int row, std::string& item) {
+    constexpr int kShiftF2 = key::kShiftF1 + 1;
+    for (;;) {
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<C{2*2}" + Two(row) + "0618042>", {&item});
+      const int code = rt_.InputKeyCode;
+      const bool listed = code == key::function_key(2) || code == kShiftF2;
+      if (!listed && Special(code)) return false;
+      if (!listed && !Blank(item)) return true;
+      if (!po_.InventoryInterfaced()) {
+        ShowPOMessage(po_, "", "054");
+        continue;
+      }
+      const std::optional<std::string> picked =
+          code == kShiftF2 ? PickItemOfType(po_, type) : PickVendorItem(po_, order_.header.VendorId);
+      if (!picked) continue;
+      if ((*picked)[0] != type) {
+        ShowPOMessage(po_, "This item's type does not match the item type entered.\r\rThis item's type is '" +
+                               picked->substr(0, 1) + "' -- the item type entered is '" + std::string(1, type) +
+                               "'.");
+        continue;
+      }
+      item = picked->substr(1);
+      runtime::FieldListInput(rt_, "[H]<C" + Two(row) + "0618!", {&item});
+      return true;
     }
   }
 
