@@ -107,8 +107,8 @@ TEST_F(POEntryFromTheMenu, Order1008ForACME01WithAStockedAndANonStockLine) {
   std::string keys = ToAdd() + "ACME01{Enter}{Enter}" + HeaderAsProposed();
   // A stocked line: 3 hammers at 1.005.
   keys += "P{Enter}HDWHAMMER-16OZ{Enter}{Enter}{Enter}3{Enter}1.005{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
-  // A non-stock line: 2 chair mats at 25.00.
-  keys += "P{Enter}OFFCHAIR-MAT{Enter}{Enter}CHAIR MAT{Enter}CM-1{Enter}2{Enter}25{Enter}{Enter}{Enter}{Enter}{Enter}"
+  // A non-stock line: 2 chair mats at 25.00, not added to the item master.
+  keys += "P{Enter}OFFCHAIR-MAT{Enter}N{Enter}{Enter}CHAIR MAT{Enter}CM-1{Enter}2{Enter}25{Enter}{Enter}{Enter}{Enter}{Enter}"
           "{Enter}";
   // Adding ends; FREIGHT 25.00 on the cost screen; the next order (1009)
   // is left at its vendor, the function menu closed, the PO menu left.
@@ -260,15 +260,16 @@ TEST_F(POEntryFromTheMenu, AnAutomaticOrderForBRIGHTTakesItsTwoItemsAtTheirReord
   EXPECT_FLOAT_EQ(after.bulb_on_order, before.bulb_on_order + 19);
 }
 
-// A vendor record of company 01 by id, empty when there is none.
-std::string VendorRecord(const std::filesystem::path& dir, const std::string& id) {
+// The record of company 01's PO entry slot `slot` under key 1 `key`, empty
+// when there is none.
+std::string RecordOf(const std::filesystem::path& dir, int slot, const std::string& key) {
   runtime::RunTimeShareBlock rt;
   POState po(rt);
   EXPECT_EQ(suite_test::OpenPOEntryFiles(dir, po), "");
-  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kVendors];
-  rt.Files.FileSlot = po_slot::kVendors;
+  runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slot)];
+  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
   s.SlotKeyNumber = 1;
-  s.SlotKey = id;
+  s.SlotKey = key;
   rt.Files.IsamOpCode = 1;
   runtime::IsamOperation(rt);
   std::string record;
@@ -278,6 +279,11 @@ std::string VendorRecord(const std::filesystem::path& dir, const std::string& id
   }
   runtime::CloseFiles(rt);
   return record;
+}
+
+// A vendor record of company 01 by id, empty when there is none.
+std::string VendorRecord(const std::filesystem::path& dir, const std::string& id) {
+  return RecordOf(dir, po_slot::kVendors, id);
 }
 
 // A vendor id the vendor file does not hold, added from the vendor field
@@ -667,6 +673,99 @@ TEST_F(POEntryFromTheMenu, TheAddVendorDialogsAccountAnd1099Fields) {
     EXPECT_EQ(v[207], c.type);
     EXPECT_EQ(v[208], c.box);
     EXPECT_EQ(v.substr(209, 11), "12-3456789 ");
+  }
+}
+
+// A line's item that the item master does not hold: added there through
+// the add-item dialog (a LIFO product ZZZNEWWIDGET at 2.50, 10 on hand) and
+// ordered as a stocked line; the dialog abandoned, which orders nothing;
+// or declined and ordered as a non-stock line.
+TEST_F(POEntryFromTheMenu, AnItemNotOnFileIsAddedToTheMasterOrOrderedAsNonStock) {
+  std::string dialog = "{Enter}NEW WIDGET{Enter}";
+  for (int f = 2; f <= 10; ++f) dialog += "{Enter}";
+  dialog += "L{Enter}{Enter}2.50{Enter}{F10}{Enter}10{F10}{Enter}";
+  dialog += "{F10}{Enter}{Enter}";  // company 01 keeps point-of-sale data
+  const std::string stocked = "{Enter}WN-1{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  const std::string non_stock = "WIDGET{Enter}WN-1{Enter}5{Enter}2.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  struct Case {
+    const char* road;
+    const char* item;  // department and number
+    std::string keys;  // from the add question
+    bool on_file;      // the item master holds the item afterwards
+    std::size_t lines;
+    char stocked;
+  } cases[] = {
+      {"added through the dialog", "ZZZNEWWIDGET", "{Enter}" + dialog + stocked, true, 1, 'Y'},
+      {"the dialog abandoned", "ZZZWIDGET-2", "{Enter}{Enter}NEW WIDGET{F10}{Enter}10{F8}", false, 0, ' '},
+      {"not added, a non-stock line", "ZZZWIDGET-3", "N{Enter}{Enter}" + non_stock, false, 1, 'N'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    const Files before = Read();
+    const std::string number = OrderNumberText(before.next);
+    ASSERT_EQ(Hta(ToAdd() + "ACME01{Enter}{Enter}" + HeaderAsProposed() + "P{Enter}" + c.item + "{Enter}" + c.keys +
+                  "{F10}{Enter}{Esc}{F10}{Esc}{F10}"),
+              0)
+        << stderr_;
+    const Files after = Read(number);
+    ASSERT_EQ(after.open_lines.size(), c.lines) << suite_test::ScreenWords(snapshots_);
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+    const std::string key = runtime::PaddedText("P" + std::string(c.item), 19);
+    const std::vector<std::string> item = suite_test::KeysUnder(rt, po_slot::kItems, 1, key);
+    EXPECT_EQ(item.size(), c.on_file ? 1u : 0u);
+    if (c.lines == 1) {
+      const std::optional<POLine> line = ReadOrderLine(po, OrderLinePositions(po, number)[0]);
+      ASSERT_TRUE(line);
+      EXPECT_EQ(line->Item, key);
+      EXPECT_EQ(line->Stocked, c.stocked);
+      EXPECT_DOUBLE_EQ(line->QuantityOrdered, 5);
+      EXPECT_DOUBLE_EQ(line->UnitCost, 2.50);
+    }
+    runtime::CloseFiles(rt);
+    if (c.on_file) {
+      EXPECT_FLOAT_EQ(shared::DecodeItemMaster(RecordOf(dir_, po_slot::kItems, key)).UnitsOnOrder, 5);
+    }
+  }
+}
+
+// Company 02 keeps no inventory: a line's item is asked whether it is a
+// non-stock item (Y: non-stock, N: stocked, with ratio 1 and no item to
+// change), and the item lists are refused with "054".
+TEST_F(POEntryFromTheMenu, WithoutInventoryTheUserTellsStockedFromNonStockAndListsAreRefused) {
+  const std::string to_add = "{Down}{Enter}{C-End}03/15/26{Enter}{Down}{Enter}AA";
+  const std::string line = "WIDGET{Enter}WN-1{Enter}5{Enter}2.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  struct Case {
+    const char* road;
+    const char* number;
+    std::string keys;  // from the line's type
+    char stocked;
+  } cases[] = {
+      {"non-stock", "2001", "P{Enter}WIDGET-1{Enter}{Enter}" + line, 'N'},
+      {"stocked", "2002", "P{Enter}WIDGET-2{Enter}N{Enter}" + line, 'Y'},
+      {"F2 refused, then typed", "2003", "P{Enter}{F2}{Enter}{S-F2}{Enter}{Enter}{Enter}WIDGET-3{Enter}{Enter}" + line,
+       'N'},
+  };
+  const std::string header = "{Enter}ACME01{Enter}{Enter}" + HeaderAsProposed();
+  // The refusal's words, in a session whose script ends at it.
+  Hta(to_add + "1999" + header + "P{Enter}{F2}");
+  EXPECT_NE(suite_test::ScreenWords(snapshots_).find("Lookups need the Inventory module."), std::string::npos)
+      << suite_test::ScreenWords(snapshots_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    ASSERT_EQ(Hta(to_add + c.number + header + c.keys + "{F10}{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po, "02"), "");
+    const std::vector<std::int32_t> at = OrderLinePositions(po, c.number);
+    ASSERT_EQ(at.size(), 1u) << suite_test::ScreenWords(snapshots_);
+    const std::optional<POLine> l = ReadOrderLine(po, at[0]);
+    runtime::CloseFiles(rt);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->Stocked, c.stocked);
+    EXPECT_FLOAT_EQ(l->Ratio, 1);
+    EXPECT_DOUBLE_EQ(l->QuantityOrdered, 5);
   }
 }
 
