@@ -266,8 +266,8 @@ std::int16_t AddVendorDialog(POState& po, std::string_view vendor_id) {
       refuse(8, refusal, "");
       continue;
     }
-    if (stored.empty() && gl) {
-      // No account: the chart to pick one from.
+    if (stored.empty() && gl && left != key::kF10) {
+      // No account: the chart to pick one from (F10 asks for one instead).
       account = PickGLAccount(po, po.GLMasterSlot).value_or(std::string(static_cast<std::size_t>(length), ' '));
       rt.FieldCursor = kAccountField;
       continue;

@@ -622,7 +622,8 @@ TEST_F(POEntryFromTheMenu, ALinesItemIsPickedFromTheVendorsItemsOrFromAllOfItsTy
 }
 
 // The add-vendor dialog's account and 1099 fields: the account typed or
-// picked from the chart (F2, or none typed), the 1099 type and box passed
+// picked from the chart (F2, or none typed; F10 without one is refused
+// with "031"), the 1099 type and box passed
 // over for a vendor that is no 1099 vendor and taken for one (also when
 // the user goes back up to the 1099 flag), a type "I" with box "2"
 // refused with "026" and the box taken again.
@@ -650,6 +651,9 @@ TEST_F(POEntryFromTheMenu, TheAddVendorDialogsAccountAnd1099Fields) {
       {"no account: the chart, its third account", "NEWV06",
        "{Enter}{Enter}{Enter}12-3456789{Enter}" + amounts + "{Down}{Down}{Enter}{Enter}{Enter}{Enter}{Enter}" + amounts,
        "200000", 'N', ' ', ' ', ""},
+      {"F10 without an account refused, then typed", "NEWV07",
+       "{F10}|{Enter}6100{Enter}{Enter}{Enter}12-3456789{Enter}" + amounts, "610000", 'N', ' ', ' ',
+       "A G/L account number must be entered."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.road);
@@ -659,7 +663,7 @@ TEST_F(POEntryFromTheMenu, TheAddVendorDialogsAccountAnd1099Fields) {
     const std::size_t bar = c.keys.find('|');
     std::string keys = c.keys;
     if (bar != std::string::npos) {
-      Hta(ToFunctions() + "AMSGV01{Enter}" + to_account + keys.substr(0, bar));
+      Hta(ToFunctions() + "AM" + std::string(c.id).substr(1) + "{Enter}" + to_account + keys.substr(0, bar));
       EXPECT_NE(suite_test::ScreenWords(snapshots_).find(c.words), std::string::npos)
           << suite_test::ScreenWords(snapshots_);
       keys.erase(bar, 1);
@@ -766,6 +770,48 @@ TEST_F(POEntryFromTheMenu, WithoutInventoryTheUserTellsStockedFromNonStockAndLis
     EXPECT_EQ(l->Stocked, c.stocked);
     EXPECT_FLOAT_EQ(l->Ratio, 1);
     EXPECT_DOUBLE_EQ(l->QuantityOrdered, 5);
+  }
+}
+
+// The options' next number names an order already on file (unused number
+// 1007): "005", then CONTINUE takes the number after it for the new order,
+// or returns to the function menu with 1007 passed over.
+TEST_F(POEntryFromTheMenu, AnAutomaticNumberAlreadyOnFileAsksToContinue) {
+  struct Case {
+    const char* answer;
+    std::int32_t next;       // the options' next number afterwards
+    const char* vendor1008;  // order 1008's vendor afterwards
+  } cases[] = {
+      {"N{Enter}", 1008, "      "},
+      {"{Enter}", 1009, "ACME01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    {
+      runtime::RunTimeShareBlock rt;
+      POState po(rt);
+      ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+      std::string options = RecordOf(dir_, po_slot::kOptions, "PO");
+      WriteNextNumber(options, 1007);
+      runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
+      rt.Files.FileSlot = po_slot::kOptions;
+      s.SlotKeyNumber = 1;
+      s.SlotKey = "PO";
+      rt.Files.IsamOpCode = 1;
+      runtime::IsamOperation(rt);
+      ASSERT_EQ(rt.StatusWord, 0);
+      runtime::RecordWriteAt(rt, s.SlotHandle, s.SlotRecordPos, options);
+      ASSERT_EQ(rt.StatusWord, 0);
+      runtime::CloseFiles(rt);
+    }
+    const std::string order = std::string(c.answer) == "{Enter}" ? "ACME01{Enter}{Enter}" + HeaderAsProposed() +
+                                                                       "{F10}{Enter}{Esc}"
+                                                                 : "";
+    ASSERT_EQ(Hta(ToAdd() + "{Enter}" + c.answer + order + "{F10}{Esc}{F10}"), 0) << stderr_;
+    const Files after = Read("1008");
+    EXPECT_EQ(after.next, c.next) << suite_test::ScreenWords(snapshots_);
+    EXPECT_EQ(after.header.VendorId, c.vendor1008);
+    EXPECT_EQ(Read("1007").header.Status, po_status::kUnused);
   }
 }
 
