@@ -474,19 +474,23 @@ class OtherTerminal {
   bool ready_ = false;
 };
 
+// The PO options record found in its slot (the slot stands on it).
+bool SeekPOOptions(runtime::RunTimeShareBlock& rt) {
+  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
+  rt.Files.FileSlot = po_slot::kOptions;
+  s.SlotKeyNumber = 1;
+  s.SlotKey = "PO";
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  return rt.StatusWord == 0;
+}
+
 // While another terminal holds the options record, "Add" takes no number
 // and goes back to the function menu, where the next choice (cancelling
 // order 1001) is taken as a function.
 TEST_F(POEntryFromTheMenu, AddingWhileAnotherTerminalHoldsTheOptionsReturnsToTheFunctionMenu) {
   OtherTerminal other(dir_, [](POState& po) {
-    runtime::RunTimeShareBlock& rt = po.rt;
-    runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
-    rt.Files.FileSlot = po_slot::kOptions;
-    s.SlotKeyNumber = 1;
-    s.SlotKey = "PO";
-    rt.Files.IsamOpCode = 1;
-    runtime::IsamOperation(rt);
-    return rt.StatusWord == 0 && runtime::RecordInUseCheck(rt, po_lock::kOrder);
+    return SeekPOOptions(po.rt) && runtime::RecordInUseCheck(po.rt, po_lock::kOrder);
   });
   ASSERT_TRUE(other.Ready());
   const Files before = Read("1001");
@@ -793,13 +797,8 @@ TEST_F(POEntryFromTheMenu, AnAutomaticNumberAlreadyOnFileAsksToContinue) {
       ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
       std::string options = RecordOf(dir_, po_slot::kOptions, "PO");
       WriteNextNumber(options, 1007);
-      runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
-      rt.Files.FileSlot = po_slot::kOptions;
-      s.SlotKeyNumber = 1;
-      s.SlotKey = "PO";
-      rt.Files.IsamOpCode = 1;
-      runtime::IsamOperation(rt);
-      ASSERT_EQ(rt.StatusWord, 0);
+      ASSERT_TRUE(SeekPOOptions(rt));
+      const runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
       runtime::RecordWriteAt(rt, s.SlotHandle, s.SlotRecordPos, options);
       ASSERT_EQ(rt.StatusWord, 0);
       runtime::CloseFiles(rt);
