@@ -162,6 +162,12 @@ std::optional<POHeader> FindOrder(POState& po, std::string_view number, std::int
   return DecodePOHeader(Slot(rt, po_slot::kHeaders).SlotRecord);
 }
 
+bool VendorHasOrders(POState& po, std::string_view vendor) {
+  const bool found = FindExact(po.rt, po_slot::kHeaders, 2, vendor);
+  Slot(po.rt, po_slot::kHeaders).SlotKeyNumber = 1;
+  return found;
+}
+
 namespace {
 
 constexpr std::size_t kItemOnOrderAt = 272;  // item master, a single (selling units)

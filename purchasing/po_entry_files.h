@@ -80,6 +80,10 @@ std::int16_t SaveOrderHeader(POState& po, POHeader& header, std::int32_t positio
 // Finds order `number` (right-aligned) by key 1: its header and position.
 std::optional<POHeader> FindOrder(POState& po, std::string_view number, std::int32_t& position);
 
+// Whether key 2 of the header file holds `vendor` (6 characters): the
+// vendor has orders. The header slot is left on key 1.
+bool VendorHasOrders(POState& po, std::string_view vendor);
+
 // The postings below are decided whole under the locks of the order, its
 // vendor and its items, then written through the terminal's PO entry
 // journal (po_posting.h): a stop at any write is finished when PO entry

@@ -101,6 +101,19 @@ std::string_view StatusRefusal(EntryFunction f, char status) {
   }
 }
 
+std::string_view OrderStatusLabel(char status, char print_mark) {
+  const bool printed = print_mark == 'P';
+  switch (status) {
+    case po_status::kNew: return printed ? "OPEN  (PRINTED)   " : "NEW               ";
+    case po_status::kModified: return printed ? "MODIFIED (PRINTED)" : "MODIFIED          ";
+    case po_status::kOpen: return "OPEN              ";
+    case po_status::kUnused: return "UNUSED NUMBER     ";
+    case po_status::kCancelled: return "CANCELLED         ";
+    case po_status::kClosed: return "CLOSED            ";
+    default: return "                  ";
+  }
+}
+
 // ---- Running amounts -----------------------------------------------------------------------
 
 double LineTotal(double q, double c) { return ROUND(q * c, 2); }

@@ -78,6 +78,10 @@ enum class EntryFunction { kAdd = 1, kEdit = 2, kCancel = 3, kClose = 4 };
 // The POERROR message that refuses `f` on an order of `status`, or empty.
 std::string_view StatusRefusal(EntryFunction f, char status);
 
+// The label of an order's status on the order screen (18 characters): a
+// new or modified order names whether it was printed (print mark "P").
+std::string_view OrderStatusLabel(char status, char print_mark);
+
 // ---- Running amounts -----------------------------------------------------------------------
 
 // The amounts a change of a line moves.

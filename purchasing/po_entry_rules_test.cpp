@@ -120,6 +120,18 @@ TEST(EntryFunctions, CancelledClosedAndUnusedOrdersAreRefused) {
   }
 }
 
+TEST(OrderStatusLabel, ThePrintMarkTellsPrintedNewAndModifiedOrdersApart) {
+  struct Case {
+    char status, print_mark;
+    const char* label;
+  } cases[] = {
+      {'N', 'P', "OPEN  (PRINTED)   "}, {'N', ' ', "NEW               "}, {'M', 'P', "MODIFIED (PRINTED)"},
+      {'M', 'N', "MODIFIED          "}, {'O', 'P', "OPEN              "}, {'X', ' ', "UNUSED NUMBER     "},
+      {'V', 'P', "CANCELLED         "}, {'C', 'P', "CLOSED            "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OrderStatusLabel(c.status, c.print_mark), c.label) << c.status << c.print_mark;
+}
+
 TEST(RunningAmounts, ALineCountsRoundedOnTheOrderAndUnroundedOnTheVendor) {
   const RunningAmounts a = AfterAdd({}, 3, 1.005, 12, true);
   EXPECT_DOUBLE_EQ(a.ordered, 3.01);

@@ -11,7 +11,9 @@
 #include "purchasing/po_entry_files.h"
 #include "purchasing/po_entry_rules.h"
 #include "purchasing/po_posting.h"
+#include "purchasing/poentry_lists.h"
 #include "purchasing/poentry_vendor.h"
+#include "purchasing/poinvrtn.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
@@ -20,6 +22,7 @@
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
 #include "shared/in_records.h"
+#include "shared/inadditm.h"
 
 namespace purchasing {
 
@@ -28,6 +31,9 @@ namespace {
 namespace key = console::key;
 
 bool Special(int code) { return code != 0; }
+
+// The lock group the add-item dialog holds the new item under.
+constexpr int kItemAddLockGroup = 4;
 
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -192,8 +198,20 @@ class Entry {
         rt_.FieldCursor = 0;
         runtime::FieldListInput(rt_, std::string("[H]<C") + (function_ == EntryFunction::kAdd ? "" : "{2}") +
                                          "022406025>", {&number});
-        if (Special(rt_.InputKeyCode)) return false;
-        if (Blank(number)) continue;
+        if (function_ != EntryFunction::kAdd && rt_.InputKeyCode == key::function_key(2)) {
+          // The orders in number order; leaving the list asks again.
+          const std::optional<std::string> picked = PickOrderNumber(po_);
+          if (!picked) continue;
+          number = *picked;
+        } else if (Special(rt_.InputKeyCode)) {
+          return false;
+        } else if (Blank(number)) {
+          if (function_ == EntryFunction::kAdd) continue;
+          // No number: the order is found through its vendor.
+          const std::optional<std::string> picked = OrderOfVendor();
+          if (!picked) continue;
+          number = *picked;
+        }
         number = PONumber(Trim(number));
         runtime::FieldListInput(rt_, "[H]<C022406025!", {&number});
         if (InvalidCharacters(number, kPONumberAlphabet, 6) != 0) continue;
@@ -203,7 +221,12 @@ class Entry {
         const std::int16_t s = ReserveOrderNumber(po_, number, at);
         if (s == 125) {
           ShowPOMessage(po_, "", "005");
-          if (automatic) continue;
+          if (automatic) {
+            // The number the options gave is already an order: the next one,
+            // or back to the functions.
+            int left = 0;
+            if (!Ask(rt_, "CONTINUE - Y/N: ", "Y", left)) return false;
+          }
           continue;
         }
         if (s != 0) {
@@ -230,19 +253,49 @@ class Entry {
     }
   }
 
+  // The vendor field of edit, cancel and close without a number: a vendor
+  // typed or picked from the orders' vendors, then one of its orders picked.
+  // The order's number, or nothing (back to the number field).
+  std::optional<std::string> OrderOfVendor() {
+    for (;;) {
+      runtime::ReleaseLockGroup(rt_, po_lock::kVendor);
+      std::string vendor(6, ' ');
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<A{2}032406026>", {&vendor});
+      if (rt_.InputKeyCode == key::function_key(2) || (rt_.InputKeyCode == 0 && Blank(vendor))) {
+        const std::optional<std::string> picked = PickVendor(po_, false);
+        if (!picked) continue;
+        vendor = *picked;
+      } else if (Special(rt_.InputKeyCode)) {
+        return std::nullopt;
+      }
+      vendor = runtime::PaddedText(vendor, 6);
+      runtime::FieldListInput(rt_, "[H]<A032406!", {&vendor});
+      if (!VendorHasOrders(po_, vendor)) {
+        ShowPOMessage(po_, "", "024");
+        continue;
+      }
+      if (std::optional<std::string> number = PickOrderOfVendor(po_, vendor)) return number;
+    }
+  }
+
   NewOrderDefaults Defaults() const {
     return {po_.POOptions, po_.CompanyName, {po_.CompanyAddress1, po_.CompanyAddress2, po_.CompanyAddress3}};
   }
 
-  bool VendorExists(const std::string& id) {
-    runtime::FileSlotEntry& s = rt_.Files.slots[po_slot::kVendors];
-    rt_.Files.FileSlot = po_slot::kVendors;
+  // Key 1 of `slot` sought at `key`: the seek's status; the slot stands on
+  // the entry found.
+  std::int16_t SeekKey1(int slot, const std::string& key) {
+    runtime::FileSlotEntry& s = rt_.Files.slots[static_cast<std::size_t>(slot)];
+    rt_.Files.FileSlot = static_cast<std::int16_t>(slot);
     s.SlotKeyNumber = 1;
-    s.SlotKey = runtime::PaddedText(id, 6);
+    s.SlotKey = key;
     rt_.Files.IsamOpCode = 1;
     runtime::IsamOperation(rt_);
-    return rt_.StatusWord == 0;
+    return rt_.StatusWord;
   }
+
+  bool VendorExists(const std::string& id) { return SeekKey1(po_slot::kVendors, runtime::PaddedText(id, 6)) == 0; }
 
   enum class Way { kSaved, kToNumber, kToMenu };
 
@@ -255,9 +308,16 @@ class Entry {
         std::string vendor = h.VendorId;
         rt_.FieldCursor = 0;
         runtime::FieldListInput(rt_, "[H]<A{2}032406026>", {&vendor});
-        if (rt_.InputKeyCode == key::function_key(2)) continue;
-        if (Special(rt_.InputKeyCode)) return order_.automatic ? Way::kToMenu : Way::kToNumber;
-        if (Blank(vendor)) continue;
+        if (rt_.InputKeyCode == key::function_key(2) || (rt_.InputKeyCode == 0 && Blank(vendor))) {
+          // The vendor file's vendors; leaving the list blanks the field.
+          const std::optional<std::string> picked = PickVendor(po_, true);
+          h.VendorId = picked.value_or(std::string(6, ' '));
+          if (!picked) continue;
+          vendor = *picked;
+          runtime::FieldListInput(rt_, "[H]<A032406!", {&vendor});
+        } else if (Special(rt_.InputKeyCode)) {
+          return order_.automatic ? Way::kToMenu : Way::kToNumber;
+        }
         if (!VendorExists(vendor)) {
           if (po_.POOptions[26] != 'Y') {
             ShowPOMessage(po_, "", "023");
@@ -317,7 +377,9 @@ class Entry {
     if (viewing && function_ == EntryFunction::kEdit) {
       runtime::FieldListInput(rt_, "[H]<" + script + "!", refs);
       int left = 0;
-      Ask(rt_, "Cannot make changes or deletions -- Press Enter to continue... ", "Y", left);
+      Ask(rt_, h.Status == po_status::kClosed ? "Closed Purchase Order -- Press " + Enter() + " to continue viewing... "
+                                              : "Cannot make changes or deletions -- Press " + Enter() + " to continue... ",
+          "Y", left);
       return Way::kToNumber;
     }
     if (function_ == EntryFunction::kEdit || review) runtime::FieldListInput(rt_, "[H]<" + script + "!", refs);
@@ -460,13 +522,15 @@ class Entry {
     runtime::FileSlotEntry& s = rt_.Files.slots[po_slot::kVendors];
     runtime::RecordRead(rt_);
     const runtime::RecordReader v(s.SlotRecord);
-    std::string name = v.Text(7, 25), a1 = v.Text(32, 25), a2 = v.Text(57, 25), a3 = v.Text(82, 25);
+    std::string name = v.Text(7, 25), a1 = v.Text(32, 25), a2 = v.Text(57, 25), a3 = v.Text(82, 25),
+                postal = v.Text(107, 10);
+    std::string status(OrderStatusLabel(order_.header.Status, order_.header.PrintMark));
     runtime::ShowScript(rt_, "[M0243L]AMOUNT ORDERED.......: [M0343L]AMOUNT RECEIVED......: "
                              "[M0443L]AMOUNT BACK-ORDERED..: <>");
     runtime::FieldListInput(rt_, "[H]<Q026614Q036614Q046614!",
                             {&order_.header.AmountOrdered, &order_.header.AmountReceived,
                              &order_.header.AmountBackOrdered});
-    runtime::FieldListInput(rt_, "[H]<A071725A081725A091725A101725!", {&name, &a1, &a2, &a3});
+    runtime::FieldListInput(rt_, "[H]<A071725A081725A091725A101725A111710A156118!", {&name, &a1, &a2, &a3, &postal, &status});
   }
 
   // The lines section, then the miscellaneous costs; a special key at
@@ -743,39 +807,37 @@ class Entry {
                               {&type});
       if (Special(rt_.InputKeyCode)) return rt_.InputKeyCode;
       if (type != "P" && type != "S") continue;
-      rt_.FieldCursor = 0;
-      runtime::FieldListInput(rt_, "[H]<C" + Two(row) + "0618042>", {&item});
-      if (Special(rt_.InputKeyCode)) continue;
-      if (Blank(item)) continue;
+      if (!ItemNumber(type[0], row, item)) continue;
       line.Item = runtime::PaddedText(type + item, 19);
       line.Stocked = 'N';
       line.Ratio = 1;
       if (po_.InventoryInterfaced()) {
-        runtime::FileSlotEntry& s = rt_.Files.slots[po_slot::kItems];
-        rt_.Files.FileSlot = po_slot::kItems;
-        s.SlotKeyNumber = 1;
-        s.SlotKey = line.Item;
-        rt_.Files.IsamOpCode = 1;
-        runtime::IsamOperation(rt_);
-        if (rt_.StatusWord == 0) {
-          if (!runtime::RecordInUseCheck(rt_, po_lock::kItem)) continue;
-          runtime::RecordRead(rt_);
-          const shared::ItemMaster m = shared::DecodeItemMaster(s.SlotRecord);
-          line.Stocked = 'Y';
-          line.Description = m.Description;
-          line.VendorItemNumber = m.VendorItemNumber;
-          line.ReceivingUnit = m.ReceivingUnit;
-          line.SellingUnit = m.SellingUnit;
-          line.Ratio = m.ConversionFactor;
-          q = m.ReorderQuantity;
-          c = m.ConversionFactor * m.CurrentCost;
+        const std::int16_t found = SeekItem(line.Item);
+        if (found == 0) {
+          if (!TakeItem(line, q, c)) continue;
+        } else if (found != runtime::kNotExact && (found < 102 || found > 104)) {
+          ShowPOMessage(po_, "", "018");
+          continue;
         } else {
-          int left = 0;
-          if (!Ask(rt_, "Treat This Item As A Non-Stock Item? (Y/N): ", "Y", left)) {
-            if (left == 0) ShowPOMessage(po_, "", "055");
-            continue;
+          const ItemAdd added = po_.ItemsMayBeAdded() ? OfferNewItem(line.Item) : ItemAdd::kDeclined;
+          if (added == ItemAdd::kAgain) continue;
+          if (added == ItemAdd::kAdded) {
+            if (!TakeItem(line, q, c)) continue;
+          } else {
+            int left = 0;
+            if (!Ask(rt_, "Treat This Item As A Non-Stock Item? (Y/N): ", "Y", left)) {
+              if (left == 0) ShowPOMessage(po_, "", "055");
+              continue;
+            }
           }
         }
+      } else {
+        // No item master to look in: the user tells a stocked item from a
+        // non-stock one.
+        int left = 0;
+        const bool non_stock = Ask(rt_, "Treat This Item As A Non-Stock Item? (Y/N): ", "Y", left);
+        if (Special(left)) continue;
+        line.Stocked = non_stock ? 'N' : 'Y';
       }
       if (!LineFields(line, row, q, c)) continue;
       line.QuantityOrdered = q;
@@ -793,18 +855,118 @@ class Entry {
     }
   }
 
+  std::int16_t SeekItem(const std::string& item) { return SeekKey1(po_slot::kItems, item); }
+
+  // The item just found, locked for the line and read into it: what the
+  // line proposes. False: another program holds the item.
+  bool TakeItem(POLine& line, double& q, double& c) {
+    if (!runtime::RecordInUseCheck(rt_, po_lock::kItem)) return false;
+    runtime::RecordRead(rt_);
+    const shared::ItemMaster m = shared::DecodeItemMaster(rt_.Files.slots[po_slot::kItems].SlotRecord);
+    line.Stocked = 'Y';
+    line.Description = m.Description;
+    line.VendorItemNumber = m.VendorItemNumber;
+    line.ReceivingUnit = m.ReceivingUnit;
+    line.SellingUnit = m.SellingUnit;
+    line.Ratio = m.ConversionFactor;
+    q = m.ReorderQuantity;
+    c = m.ConversionFactor * m.CurrentCost;
+    return true;
+  }
+
+  enum class ItemAdd { kAdded, kDeclined, kAgain };
+
+  // An item the item master does not hold, offered to the add-item dialog.
+  // kAdded: it is on file now and found (the slot stands on it); kDeclined:
+  // the user would not add it; kAgain: the item field is asked again.
+  ItemAdd OfferNewItem(const std::string& item) {
+    runtime::ShowScript(rt_, "[M1901KBH]This Item Does Not Exist In The Inventory Master File.<>");
+    int left = 0;
+    const bool add = Ask(rt_, "Do You Want To Add This Item To The Master File? (Y/N): ", "Y", left);
+    runtime::ShowScript(rt_, "[M1901K]<>");
+    if (Special(left)) return ItemAdd::kAgain;
+    if (!add) return ItemAdd::kDeclined;
+    // The inventory files of the entry's file set, in their slots after
+    // the item master: costing, units available, units sold, the
+    // transaction register, extended descriptions.
+    const shared::AddItemFiles files{po_slot::kItems,
+                                     po_slot::kVendors,
+                                     po_slot::kItems + 5,
+                                     po_slot::kItems + 1,
+                                     po_slot::kItems + 2,
+                                     po_slot::kItems + 3,
+                                     po_.DistributionSlot,
+                                     po_.SupplementalSlot,
+                                     po_.PointOfSale,
+                                     po_.StatusOf(shared::module::kAR) == 'Y',
+                                     po_.StatusOf(shared::module::kAP) == 'Y',
+                                     po_.RunDate};
+    std::string key = item;
+    rt_.FieldText = "POHELP";
+    const char costing = po_.INOptionsFlag28.empty() ? ' ' : po_.INOptionsFlag28[0];
+    shared::AddInventoryItem(rt_, key, files, order_.header.VendorId, costing, kItemAddLockGroup);
+    const bool abandoned = rt_.InputKeyCode == 2;
+    runtime::ReleaseLockGroup(rt_, kItemAddLockGroup);
+    if (abandoned) return ItemAdd::kAgain;
+    if (SeekItem(runtime::PaddedText(key, 19)) != 0) {
+      ShowPOMessage(po_, "", "098", "03]Press " + Enter() + " to enter another item number...<I000001>");
+      return ItemAdd::kAgain;
+    }
+    return ItemAdd::kAdded;
+  }
+
+  // The item field of a line of `type` at `row`: typed, or picked from the
+  // order vendor's items (F2, or no number) or from all items of the type
+  // (Shift-F2). False: back to the type.
+  bool ItemNumber(char type, int row, std::string& item) {
+    constexpr int kShiftF2 = key::kShiftF1 + 1;
+    for (;;) {
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<C{2*2}" + Two(row) + "0618042>", {&item});
+      const int code = rt_.InputKeyCode;
+      const bool listed = code == key::function_key(2) || code == kShiftF2;
+      if (!listed && Special(code)) return false;
+      if (!listed && !Blank(item)) return true;
+      if (!po_.InventoryInterfaced()) {
+        ShowPOMessage(po_, "", "054");
+        continue;
+      }
+      const std::optional<std::string> picked =
+          code == kShiftF2 ? PickItemOfType(po_, type) : PickVendorItem(po_, order_.header.VendorId);
+      if (!picked) continue;
+      if ((*picked)[0] != type) {
+        ShowPOMessage(po_, "This item's type does not match the item type entered.\r\rThis item's type is '" +
+                               picked->substr(0, 1) + "' -- the item type entered is '" + std::string(1, type) +
+                               "'.");
+        continue;
+      }
+      item = picked->substr(1);
+      runtime::FieldListInput(rt_, "[H]<C" + Two(row) + "0618!", {&item});
+      return true;
+    }
+  }
+
   // The fields of a line at `row`, its ACCEPT. False: the line is dropped.
   bool LineFields(POLine& line, int row, double& q, double& c) {
     double ratio = line.Ratio;
     const std::string r0 = Two(row), r1 = Two(row + 1), r2 = Two(row + 2);
+    rt_.FieldCursor = 0;
     for (;;) {
-      rt_.FieldCursor = 0;
       runtime::FieldListInput(rt_, "[H]<A" + r1 + "0620047A" + r2 + "0610048Q" + r0 + "2611043V" + r0 +
                                        "3814049C" + r1 + "2804044C" + r1 + "3304044Q" + r1 + "3811113A" + r2 +
                                        "1820114>",
                               {&line.Description, &line.VendorItemNumber, &q, &c, &line.ReceivingUnit,
                                &line.SellingUnit, &ratio, &line.Comment});
       if (rt_.InputKeyCode == key::kEscape) return false;
+      if (rt_.InputKeyCode == key::function_key(2)) {
+        // The item's figures, and back to the field.
+        if (line.Stocked == 'Y' && po_.InventoryInterfaced() && SeekItem(line.Item) == 0) {
+          runtime::RecordRead(rt_);
+          if (rt_.StatusWord == 0) ShowItemDetail(po_, shared::DecodeItemMaster(rt_.Files.slots[po_slot::kItems].SlotRecord));
+        }
+        continue;
+      }
+      rt_.FieldCursor = 0;
       if (Blank(line.VendorItemNumber)) {
         ShowPOMessage(po_, "", "062");
         continue;

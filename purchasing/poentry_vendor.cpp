@@ -1,10 +1,13 @@
 #include "purchasing/poentry_vendor.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "platform/console/keys.h"
 #include "purchasing/po_entry_files.h"
+#include "purchasing/poentry_lists.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/record_bytes.h"
@@ -90,6 +93,61 @@ std::string APOptions(POState& po) {
   return rt.StatusWord == 0 ? s.SlotRecord : std::string();
 }
 
+constexpr std::size_t kVendorFields = 17;
+constexpr int kAccountField = 8;
+
+// Where the dialog's fields break: the 1099 type and box (fields 11 and 12)
+// are a stretch of their own, passed over while the vendor is not a 1099
+// vendor.
+struct Stretch {
+  int first, last;
+};
+constexpr std::array<Stretch, 3> kStretches{{{1, 10}, {11, 12}, {13, 17}}};
+
+// The dialog's fields as one list: rt.FieldCursor in (0: the first field)
+// and out, and InputKeyCode, count them as the seventeen of one field list.
+// Enter on the last field before the 1099 type goes on past the box, and
+// Up or Shift-Tab from the federal id back before the type, when
+// `is1099` is not "Y"; the type and box are then blank.
+void VendorFields(runtime::RunTimeShareBlock& rt, const std::array<std::string, kVendorFields>& scripts,
+                  const std::array<runtime::FieldRef, kVendorFields>& refs, const std::string& is1099,
+                  std::string& type, std::string& box) {
+  int field = std::clamp<int>(rt.FieldCursor, 1, static_cast<int>(kVendorFields));
+  bool backwards = false;
+  for (;;) {
+    const bool skip = is1099 != "Y";
+    if (skip) {
+      type = box = " ";
+      std::array<runtime::FieldRef, 2> shown = {&type, &box};
+      runtime::FieldListInput(rt, "[H]<" + scripts[10].substr(0, 7) + scripts[11].substr(0, 7) + "!", shown);
+      if (field == 11 || field == 12) field = backwards ? 10 : 13;
+    }
+    std::size_t s = 0;
+    while (field > kStretches[s].last) ++s;
+    const Stretch& st = kStretches[s];
+    std::string script = "{8 0}[H]<";
+    for (int f = st.first; f <= st.last; ++f) script += scripts[static_cast<std::size_t>(f - 1)];
+    rt.FieldCursor = static_cast<std::int16_t>(field - st.first + 1);
+    runtime::FieldListInput(rt, script + ">",
+                            std::span<const runtime::FieldRef>(refs.data() + st.first - 1,
+                                                               static_cast<std::size_t>(st.last - st.first + 1)));
+    const int at = st.first + rt.FieldCursor - 1;
+    const int code = rt.InputKeyCode;
+    if (code == 0 && s + 1 < kStretches.size()) {
+      field = kStretches[s + 1].first;
+      backwards = false;
+      continue;
+    }
+    if ((code == key::kUp || code == key::kShiftTab) && s > 0 && at == st.first) {
+      field = kStretches[s - 1].last;
+      backwards = true;
+      continue;
+    }
+    rt.FieldCursor = static_cast<std::int16_t>(at);
+    return;
+  }
+}
+
 }  // namespace
 
 std::string VendorAccount(std::string_view typed, int length, std::string& refusal) {
@@ -167,17 +225,27 @@ std::int16_t AddVendorDialog(POState& po, std::string_view vendor_id) {
                           "[M2005]YTD Payments<>");
   std::string shown_id = id;
   runtime::FieldListInput(rt, "[H]<C042806!", {&shown_id});
-  const std::string w = Two(length);
-  const std::string script = "A052925057A062925058A072925058A082925058A092910059A102914060A112925061A1229" + w +
-                             "062Y132901063Y142901064C152901065C162901066C172911067Q193013068Q194613069Q203013070"
-                             "Q204613071";
-  const std::vector<runtime::FieldRef> refs = {&name,    &a1,        &a2,     &a3,  &postal,  &phone,
-                                               &contact, &account,   &temporary, &is1099, &type, &box,
-                                               &federal, &cal_purchases, &fis_purchases, &cal_payments, &fis_payments};
+  // The fields' scripts, one a field; the account offers F2 while the
+  // G/L module is installed.
+  std::array<std::string, kVendorFields> scripts;
+  {
+    const std::string all = "A052925057A062925058A072925058A082925058A092910059A102914060A112925061A1229" +
+                            Two(length) + "062Y132901063Y142901064C152901065C162901066C172911067Q193013068"
+                            "Q194613069Q203013070Q204613071";
+    for (std::size_t f = 0; f < kVendorFields; ++f) scripts[f] = all.substr(f * 10, 10);
+    if (gl) scripts[kAccountField - 1].insert(1, "{28 0}");
+  }
+  const std::array<runtime::FieldRef, kVendorFields> refs = {
+      &name,    &a1,   &a2,  &a3,      &postal,        &phone,         &contact,      &account,     &temporary,
+      &is1099,  &type, &box, &federal, &cal_purchases, &fis_purchases, &cal_payments, &fis_payments};
   rt.FieldCursor = 0;
   for (;;) {
-    runtime::FieldListInput(rt, "{8 0}[H]<" + script + ">", refs);
+    VendorFields(rt, scripts, refs, is1099, type, box);
     const int left = rt.InputKeyCode;
+    if (left == key::function_key(2) && rt.FieldCursor == kAccountField) {
+      account = PickGLAccount(po, po.GLMasterSlot).value_or(std::string(static_cast<std::size_t>(length), ' '));
+      continue;
+    }
     if (left == key::function_key(8) || (left != 0 && left != key::kF10)) {
       RemoveVendor(rt, id, at);
       return 27;
@@ -196,6 +264,12 @@ std::int16_t AddVendorDialog(POState& po, std::string_view vendor_id) {
     if (!refusal.empty()) {
       account.assign(static_cast<std::size_t>(length), ' ');
       refuse(8, refusal, "");
+      continue;
+    }
+    if (stored.empty() && gl && left != key::kF10) {
+      // No account: the chart to pick one from (F10 asks for one instead).
+      account = PickGLAccount(po, po.GLMasterSlot).value_or(std::string(static_cast<std::size_t>(length), ' '));
+      rt.FieldCursor = kAccountField;
       continue;
     }
     if (stored.empty()) {

@@ -107,8 +107,8 @@ TEST_F(POEntryFromTheMenu, Order1008ForACME01WithAStockedAndANonStockLine) {
   std::string keys = ToAdd() + "ACME01{Enter}{Enter}" + HeaderAsProposed();
   // A stocked line: 3 hammers at 1.005.
   keys += "P{Enter}HDWHAMMER-16OZ{Enter}{Enter}{Enter}3{Enter}1.005{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
-  // A non-stock line: 2 chair mats at 25.00.
-  keys += "P{Enter}OFFCHAIR-MAT{Enter}{Enter}CHAIR MAT{Enter}CM-1{Enter}2{Enter}25{Enter}{Enter}{Enter}{Enter}{Enter}"
+  // A non-stock line: 2 chair mats at 25.00, not added to the item master.
+  keys += "P{Enter}OFFCHAIR-MAT{Enter}N{Enter}{Enter}CHAIR MAT{Enter}CM-1{Enter}2{Enter}25{Enter}{Enter}{Enter}{Enter}{Enter}"
           "{Enter}";
   // Adding ends; FREIGHT 25.00 on the cost screen; the next order (1009)
   // is left at its vendor, the function menu closed, the PO menu left.
@@ -260,15 +260,16 @@ TEST_F(POEntryFromTheMenu, AnAutomaticOrderForBRIGHTTakesItsTwoItemsAtTheirReord
   EXPECT_FLOAT_EQ(after.bulb_on_order, before.bulb_on_order + 19);
 }
 
-// A vendor record of company 01 by id, empty when there is none.
-std::string VendorRecord(const std::filesystem::path& dir, const std::string& id) {
+// The record of company 01's PO entry slot `slot` under key 1 `key`, empty
+// when there is none.
+std::string RecordOf(const std::filesystem::path& dir, int slot, const std::string& key) {
   runtime::RunTimeShareBlock rt;
   POState po(rt);
   EXPECT_EQ(suite_test::OpenPOEntryFiles(dir, po), "");
-  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kVendors];
-  rt.Files.FileSlot = po_slot::kVendors;
+  runtime::FileSlotEntry& s = rt.Files.slots[static_cast<std::size_t>(slot)];
+  rt.Files.FileSlot = static_cast<std::int16_t>(slot);
   s.SlotKeyNumber = 1;
-  s.SlotKey = id;
+  s.SlotKey = key;
   rt.Files.IsamOpCode = 1;
   runtime::IsamOperation(rt);
   std::string record;
@@ -280,6 +281,11 @@ std::string VendorRecord(const std::filesystem::path& dir, const std::string& id
   return record;
 }
 
+// A vendor record of company 01 by id, empty when there is none.
+std::string VendorRecord(const std::filesystem::path& dir, const std::string& id) {
+  return RecordOf(dir, po_slot::kVendors, id);
+}
+
 // A vendor id the vendor file does not hold, added from the vendor field
 // of a new order: with ACCEPT the vendor is written at the file's 277
 // characters with its account padded to the company's six digits; F8 at
@@ -287,9 +293,10 @@ std::string VendorRecord(const std::filesystem::path& dir, const std::string& id
 TEST_F(POEntryFromTheMenu, AVendorAddedDuringEntryIsKeptOnlyWhenAccepted) {
   // Name, three address lines, postal code, telephone, contact, account
   // "6100" (two digits short: Office Supplies, 610000, in the chart), then
-  // the flags, the federal id and the four amounts as proposed.
+  // the two flags, the federal id and the four amounts as proposed.
   std::string dialog = "{Enter}NEW VENDOR{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}6100{Enter}";
-  for (int f = 0; f < 9; ++f) dialog += "{Enter}";
+  // The 1099 type and box are passed over: the vendor is no 1099 vendor.
+  for (int f = 0; f < 7; ++f) dialog += "{Enter}";
   // Undone with F8 at ACCEPT; then the same id accepted. The order date is
   // left, the next number's vendor field too.
   ASSERT_EQ(Hta(ToFunctions() + "ANEWV01{Enter}" + dialog + "{F8}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
@@ -467,19 +474,23 @@ class OtherTerminal {
   bool ready_ = false;
 };
 
+// The PO options record found in its slot (the slot stands on it).
+bool SeekPOOptions(runtime::RunTimeShareBlock& rt) {
+  runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
+  rt.Files.FileSlot = po_slot::kOptions;
+  s.SlotKeyNumber = 1;
+  s.SlotKey = "PO";
+  rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(rt);
+  return rt.StatusWord == 0;
+}
+
 // While another terminal holds the options record, "Add" takes no number
 // and goes back to the function menu, where the next choice (cancelling
 // order 1001) is taken as a function.
 TEST_F(POEntryFromTheMenu, AddingWhileAnotherTerminalHoldsTheOptionsReturnsToTheFunctionMenu) {
   OtherTerminal other(dir_, [](POState& po) {
-    runtime::RunTimeShareBlock& rt = po.rt;
-    runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
-    rt.Files.FileSlot = po_slot::kOptions;
-    s.SlotKeyNumber = 1;
-    s.SlotKey = "PO";
-    rt.Files.IsamOpCode = 1;
-    runtime::IsamOperation(rt);
-    return rt.StatusWord == 0 && runtime::RecordInUseCheck(rt, po_lock::kOrder);
+    return SeekPOOptions(po.rt) && runtime::RecordInUseCheck(po.rt, po_lock::kOrder);
   });
   ASSERT_TRUE(other.Ready());
   const Files before = Read("1001");
@@ -513,6 +524,294 @@ TEST_F(POEntryFromTheMenu, TwoTerminalsAddingWithAutomaticNumbersGetDifferentNum
   EXPECT_EQ(theirs.header.Number, "  1008");
   EXPECT_EQ(theirs.header.VendorId, "      ") << "the other terminal's order is still its own";
   EXPECT_EQ(theirs.order_lines, 0u);
+}
+
+// The roads to an order to edit: F2 at the number, or no number and its
+// vendor typed or picked from the orders' vendors, then one of that
+// vendor's orders; bad input on the way (a list left, a vendor without
+// orders, a cancelled order) asks again. The order found is the one whose
+// ship-to name the edit changes.
+TEST_F(POEntryFromTheMenu, AnOrderToEditIsFoundByNumberListOrByItsVendor) {
+  const std::string e = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}AE";
+  std::string edit = "{Enter}PICKED{Enter}";
+  for (int f = 1; f < 13; ++f) edit += "{Enter}";
+  edit += "{Enter}{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+  struct Case {
+    const char* road;
+    const char* to_message;  // the road up to a refusal, whose words are shown
+    const char* keys;        // the rest of the road
+    const char* order;
+    const char* words;
+  } cases[] = {
+      {"F2 at the number, the second order", "", "{F2}{Down}{Enter}", "1002", ""},
+      {"BRIGHT typed, its first order", "", "{Enter}BRIGHT{Enter}{Enter}", "1002", ""},
+      {"BRIGHT typed, its second order", "", "{Enter}BRIGHT{Enter}{Down}{Enter}", "1004", ""},
+      {"BRIGHT picked from the orders' vendors", "", "{Enter}{F2}{Down}{Down}{Enter}{Enter}", "1002", ""},
+      {"a list left, a vendor without orders, then the number typed", "{F2}{Esc}{Enter}NOSUCH{Enter}",
+       "{Enter}{Esc}1004{Enter}", "1004", "There are no Purchase Orders for this vendor."},
+      {"cancelled 1005 of ACME01 refused, then the number typed", "{Enter}ACME01{Enter}{End}{Enter}",
+       "{Enter}1002{Enter}", "1002", "This Purchase Order has been cancelled and cannot be edited."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    const std::string before_1005 = Read("1005").header.ShipToName;
+    if (*c.words != '\0') {
+      // The script ends at the refusal, so that its screen is kept.
+      Hta(e + c.to_message);
+      EXPECT_NE(suite_test::ScreenWords(snapshots_).find(c.words), std::string::npos)
+          << suite_test::ScreenWords(snapshots_);
+    }
+    ASSERT_EQ(Hta(e + c.to_message + c.keys + edit), 0) << stderr_;
+    EXPECT_EQ(Read(c.order).header.ShipToName, runtime::PaddedText("PICKED", 25)) << suite_test::ScreenWords(snapshots_);
+    EXPECT_EQ(Read("1005").header.ShipToName, before_1005) << "the cancelled order is never edited";
+    // The next road starts from orders as the demo has them.
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+    std::int32_t at = 0;
+    std::optional<POHeader> h = FindOrder(po, c.order, at);
+    ASSERT_TRUE(h);
+    h->ShipToName = "";
+    runtime::RecordWriteAt(rt, rt.Files.slots[po_slot::kHeaders].SlotHandle, at, EncodePOHeader(*h));
+    runtime::CloseFiles(rt);
+  }
+}
+
+// The line's item picked from lists: F2 or no number lists the order
+// vendor's items, Shift-F2 every item of the type typed; an item of
+// another type than typed is refused. The vendor of the new order is
+// typed, picked with F2, or picked because none was typed.
+TEST_F(POEntryFromTheMenu, ALinesItemIsPickedFromTheVendorsItemsOrFromAllOfItsType) {
+  struct Case {
+    const char* road;
+    const char* vendor;
+    const char* to_message;  // the item up to a refusal, whose words are shown
+    const char* item;        // the rest of the item
+    const char* stored;
+    const char* words;
+  } cases[] = {
+      {"F2: ACME01's first item", "ACME01{Enter}", "", "P{Enter}{F2}{Enter}", "PHDWHAMMER-16OZ", ""},
+      {"no number: ACME01's second item", "{F2}{Enter}", "", "P{Enter}{Enter}{Down}{Enter}", "PHDWTAPE-25FT", ""},
+      {"Shift-F2: the first of all products", "{Enter}{Enter}", "", "P{Enter}{S-F2}{Enter}", "PELEBULB-60W", ""},
+      {"a product picked for a service line, then as a product", "ACME01{Enter}", "S{Enter}{F2}{Enter}",
+       "{Enter}{Esc}P{Enter}{F2}{Enter}", "PHDWHAMMER-16OZ", "This item's type does not match the item type entered."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    const std::string to_lines = ToAdd() + c.vendor + "{Enter}" + HeaderAsProposed();
+    if (*c.words != '\0') {
+      // The script ends at the refusal, so that its screen is kept.
+      Hta(to_lines + c.to_message);
+      EXPECT_NE(suite_test::ScreenWords(snapshots_).find(c.words), std::string::npos)
+          << suite_test::ScreenWords(snapshots_);
+    }
+    const Files before = Read();
+    std::string keys = to_lines + c.to_message + c.item;
+    keys += "{Enter}{Enter}2{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+    keys += "{F10}{Enter}{Esc}{F10}{Esc}{F10}";
+    ASSERT_EQ(Hta(keys), 0) << stderr_;
+    const Files after = Read(OrderNumberText(before.next));
+    EXPECT_EQ(after.header.VendorId, "ACME01") << suite_test::ScreenWords(snapshots_);
+    ASSERT_EQ(after.open_lines.size(), 1u) << suite_test::ScreenWords(snapshots_);
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+    const std::optional<POLine> line = ReadOrderLine(po, OrderLinePositions(po, OrderNumberText(before.next))[0]);
+    runtime::CloseFiles(rt);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->Item, runtime::PaddedText(c.stored, 19));
+    EXPECT_EQ(line->Stocked, 'Y');
+    EXPECT_DOUBLE_EQ(line->QuantityOrdered, 2);
+  }
+}
+
+// The add-vendor dialog's account and 1099 fields: the account typed or
+// picked from the chart (F2, or none typed; F10 without one is refused
+// with "031"), the 1099 type and box passed
+// over for a vendor that is no 1099 vendor and taken for one (also when
+// the user goes back up to the 1099 flag), a type "I" with box "2"
+// refused with "026" and the box taken again.
+TEST_F(POEntryFromTheMenu, TheAddVendorDialogsAccountAnd1099Fields) {
+  const std::string amounts = "{Enter}{Enter}{Enter}{Enter}";
+  struct Case {
+    const char* road;
+    const char* id;
+    std::string keys;  // from the account to the last amount
+    const char* account;
+    char is1099, type, box;
+    const char* words;
+  } cases[] = {
+      {"no 1099 vendor: type and box passed over", "NEWV01", "6100{Enter}{Enter}{Enter}12-3456789{Enter}" + amounts,
+       "610000", 'N', ' ', ' ', ""},
+      {"a 1099 vendor of type A, box 1", "NEWV02", "6100{Enter}{Enter}Y{Enter}A{Enter}1{Enter}12-3456789{Enter}" + amounts,
+       "610000", 'Y', 'A', '1', ""},
+      {"back up from the federal id to the 1099 flag", "NEWV03",
+       "6100{Enter}{Enter}{Enter}{Up}Y{Enter}A{Enter}7{Enter}12-3456789{Enter}" + amounts, "610000", 'Y', 'A', '7', ""},
+      {"type I box 2 refused, box 1 taken", "NEWV04",
+       "6100{Enter}{Enter}Y{Enter}I{Enter}2{Enter}12-3456789{Enter}" + amounts + "|{Enter}1{Enter}{Enter}" + amounts,
+       "610000", 'Y', 'I', '1', "a 1099 type I takes box 1."},
+      {"F2 at the account: the chart's first account", "NEWV05", "{F2}{Enter}{Enter}{Enter}{Enter}12-3456789{Enter}" +
+       amounts, "100000", 'N', ' ', ' ', ""},
+      {"no account: the chart, its third account", "NEWV06",
+       "{Enter}{Enter}{Enter}12-3456789{Enter}" + amounts + "{Down}{Down}{Enter}{Enter}{Enter}{Enter}{Enter}" + amounts,
+       "200000", 'N', ' ', ' ', ""},
+      {"F10 without an account refused, then typed", "NEWV07",
+       "{F10}|{Enter}6100{Enter}{Enter}{Enter}12-3456789{Enter}" + amounts, "610000", 'N', ' ', ' ',
+       "A G/L account number must be entered."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    const std::string to_account = "{Enter}NEW VENDOR{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+    // A refusal's words are seen in a session of their own, under another
+    // id, whose script ends at the refusal ("|" in the keys).
+    const std::size_t bar = c.keys.find('|');
+    std::string keys = c.keys;
+    if (bar != std::string::npos) {
+      Hta(ToFunctions() + "AM" + std::string(c.id).substr(1) + "{Enter}" + to_account + keys.substr(0, bar));
+      EXPECT_NE(suite_test::ScreenWords(snapshots_).find(c.words), std::string::npos)
+          << suite_test::ScreenWords(snapshots_);
+      keys.erase(bar, 1);
+    }
+    ASSERT_EQ(Hta(ToFunctions() + "A" + c.id + "{Enter}" + to_account + keys + "{Enter}{Esc}{Esc}{F10}{Esc}{F10}"), 0)
+        << stderr_;
+    const std::string v = VendorRecord(dir_, c.id);
+    ASSERT_EQ(v.size(), 277u) << suite_test::ScreenWords(snapshots_);
+    EXPECT_EQ(v.substr(245, 6), c.account);
+    EXPECT_EQ(v[206], c.is1099);
+    EXPECT_EQ(v[207], c.type);
+    EXPECT_EQ(v[208], c.box);
+    EXPECT_EQ(v.substr(209, 11), "12-3456789 ");
+  }
+}
+
+// A line's item that the item master does not hold: added there through
+// the add-item dialog (a LIFO product ZZZNEWWIDGET at 2.50, 10 on hand) and
+// ordered as a stocked line; the dialog abandoned, which orders nothing;
+// or declined and ordered as a non-stock line.
+TEST_F(POEntryFromTheMenu, AnItemNotOnFileIsAddedToTheMasterOrOrderedAsNonStock) {
+  std::string dialog = "{Enter}NEW WIDGET{Enter}";
+  for (int f = 2; f <= 10; ++f) dialog += "{Enter}";
+  dialog += "L{Enter}{Enter}2.50{Enter}{F10}{Enter}10{F10}{Enter}";
+  dialog += "{F10}{Enter}{Enter}";  // company 01 keeps point-of-sale data
+  const std::string stocked = "{Enter}WN-1{Enter}5{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  const std::string non_stock = "WIDGET{Enter}WN-1{Enter}5{Enter}2.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  struct Case {
+    const char* road;
+    const char* item;  // department and number
+    std::string keys;  // from the add question
+    bool on_file;      // the item master holds the item afterwards
+    std::size_t lines;
+    char stocked;
+  } cases[] = {
+      {"added through the dialog", "ZZZNEWWIDGET", "{Enter}" + dialog + stocked, true, 1, 'Y'},
+      {"the dialog abandoned", "ZZZWIDGET-2", "{Enter}{Enter}NEW WIDGET{F10}{Enter}10{F8}", false, 0, ' '},
+      {"not added, a non-stock line", "ZZZWIDGET-3", "N{Enter}{Enter}" + non_stock, false, 1, 'N'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    const Files before = Read();
+    const std::string number = OrderNumberText(before.next);
+    ASSERT_EQ(Hta(ToAdd() + "ACME01{Enter}{Enter}" + HeaderAsProposed() + "P{Enter}" + c.item + "{Enter}" + c.keys +
+                  "{F10}{Enter}{Esc}{F10}{Esc}{F10}"),
+              0)
+        << stderr_;
+    const Files after = Read(number);
+    ASSERT_EQ(after.open_lines.size(), c.lines) << suite_test::ScreenWords(snapshots_);
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+    const std::string key = runtime::PaddedText("P" + std::string(c.item), 19);
+    const std::vector<std::string> item = suite_test::KeysUnder(rt, po_slot::kItems, 1, key);
+    EXPECT_EQ(item.size(), c.on_file ? 1u : 0u);
+    if (c.lines == 1) {
+      const std::optional<POLine> line = ReadOrderLine(po, OrderLinePositions(po, number)[0]);
+      ASSERT_TRUE(line);
+      EXPECT_EQ(line->Item, key);
+      EXPECT_EQ(line->Stocked, c.stocked);
+      EXPECT_DOUBLE_EQ(line->QuantityOrdered, 5);
+      EXPECT_DOUBLE_EQ(line->UnitCost, 2.50);
+    }
+    runtime::CloseFiles(rt);
+    if (c.on_file) {
+      EXPECT_FLOAT_EQ(shared::DecodeItemMaster(RecordOf(dir_, po_slot::kItems, key)).UnitsOnOrder, 5);
+    }
+  }
+}
+
+// Company 02 keeps no inventory: a line's item is asked whether it is a
+// non-stock item (Y: non-stock, N: stocked, with ratio 1 and no item to
+// change), and the item lists are refused with "054".
+TEST_F(POEntryFromTheMenu, WithoutInventoryTheUserTellsStockedFromNonStockAndListsAreRefused) {
+  const std::string to_add = "{Down}{Enter}{C-End}03/15/26{Enter}{Down}{Enter}AA";
+  const std::string line = "WIDGET{Enter}WN-1{Enter}5{Enter}2.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+  struct Case {
+    const char* road;
+    const char* number;
+    std::string keys;  // from the line's type
+    char stocked;
+  } cases[] = {
+      {"non-stock", "2001", "P{Enter}WIDGET-1{Enter}{Enter}" + line, 'N'},
+      {"stocked", "2002", "P{Enter}WIDGET-2{Enter}N{Enter}" + line, 'Y'},
+      {"F2 refused, then typed", "2003", "P{Enter}{F2}{Enter}{S-F2}{Enter}{Enter}{Enter}WIDGET-3{Enter}{Enter}" + line,
+       'N'},
+  };
+  const std::string header = "{Enter}ACME01{Enter}{Enter}" + HeaderAsProposed();
+  // The refusal's words, in a session whose script ends at it.
+  Hta(to_add + "1999" + header + "P{Enter}{F2}");
+  EXPECT_NE(suite_test::ScreenWords(snapshots_).find("Lookups need the Inventory module."), std::string::npos)
+      << suite_test::ScreenWords(snapshots_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    ASSERT_EQ(Hta(to_add + c.number + header + c.keys + "{F10}{Enter}{Esc}{F10}{Esc}{F10}"), 0) << stderr_;
+    runtime::RunTimeShareBlock rt;
+    POState po(rt);
+    ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po, "02"), "");
+    const std::vector<std::int32_t> at = OrderLinePositions(po, c.number);
+    ASSERT_EQ(at.size(), 1u) << suite_test::ScreenWords(snapshots_);
+    const std::optional<POLine> l = ReadOrderLine(po, at[0]);
+    runtime::CloseFiles(rt);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->Stocked, c.stocked);
+    EXPECT_FLOAT_EQ(l->Ratio, 1);
+    EXPECT_DOUBLE_EQ(l->QuantityOrdered, 5);
+  }
+}
+
+// The options' next number names an order already on file (unused number
+// 1007): "005", then CONTINUE takes the number after it for the new order,
+// or returns to the function menu with 1007 passed over.
+TEST_F(POEntryFromTheMenu, AnAutomaticNumberAlreadyOnFileAsksToContinue) {
+  struct Case {
+    const char* answer;
+    std::int32_t next;       // the options' next number afterwards
+    const char* vendor1008;  // order 1008's vendor afterwards
+  } cases[] = {
+      {"N{Enter}", 1008, "      "},
+      {"{Enter}", 1009, "ACME01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    {
+      runtime::RunTimeShareBlock rt;
+      POState po(rt);
+      ASSERT_EQ(suite_test::OpenPOEntryFiles(dir_, po), "");
+      std::string options = RecordOf(dir_, po_slot::kOptions, "PO");
+      WriteNextNumber(options, 1007);
+      ASSERT_TRUE(SeekPOOptions(rt));
+      const runtime::FileSlotEntry& s = rt.Files.slots[po_slot::kOptions];
+      runtime::RecordWriteAt(rt, s.SlotHandle, s.SlotRecordPos, options);
+      ASSERT_EQ(rt.StatusWord, 0);
+      runtime::CloseFiles(rt);
+    }
+    const std::string order = std::string(c.answer) == "{Enter}" ? "ACME01{Enter}{Enter}" + HeaderAsProposed() +
+                                                                       "{F10}{Enter}{Esc}"
+                                                                 : "";
+    ASSERT_EQ(Hta(ToAdd() + "{Enter}" + c.answer + order + "{F10}{Esc}{F10}"), 0) << stderr_;
+    const Files after = Read("1008");
+    EXPECT_EQ(after.next, c.next) << suite_test::ScreenWords(snapshots_);
+    EXPECT_EQ(after.header.VendorId, c.vendor1008);
+    EXPECT_EQ(Read("1007").header.Status, po_status::kUnused);
+  }
 }
 
 }  // namespace
