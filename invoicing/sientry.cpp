@@ -9,6 +9,7 @@
 #include "invoicing/arsilib_switch.h"
 #include "invoicing/si_dialogs.h"
 #include "invoicing/sicommon.h"
+#include "invoicing/sientry_save.h"
 #include "invoicing/sishpfly.h"
 #include "platform/console/cp437.h"
 #include "platform/console/keys.h"
@@ -50,6 +51,8 @@ class Entry {
   void Run() {
     std::int16_t status = 0;
     runtime::SetKeyBar(rt_, "0 F10 - Done", status);
+    // A save or cancel this terminal was stopped in is finished first.
+    FinishStoppedSave(si_, v_.repeating);
     if (!v_.repeating) FinishStoppedEntry(si_);
     if (v_.repeating) {
       RunRepeating();
@@ -245,6 +248,8 @@ class Entry {
         }
         const int fields = EnterHeaderFields(si_, v_, HasShipTos());
         if (fields == 0) {
+          // The lines, the totals and the save of the accepted invoice.
+          if (!CompleteInvoice(si_, v_, true)) return false;
           v_.NeedNewNumber = true;
           return true;
         }
@@ -299,11 +304,13 @@ class Entry {
     }
     ShowHeaderFields(si_, v_);
     if (Cancel()) {
-      Tell(si_, "", "The step \"Cancel invoice\" is not yet in this system.");
+      CancelInvoice(si_, v_);
       return true;
     }
     for (int result = AcceptHeader(si_, v_);;) {
-      if (result == 0 || result == 2) return true;
+      // The lines, the totals and the save of the accepted invoice.
+      if (result == 0) return CompleteInvoice(si_, v_, false);
+      if (result == 2) return true;
       result = EnterHeaderFields(si_, v_, HasShipTos());
       if (result == 1) return true;
     }
@@ -365,7 +372,11 @@ class Entry {
             break;
           }
           const int fields = EnterHeaderFields(si_, v_, HasShipTos());
-          if (fields == 0) break;
+          if (fields == 0) {
+            // The lines, the totals and the save of the accepted invoice.
+            if (!CompleteInvoice(si_, v_, true)) return;
+            break;
+          }
           if (fields == 1 && HasShipTos()) continue;
           AbandonNewInvoice(si_, v_);
           break;
