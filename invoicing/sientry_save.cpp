@@ -1,11 +1,13 @@
 // The save, the printing at once and the cancel of invoice entry, with the
 // entry journal that lets each be finished after a stop.
 //
-// Journal texts (the terminal's entry journal, 4096 bytes, rewritten whole
+// Journal texts (the terminal's entry journal, or for repeating invoices
+// the one beside it with "R" after the terminal; 4096 bytes, rewritten whole
 // at offset 0 by one write; records and amounts as hex so that blanks and
 // values survive exactly):
 //
 //   INVOICE SAVE
+//   kind C|R                        current or repeating invoices
 //   header <position> <header record>
 //   customer <position or 0> <unposted total>
 //   old <n> <position> ...          the tax lines on file, deleted
@@ -13,6 +15,7 @@
 //   end
 //
 //   INVOICE CANCEL
+//   kind C|R
 //   header <position> <void header record, or - for a repeating invoice> <its key 1>
 //   customer <position or 0> <unposted total>
 //   lines <n> <position> ...        the invoice's live lines
@@ -146,9 +149,18 @@ std::vector<LineOnFile> LinesOf(SIState& si, const InvoiceHeader& h, bool repeat
   return out;
 }
 
+// Current invoices share the entry journal of the terminal with its
+// numbers; repeating invoices, which take no numbers, keep theirs beside it
+// ("SIENT07R.J01"), so that neither kind's entry writes over a journal the
+// other left.
+std::string JournalName(const SIState& si, bool repeating) {
+  std::string name = InvoiceEntryJournalName(si);
+  if (repeating) name.insert(name.rfind(".J"), "R");
+  return name;
+}
+
 shared::JournalFile Journal(SIState& si, bool repeating) {
-  return shared::JournalFile(si.rt, InvoiceEntryJournalName(si), kJournalNumber, kJournalSize,
-                             HeaderSlot(si, repeating));
+  return shared::JournalFile(si.rt, JournalName(si, repeating), kJournalNumber, kJournalSize, HeaderSlot(si, repeating));
 }
 
 // ---- Journal texts ---------------------------------------------------------------------
@@ -171,9 +183,10 @@ std::vector<std::int32_t> ReadPositions(std::istream& in) {
   return out;
 }
 
-std::string SaveText(const SaveDecision& d) {
+std::string SaveText(const SaveDecision& d, bool repeating) {
   std::ostringstream out;
   out << kSaveMark << "\n"
+      << "kind " << (repeating ? 'R' : 'C') << "\n"
       << "header " << d.header_position << " " << shared::BytesHex(d.header) << "\n"
       << "customer " << d.customer_position << " " << shared::Hex(d.unposted) << "\n"
       << "old " << PositionsText(d.old_tax_lines) << "\n"
@@ -211,9 +224,10 @@ std::optional<SaveDecision> ParseSave(std::istream& in) {
   return d;
 }
 
-std::string CancelText(const CancelDecision& d) {
+std::string CancelText(const CancelDecision& d, bool repeating) {
   std::ostringstream out;
   out << kCancelMark << "\n"
+      << "kind " << (repeating ? 'R' : 'C') << "\n"
       << "header " << d.header_position << " " << (d.header.empty() ? "-" : shared::BytesHex(d.header)) << " "
       << shared::BytesHex(d.header_key.empty() ? "-" : d.header_key) << "\n"
       << "customer " << d.customer_position << " " << shared::Hex(d.unposted) << "\n"
@@ -381,7 +395,7 @@ SaveDecision DecideSave(SIState& si, EntryValues& v, const InvoiceTotals& totals
 
 void PostSave(SIState& si, const SaveDecision& d, bool repeating) {
   shared::JournalFile journal = Journal(si, repeating);
-  journal.Save(SaveText(d));
+  journal.Save(SaveText(d, repeating));
   WriteSave(si, d, repeating);
   journal.Drop();
 }
@@ -587,7 +601,7 @@ void WriteCancel(SIState& si, const CancelDecision& d, bool repeating) {
 
 void PostCancel(SIState& si, const CancelDecision& d, bool repeating) {
   shared::JournalFile journal = Journal(si, repeating);
-  journal.Save(CancelText(d));
+  journal.Save(CancelText(d, repeating));
   WriteCancel(si, d, repeating);
   journal.Drop();
 }
@@ -641,8 +655,19 @@ void FinishStoppedSave(SIState& si, bool repeating) {
     return;  // no journal of ours (the numbers journal, or one cut short before its first write)
   }
   std::istringstream in(*text);
-  std::string mark;
+  std::string mark, word;
+  char kind = ' ';
   std::getline(in, mark);
+  in >> word >> kind;
+  if ((mark == kSaveMark || mark == kCancelMark) && (word != "kind" || (kind != 'R' && kind != 'C'))) {
+    journal.Fail(57);
+  }
+  if (kind != (repeating ? 'R' : 'C')) {
+    // The other kind's files are not open: it is finished when entry of
+    // that kind next starts.
+    journal.Close();
+    return;
+  }
   if (mark == kSaveMark) {
     const std::optional<SaveDecision> d = ParseSave(in);
     if (!d) journal.Fail(57);

@@ -5,8 +5,9 @@
 //
 // The save and the cancel change several files. Each is decided whole
 // before its first write and the decision is kept in the entry journal of
-// the terminal (InvoiceEntryJournalName, "INVOICE SAVE" or "INVOICE
-// CANCEL", 4096 bytes); then it is written, every write a value or an
+// the terminal (InvoiceEntryJournalName; repeating invoices the one beside
+// it with "R" after the terminal; "INVOICE SAVE" or "INVOICE CANCEL",
+// 4096 bytes); then it is written, every write a value or an
 // output into a slot the journal names, so that doing it again changes
 // nothing. Invoice entry killed at any of these writes finishes the save
 // or cancel when it next starts on that terminal (FinishStoppedSave),

@@ -258,6 +258,35 @@ TEST_F(SISaveE2E, ACancelVoidsTheInvoiceAndGivesBackUnitsSerialAndTotal) {
   EXPECT_EQ(apkill_test::FirstDifference(cancelled, apkill_test::FilesOf(dir_ / "CO01")), "");
 }
 
+TEST_F(SISaveE2E, AnInvoiceWithoutLinesIsGivenUpOnYes) {
+  // An invoice whose lines were all deleted after a save of 25.00: its
+  // totals are 0, the header and ACME's unposted total still hold 25.00.
+  std::string header;
+  suite_test::EditKeyedRecord(AR(dir_, "SIINV.D01"), "C001030", [&](std::string& r) { header = r; });
+  invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader(header);
+  h.Number = "001031";
+  h.Taxable = h.Net = 0;
+  h.Total = 25.00;
+  AddRecord(AR(dir_, "SIINV.D01"), invoicing::EncodeInvoiceHeader(h), {{1, h.Key1()}, {2, h.Key2()}});
+  const std::string to_question = ToSITask("E") + kToProcessOptions + "E001031{Enter}{Enter}{Enter}{Enter}{Enter}";
+  Hta(to_question);
+  EXPECT_NE(ScreenWords(Screen()).find("INVOICE HAS NO DETAIL LINES - CANCEL (Y/N):Y"), std::string::npos)
+      << Screen();
+  ASSERT_EQ(Hta(to_question + "{Enter}" + kOut), 0) << stderr_;
+  const invoicing::InvoiceHeader voided =
+      invoicing::DecodeInvoiceHeader(Record(AR(dir_, "SIINV.D01"), 1, "C001031"));
+  EXPECT_EQ(voided.Status, 'V');
+  EXPECT_NEAR(Unposted(dir_), unposted_ - 25.00, 1e-9);
+
+  // A new invoice without lines: Yes gives its number back.
+  const std::string next = invoicing::DecodeAROptions(Record(AR(dir_, "ARCOMP.D01"), 1, "AR")).NextNumber;
+  const std::string add = ToSITask("E") + kToProcessOptions + "AACME{Enter}WEST{Enter}{F10}{Enter}{Enter}{Enter}{Enter}";
+  ASSERT_EQ(Hta(add + kOut), 0) << stderr_;
+  EXPECT_EQ(invoicing::DecodeAROptions(Record(AR(dir_, "ARCOMP.D01"), 1, "AR")).NextNumber, next);
+  EXPECT_TRUE(Record(AR(dir_, "SIINV.D01"), 1, "C" + next).empty());
+  EXPECT_NEAR(Unposted(dir_), unposted_ - 25.00, 1e-9);
+}
+
 // ---- Printed at once ---------------------------------------------------------------------------
 
 std::vector<std::string> Spooled(const fs::path& root) {
