@@ -29,8 +29,10 @@
 // accepted, when the numbers journal is gone.
 #include "invoicing/sientry_save.h"
 
+#include <chrono>
 #include <cmath>
 #include <sstream>
+#include <thread>
 
 #include "invoicing/arsilib.h"
 #include "invoicing/arsilib_switch.h"
@@ -62,6 +64,7 @@ constexpr std::string_view kCancelMark = "INVOICE CANCEL";
 constexpr const char* kTaxTypes[] = {"ST", "CO", "CI"};
 // The lock group of the A/R options record while position 237 is set.
 constexpr int kOptionsLockGroup = 1;
+constexpr int kOptionsLockAttempts = 200;  // about a second
 
 std::string Six(std::string_view text) { return runtime::PaddedText(text, 6); }
 
@@ -421,7 +424,7 @@ bool PrintAtOnce(SIState& si, EntryValues& v) {
   char format_letter = 'I';
   const std::int16_t box = FormatBox(si, print_anyway, v.header.CustomerId, message_answer, format_letter, 0);
   if (box != kBoxGoOn || print_anyway == 0) {
-    if (box == kBoxGoOn && rt.PrintDestination.size() > 0) runtime::ReportTrailer(rt, 0);
+    runtime::ReportTrailer(rt, 0);  // a report the box opened before the user backed out
     return true;
   }
   si.InvoicePrintedFlag = 0;
@@ -437,8 +440,15 @@ bool PrintAtOnce(SIState& si, EntryValues& v) {
   if (Find(si, si.slot.Headers, "C" + Six(v.header.Number), record) == 0) return true;
   const std::int32_t options_at = Find(si, si.slot.Options, kAROptionsKey, record);
   if (options_at == 0) return true;
-  Select(si, si.slot.Options);
-  if (runtime::RecordInUseCheck(rt, kOptionsLockGroup)) {
+  // Another terminal holds the options record only for the moment it
+  // takes or gives back a number: wait a little for it.
+  bool locked = false;
+  for (int attempt = 0; attempt < kOptionsLockAttempts && !locked; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Select(si, si.slot.Options).SlotRecordPos = options_at;
+    locked = runtime::RecordInUseCheck(rt, kOptionsLockGroup);
+  }
+  if (locked) {
     AROptions options = DecodeAROptions(ReadAt(si, si.slot.Options, options_at));
     options.Printed = 'Y';
     WriteAt(si, si.slot.Options, options_at, EncodeAROptions(options));

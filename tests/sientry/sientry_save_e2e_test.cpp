@@ -313,6 +313,20 @@ TEST_F(SISaveE2E, ASavedInvoicePrintedAtOnceIsMarkedAndAskedAboutWhenPrintedAgai
   EXPECT_EQ(Spooled(dir_).size(), 1u);
 }
 
+TEST_F(SISaveE2E, APostedInvoiceIsNotCancelled) {
+  suite_test::EditKeyedRecord(AR(dir_, "SIINV.D01"), "C001030", [](std::string& r) {
+    invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader(r);
+    h.Status = 'C';
+    r = invoicing::EncodeInvoiceHeader(h);
+  });
+  const auto before = apkill_test::FilesOf(dir_ / "CO01");
+  Hta(ToSITask("E") + kToProcessOptions + "C001030{Enter}");
+  EXPECT_NE(ScreenWords(Screen()).find("This invoice is complete and cannot be cancelled."), std::string::npos)
+      << Screen();
+  ASSERT_EQ(Hta(kCancel), 0) << stderr_;
+  EXPECT_EQ(apkill_test::FirstDifference(before, apkill_test::FilesOf(dir_ / "CO01")), "");
+}
+
 // ---- Two terminals ----------------------------------------------------------------------------
 
 
