@@ -327,6 +327,25 @@ TEST_F(SISaveE2E, APostedInvoiceIsNotCancelled) {
   EXPECT_EQ(apkill_test::FirstDifference(before, apkill_test::FilesOf(dir_ / "CO01")), "");
 }
 
+TEST_F(SISaveE2E, ACancelledRepeatingInvoiceIsDeletedAndItsLinesVoided) {
+  const std::string key = "CACME  HOLD01";
+  ASSERT_FALSE(Record(AR(dir_, "SIRINV.D01"), 1, key).empty());
+  const auto lines = [&](const std::string& k) {
+    std::size_t n = 0;
+    for (const auto& [found, record] : suite_test::Records(AR(dir_, "SIRDET.D01"), 1)) n += found == k;
+    return n;
+  };
+  const std::size_t live = lines(key);
+  ASSERT_GT(live, 0u);
+  const std::string to_cancel = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}C" + "ACME{Enter}HOLD01{Enter}";
+  ASSERT_EQ(Hta(to_cancel + "Y{Enter}{Esc}{F10}{F10}{F10}{F10}"), 0) << stderr_;
+  EXPECT_TRUE(Record(AR(dir_, "SIRINV.D01"), 1, key).empty()) << snapshots_;
+  EXPECT_EQ(lines(key), 0u);
+  EXPECT_EQ(lines("VACME  HOLD01"), live);
+  EXPECT_NEAR(Unposted(dir_), unposted_, 1e-9) << "a template is no invoice of the customer";
+  EXPECT_FALSE(fs::exists(AR(dir_, "SIENT07R.J01")));
+}
+
 // ---- Two terminals ----------------------------------------------------------------------------
 
 
