@@ -273,6 +273,11 @@ class Entry {
     rt_.Files.FileSlot = static_cast<std::int16_t>(slot);
     v_.header_position = rt_.Files.slots[static_cast<std::size_t>(slot)].SlotRecordPos;
     if (!runtime::RecordInUseCheck(rt_, v_.HeaderLockGroup)) return true;
+    // Read again under the lock: what another terminal saved or cancelled
+    // a moment ago.
+    runtime::RecordRead(rt_);
+    if (rt_.StatusWord != 0) FileFailure(si_, slot);
+    record = rt_.Files.slots[static_cast<std::size_t>(slot)].SlotRecord;
     v_.header = DecodeInvoiceHeader(record);
     InvoiceHeader& h = v_.header;
     v_.SavedTaxable = h.Taxable;
