@@ -50,8 +50,6 @@ const std::string kToEdit = ToSITask("E") + kToProcessOptions + "E001030{Enter}{
 const std::string kSave = kToEdit + "{Enter}{Enter}{Enter}{Enter}" + kOut;
 // Cancel of invoice 001030, answered Yes.
 const std::string kCancel = ToSITask("E") + kToProcessOptions + "C001030{Enter}Y{Enter}" + kOut;
-// Invoice entry entered and left: a stopped save or cancel is finished.
-const std::string kEnterAndLeave = ToSITask("E") + kToProcessOptions + "E" + kOut;
 
 const std::string kHammer = "PHDWHAMMER-16OZ";
 const std::string kMeter = "PELEMETER-DMM";
@@ -413,8 +411,9 @@ TEST_F(SISaveE2E, TwoTerminalsCancellingOneInvoiceReverseItOnce) {
 
 // The save and the cancel killed at writes spread over every kind (the
 // journal, the tax lines deleted and added, the header, the customer; the
-// lines voided with their keys, the items, the serial) and invoice entry
-// started again: every file as after an uninterrupted run.
+// lines voided with their keys, the items, the serial), then the invoice
+// opened and saved (or cancelled) again: every file as after an
+// uninterrupted run followed by the same.
 TEST_F(SISaveE2E, KilledAtAnyWriteOfASaveOrCancelAndStartedAgainEndsAsOneRun) {
   for (const std::string* road : {&kSave, &kCancel}) {
     // The writer's first write after its journal holds the decision: a
@@ -425,7 +424,9 @@ TEST_F(SISaveE2E, KilledAtAnyWriteOfASaveOrCancelAndStartedAgainEndsAsOneRun) {
       journal_written = w.path.ends_with("SIENT07.J01") && w.call == "write";
       return false;
     };
-    window.after_reference = kEnterAndLeave;
+    // After the stop the user opens the invoice and saves (or cancels) it
+    // again; the uninterrupted run is followed by the same.
+    window.after_reference = *road;
     const fs::path prepared = dir_ / (road == &kSave ? "prepared-save" : "prepared-cancel");
     fs::create_directories(prepared);
     for (const char* part : {"CO01", "CO02", "sys", "bin", "tmp", "hta.cfg"}) {
@@ -433,7 +434,7 @@ TEST_F(SISaveE2E, KilledAtAnyWriteOfASaveOrCancelAndStartedAgainEndsAsOneRun) {
         fs::copy(dir_ / part, prepared / part, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
       }
     }
-    const apkill_test::KillFigures figures = apkill_test::ExpectRepeatable(prepared, "CO01", *road, kEnterAndLeave, 12, window);
+    const apkill_test::KillFigures figures = apkill_test::ExpectRepeatable(prepared, "CO01", *road, *road, 12, window);
     EXPECT_GE(figures.points, 6u) << (road == &kSave ? "save" : "cancel");
     std::error_code ec;
     if (!HasFailure()) fs::remove_all(prepared, ec);
