@@ -9,6 +9,7 @@
 #include "invoicing/arsilib_switch.h"
 #include "invoicing/si_dialogs.h"
 #include "invoicing/sicommon.h"
+#include "invoicing/sientry_save.h"
 #include "invoicing/sishpfly.h"
 #include "platform/console/cp437.h"
 #include "platform/console/keys.h"
@@ -50,6 +51,8 @@ class Entry {
   void Run() {
     std::int16_t status = 0;
     runtime::SetKeyBar(rt_, "0 F10 - Done", status);
+    // A save or cancel this terminal was stopped in is finished first.
+    FinishStoppedSave(si_, v_.repeating);
     if (!v_.repeating) FinishStoppedEntry(si_);
     if (v_.repeating) {
       RunRepeating();
@@ -245,6 +248,8 @@ class Entry {
         }
         const int fields = EnterHeaderFields(si_, v_, HasShipTos());
         if (fields == 0) {
+          // The lines, the totals and the save of the accepted invoice.
+          if (!CompleteInvoice(si_, v_, true)) return false;
           v_.NeedNewNumber = true;
           return true;
         }
@@ -268,6 +273,11 @@ class Entry {
     rt_.Files.FileSlot = static_cast<std::int16_t>(slot);
     v_.header_position = rt_.Files.slots[static_cast<std::size_t>(slot)].SlotRecordPos;
     if (!runtime::RecordInUseCheck(rt_, v_.HeaderLockGroup)) return true;
+    // Read again under the lock: what another terminal saved or cancelled
+    // a moment ago.
+    runtime::RecordRead(rt_);
+    if (rt_.StatusWord != 0) FileFailure(si_, slot);
+    record = rt_.Files.slots[static_cast<std::size_t>(slot)].SlotRecord;
     v_.header = DecodeInvoiceHeader(record);
     InvoiceHeader& h = v_.header;
     v_.SavedTaxable = h.Taxable;
@@ -299,11 +309,13 @@ class Entry {
     }
     ShowHeaderFields(si_, v_);
     if (Cancel()) {
-      Tell(si_, "", "The step \"Cancel invoice\" is not yet in this system.");
+      CancelInvoice(si_, v_);
       return true;
     }
     for (int result = AcceptHeader(si_, v_);;) {
-      if (result == 0 || result == 2) return true;
+      // The lines, the totals and the save of the accepted invoice.
+      if (result == 0) return CompleteInvoice(si_, v_, false);
+      if (result == 2) return true;
       result = EnterHeaderFields(si_, v_, HasShipTos());
       if (result == 1) return true;
     }
@@ -365,7 +377,11 @@ class Entry {
             break;
           }
           const int fields = EnterHeaderFields(si_, v_, HasShipTos());
-          if (fields == 0) break;
+          if (fields == 0) {
+            // The lines, the totals and the save of the accepted invoice.
+            if (!CompleteInvoice(si_, v_, true)) return;
+            break;
+          }
           if (fields == 1 && HasShipTos()) continue;
           AbandonNewInvoice(si_, v_);
           break;

@@ -39,11 +39,13 @@
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
 #include "tests/support/write_tracer.h"
+#include "tests/sientry/entry_terminal.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using suite_test::ScreenWords;
+using sientry_test::OpenCompanyOne;
 
 std::string ToSITask(const std::string& hot) { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Enter}" + hot; }
 // Current invoices, no alignment guide, an invoice on the run date: the
@@ -55,8 +57,11 @@ const std::string kToAdd = ToSITask("E") + kToProcessOptions + "A";
 // down to the tax code, F2 and the third code (CNT); F10 and ACCEPT.
 const std::string kHeaderByLists = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{F2}3"
                                    "{Enter}{Enter}{Enter}{F2}{Down}{Down}{Enter}{F10}{Enter}";
-// ACME with its WEST ship-to and the header by the lists.
-const std::string kAddAcme = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists;
+// After the header: past the lines, INVOICE COMPLETE Yes, No to cancelling
+// the invoice without lines (it is saved), PRINT INVOICE No.
+const std::string kSaveWithoutLines = "{Enter}{Enter}N{Enter}{Enter}";
+// ACME with its WEST ship-to and the header by the lists, saved.
+const std::string kAddAcme = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists + kSaveWithoutLines;
 // Then the next number is on file (the demo's void invoice 001041: "010",
 // passed over), and Escape at the customer of the invoice after it gives
 // its number back; out to the menu.
@@ -96,32 +101,6 @@ void EditOptions(const fs::path& root, const std::function<void(invoicing::AROpt
   });
 }
 
-// Another terminal's invoice entry: the file set SIDUTY1 opens for `kind`
-// and `option`, on installation `root`; the failure's text, or "".
-std::string OpenCompanyOne(const fs::path& root, invoicing::SIState& si, const char* terminal,
-                           std::int16_t kind = invoicing::invoice_kind::kCurrent, std::int16_t option = 1) {
-  runtime::RunTimeShareBlock& rt = si.rt;
-  runtime::InstallationResult inst =
-      runtime::ParseInstallation(suite_test::ReadWholeFile(root / "hta.cfg"), root.string());
-  if (!inst.ok) return inst.error;
-  rt.installation = inst.installation;
-  runtime::FillKeyCodeTable(rt);
-  using namespace runtime::handover;
-  runtime::HandOverPut(rt.HandOver, kRunDate, "03/15/26");
-  runtime::HandOverPut(rt.HandOver, kCompanyCode, "01");
-  runtime::HandOverPut(rt.HandOver, kModulePrefix, "SI");
-  runtime::HandOverPut(rt.HandOver, kProgramGroup, "02");
-  runtime::HandOverPut(rt.HandOver, kTaskNumber, "03");
-  runtime::HandOverPut(rt.HandOver, kTerminalId, terminal);
-  invoicing::TakeHandOverValues(si);
-  si.InvoiceKind = kind;
-  si.ProcessOption = option;
-  si.DocumentTitle = "INVOICE";
-  si.DocumentDate = runtime::DateFromText("03/15/26").value_or(runtime::kNoDate);
-  const auto failure = invoicing::OpenInvoicingFileSet(si);
-  setenv("HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
-  return failure ? failure->code + " " + failure->text : "";
-}
 
 // A new invoice's values as invoice entry starts them.
 invoicing::EntryValues NewEntry(const invoicing::SIState& si) {
@@ -293,7 +272,7 @@ TEST_F(SIEntryE2E, ARepeatingInvoiceIsAddedUnderItsCustomerAndID) {
   // ACME, ID R1, ship to WEST, the schedule's fields as proposed, F10 and
   // ACCEPT; then the same ID again is "069".
   const std::string to_repeating = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}A";
-  ASSERT_EQ(Hta(to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}{F10}{Enter}{Esc}{F10}{F10}{F10}{F10}"), 0)
+  ASSERT_EQ(Hta(to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}{F10}{Enter}{Enter}{Enter}N{Enter}{Esc}{F10}{F10}{F10}{F10}"), 0)
       << stderr_ << snapshots_;
   std::string record;
   for (const auto& [key, r] : suite_test::Records(dir_ / "CO01/AR/SIRINV.D01", 1)) {
@@ -313,7 +292,8 @@ TEST_F(SIEntryE2E, ACustomerAddedAtTheInvoiceGetsItsPointOfSaleRecordAndTheInvoi
   // NEWCO is not on file: Yes to ADD?, a name, F10 and Accept; company 01
   // has point of sale, so its window follows (accepted as proposed); then
   // the new customer's invoice goes on to its header, accepted.
-  ASSERT_EQ(Hta(kToAdd + "NEWCO{Enter}Y{Enter}NEW COMPANY{F10}{Enter}{Enter}{F10}{Enter}{Enter}{Esc}{F10}{F10}{F10}"), 0)
+  ASSERT_EQ(Hta(kToAdd + "NEWCO{Enter}Y{Enter}NEW COMPANY{F10}{Enter}{Enter}{F10}{Enter}" + kSaveWithoutLines +
+                "{Enter}{Esc}{F10}{F10}{F10}"), 0)
       << stderr_ << snapshots_;
   const std::vector<std::string> pos = KeysOf(dir_ / "CO01/AR/AR01SUP.D01", 1);
   EXPECT_NE(std::find(pos.begin(), pos.end(), "NEWCO "), pos.end()) << snapshots_;
