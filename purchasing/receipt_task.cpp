@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "platform/console/keys.h"
+#include "purchasing/po_posting.h"
 #include "purchasing/po_records.h"
 #include "purchasing/po_restart.h"
 #include "purchasing/poinvrtn.h"
+#include "purchasing/receipt_line_add.h"
 #include "purchasing/receipt_posting.h"
 #include "purchasing/receiving.h"
 #include "purchasing/report_columns.h"
@@ -46,6 +48,8 @@ constexpr int kItemSlot = 7;
 constexpr std::size_t kListPage = 12;
 
 bool ReceiptCostEntered(const POState& po) { return po.POOptions[29] == 'Y'; }
+// Lines the order did not list may be received (and added for it).
+bool UnlistedLinesReceived(const POState& po) { return po.POOptions[30] == 'Y'; }
 
 // The Enter Receipts Control Report: one line per receipt, each order on a
 // page of its own, and the miscellaneous costs applied.
@@ -73,6 +77,10 @@ class ReceiptReport {
                                 {52, Quantity(receipt)}});
     if (ReceiptCostEntered(po_)) text = ReportColumns({{1, text}, {66, runtime::FormatUsing("#####.#######-", {line.ReceiptUnitCost})}});
     Print(text);
+    if (line.PrintMark == 'A') {
+      Print(" *** Above line item was not on the original P/O. ***");
+      Print("");
+    }
     PageCheck();
   }
 
@@ -211,11 +219,11 @@ class ReceiptTask {
  private:
   // A question in a window of its own: true on Yes; No or a special key
   // (InputKeyCode) false.
-  bool Ask(const std::string& question, std::string_view window) {
+  bool Ask(const std::string& question, std::string_view window, bool yes_first = true) {
     rt_.ScreenScriptVar.fill("");
     rt_.ScreenScriptVar[0] = question;
     rt_.ScreenOption = 0;
-    rt_.YesNoAnswer = -1;
+    rt_.YesNoAnswer = yes_first ? -1 : 0;
     runtime::YesNoWindow(rt_, window);
     return rt_.InputKeyCode == 0 && rt_.YesNoAnswer != 0;
   }
@@ -379,7 +387,7 @@ class ReceiptTask {
       char chosen[8];
       std::snprintf(chosen, sizeof chosen, "%02zu", start >= first && start < first + count ? start - first + 1 : 1);
       rt_.MenuLines.fill("");
-      rt_.MenuLines[0] = std::string("{   0 }01Y") + chosen + "0310612197201" + counts +
+      rt_.MenuLines[0] = std::string("{   0") + (UnlistedLinesReceived(po_) ? "6" : " ") + "}01Y" + chosen + "0310612197201" + counts +
                          "<=== YOUR ITEM ID ========= DESCRIPTION ====== VEND ITEM =>";
       for (std::size_t i = 0; i < count; ++i) {
         const POLine& l = lines[first + i].line;
@@ -388,6 +396,13 @@ class ReceiptTask {
       }
       std::int16_t choice = runtime::MenuShow(rt_);
       runtime::MenuClose(rt_, choice);
+      if (choice == key::kF1 + 5 && UnlistedLinesReceived(po_)) {
+        if (const std::optional<std::int32_t> added = AddLine()) {
+          last_at = *added;
+          ReceiveOneLine(*added);
+        }
+        continue;
+      }
       if (choice == runtime::kMenuPageDown) {
         if ((page + 1) * kListPage < lines.size()) ++page;
         last_at = 0;
@@ -501,6 +516,17 @@ class ReceiptTask {
     }
   }
 
+  // A line the order did not list, added for the receipt that follows;
+  // none when the user abandoned it.
+  std::optional<std::int32_t> AddLine() {
+    const std::optional<std::int32_t> at = AddReceiptLine(po_, current_.header, current_.header_at);
+    runtime::ShowScript(rt_, "[M0601KC]<>");
+    if (!at) return std::nullopt;
+    written = true;
+    ShowHeader();
+    return at;
+  }
+
   void Post(std::int32_t at, const POLine& line, const AcceptedReceipt& accepted) {
     const ReceiptStep step = DecideReceipt(po_, at, line, current_.header, current_.header_at, accepted);
     PostReceipt(po_, step);
@@ -541,8 +567,36 @@ class ReceiptTask {
       accepted.rounded = false;
       Post(listed.at, line, accepted);
     }
+    if (UnlistedLinesReceived(po_)) ReceiveUnlistedLines();
     rt_.InputKeyCode = 0;
     if (ReceiptCostEntered(po_)) ApplyCostRemainders();
+  }
+
+  // After the receipt of all lines: items the order did not list, added
+  // and received one after another while the user wants more.
+  void ReceiveUnlistedLines() {
+    for (;;) {
+      const bool yes = Ask("[W02M0102KH]Do you want to record the receipt of items not[RRM0002]on the original "
+                           "Purchase Order? (Y/N):[H]<Y{  0*0}004001117>",
+                           "030312111569<>", false);
+      if (rt_.InputKeyCode != 0) continue;  // a special key asks again
+      if (!yes) return;
+      break;
+    }
+    for (;;) {
+      const std::optional<std::int32_t> at = AddLine();
+      if (at) ReceiveOneLine(*at);
+      runtime::ShowScript(rt_, "[M0601KC]<>");
+      for (;;) {
+        std::string more = "Y";
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[M2002LB] Do you want to receive any more items? (Y/N): <Y000001>",
+                                {&more});
+        if (rt_.InputKeyCode != 0) continue;  // a special key beeps and asks again
+        if (more != "Y") return;
+        break;
+      }
+    }
   }
 
   void RewriteHeader() {
@@ -652,7 +706,14 @@ void EnterReceipts(POState& po) {
     return;
   }
   // A receipt a stop interrupted is written to its end before anything else.
-  const bool finished = FinishStoppedReceipt(po);
+  bool finished = FinishStoppedReceipt(po);
+  // A line a receipt was adding when it stopped, and any other order change
+  // this terminal left unfinished, is written to its end too.
+  const LockRetry retry = ReceiptLockRetry(po);
+  if (FinishPosting(po, OrderLinesOf(po, retry), retry)) {
+    runtime::ReleaseLockGroup(rt, kReceiptVendorLock);
+    finished = true;
+  }
   ReceiptReport report(po, start == TaskReport::kReportOn);
   ReceiptTask task(po, report);
   task.Run();

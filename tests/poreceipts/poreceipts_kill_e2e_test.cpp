@@ -64,4 +64,22 @@ TEST_F(POReceiptsKill, AReceiptThatMovesALineToWaitingKilledAtAnyWriteIsWrittenO
   EXPECT_EQ(States("PELEBULB"), "I");
 }
 
+// Four tape measures added to 1003 at receipt time (the receipt of the new
+// line then left): the line appended with its three keys, the tape's units
+// on order, DELTAP's amount on order, the header rewritten and its status
+// key moved to "M".
+TEST_F(POReceiptsKill, ALineAddedAtReceiptKilledAtAnyWriteIsAddedOnce) {
+  ExpectWrittenOnce(ToReceipts() + "1003{Enter}P{F6}P{Enter}HDWTAPE-25FT{Enter}{Enter}{Enter}4{Enter}{Enter}{Enter}"
+                                   "{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}{F10}");
+  std::string added;
+  for (const auto& [key, record] : suite_test::Records(dir_ / "CO01/PO/POLINE.D01", 2)) {
+    const purchasing::POLine l = purchasing::DecodePOLine(record);
+    if (l.Number == purchasing::PONumber("1003") && l.Item.starts_with("PHDWTAPE")) added += key[0];
+  }
+  EXPECT_EQ(added, "O") << "one line added, waiting for its receipt";
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "CO01/PO")) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("POENT")) << e.path().filename() << " left behind";
+  }
+}
+
 }  // namespace
