@@ -84,8 +84,8 @@ class LineAdd {
       : po_(po), rt_(po.rt), header_(header), header_at_(header_at) {}
 
   std::optional<std::int32_t> Run() {
-    runtime::ShowScript(rt_, "[M0601KC][M0618KL]=== ADD NEW LINE ITEM TO PURCHASE ORDER ==="
-                             "[M0801KL]  TYPE  -- DEPT/ITEM # ---[M0834]QUANTITY[M0849L]UNIT COST      TOTAL COST[R]"
+    runtime::ShowScript(rt_, "[M0601KC][M0618KL]\xcd\xcd\xcd ADD NEW LINE ITEM TO PURCHASE ORDER \xcd\xcd\xcd"
+                             "[M0801KL]  TYPE  \xc4\xc4 DEPT/ITEM # \xc4\xc4\xc4[M0834]QUANTITY[M0849L]UNIT COST      TOTAL COST[R]"
                              "[M1101L]DESC:[M1130]REC UNIT:[M1146]SELL UNIT:[M1162]RATIO:[M1201]VND ITEM #:"
                              "[M1231]COMMENT.:<>");
     for (;;) {

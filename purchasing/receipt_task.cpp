@@ -22,6 +22,8 @@
 #include "purchasing/poinvrtn.h"
 #include "purchasing/receipt_line_add.h"
 #include "purchasing/receipt_posting.h"
+#include "purchasing/receipt_serial_edit.h"
+#include "purchasing/receipt_view.h"
 #include "purchasing/receiving.h"
 #include "purchasing/report_columns.h"
 #include "runtime/field_input.h"
@@ -203,7 +205,10 @@ class ReceiptTask {
         rt_.MenuLines[3] = " F - Full Receipt Of This Order      <074>";
         std::int16_t choice = runtime::MenuShow(rt_);
         runtime::MenuClose(rt_, choice);
-        if (choice == key::kF1 + 1) continue;  // the order view is not offered here
+        if (choice == key::kF1 + 1) {
+          ViewPurchaseOrder(po_, current_.header.Number);
+          continue;
+        }
         if (choice < 1 || choice > 3) break;
         function = choice;
         if (choice == 1) {
@@ -458,7 +463,21 @@ class ReceiptTask {
       rt_.FieldCursor = 0;
       if (step == 0) {
         runtime::FieldListInput(rt_, keys + "[H]<Q105211075>", {&receipt});
-        if (rt_.InputKeyCode == key::kF1 + 1 || rt_.InputKeyCode == key::kF1 + 6) continue;
+        if (rt_.InputKeyCode == key::kF1 + 1) {
+          ShowLineDetail(po_, line);
+          continue;
+        }
+        if (rt_.InputKeyCode == key::kF1 + 6 && serial) {
+          // The line's units edited; its receipt starts again from the line
+          // as the edit left it.
+          if (EditSerialNumbers(po_, at, current_.header, current_.header_at)) {
+            written = true;
+            ShowHeader();
+          }
+          runtime::ReleaseLockGroup(rt_, 3);
+          ReceiveOneLine(at);
+          return;
+        }
         if (rt_.InputKeyCode != 0) return;
         const ReceiptCheck check = CheckReceipt(line, receipt, serial);
         if (check == ReceiptCheck::kOverReceipt) {
@@ -470,6 +489,10 @@ class ReceiptTask {
         step = with_cost ? 1 : 2;
       } else if (step == 1) {
         runtime::FieldListInput(rt_, keys + "[H]<V106714076>", {&cost});
+        if (rt_.InputKeyCode == key::kF1 + 1) {
+          ShowLineDetail(po_, line);
+          continue;
+        }
         if (rt_.InputKeyCode != 0) {
           step = 0;
           continue;
@@ -484,6 +507,10 @@ class ReceiptTask {
         step = 2;
       } else if (step == 2) {
         runtime::FieldListInput(rt_, keys + "[H]<A121020114>", {&comment});
+        if (rt_.InputKeyCode == key::kF1 + 1) {
+          ShowLineDetail(po_, line);
+          continue;
+        }
         if (rt_.InputKeyCode != 0) {
           step = with_cost ? 1 : 0;
           continue;

@@ -94,4 +94,86 @@ TEST_F(POReceiptDetails, AnItemAddedAtReceiptCountsOnTheOrderTheVendorAndTheItem
   EXPECT_FLOAT_EQ(ItemOnOrder("PHDWTAPE-25FT"), tape + 4);
 }
 
+// 1002 received in full, the meters as DM-24104 at 89 and DM-24105 at 90.
+std::string MetersReceived() {
+  return ToReceipts() + "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}{Enter}{F10}";
+}
+
+// F7 on the meters' receipt quantity: the first unit listed.
+std::string FirstMeterUnit() { return ToReceipts() + "1002{Enter}P{Enter}{F7}{Enter}"; }
+
+// The order's serial numbers with their costs, by serial number (key 2).
+std::vector<std::string> Units(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& [key, record] : suite_test::Records(dir / "CO01/PO/POSERIAL.D01", 2)) {
+    const purchasing::POSerial u = purchasing::DecodePOSerial(record);
+    out.push_back(runtime::TrimRight(key) + " " + runtime::TrimRight(u.SerialNumber) + " " +
+                  std::to_string(static_cast<int>(u.UnitCost)));
+  }
+  return out;
+}
+
+// DM-24104 renumbered DM-24110 at 88 (the key of its number moved with
+// it), then taken back: its record goes with both keys, the meters count
+// one received, and the order's amounts fall by the unit as received.
+TEST_F(POReceiptDetails, ASerialNumberChangedThenTakenBackLeavesTheLineAndOrderAsIfNeverReceived) {
+  ASSERT_EQ(Hta(MetersReceived()), 0) << stderr_;
+  const POHeader received = Header("1002");
+  ASSERT_EQ(Units(dir_), (std::vector<std::string>{"DM-24104 DM-24104 89", "DM-24105 DM-24105 90"}));
+
+  ASSERT_EQ(Hta(FirstMeterUnit() + "{C-End}DM-24110{Enter}88{Enter}{Esc}{Esc}{Esc}{F10}"), 0) << stderr_;
+  EXPECT_EQ(Units(dir_), (std::vector<std::string>{"DM-24105 DM-24105 90", "DM-24110 DM-24110 88"}));
+  EXPECT_EQ(Lines("1002", "PELEMETER")[0].QuantityReceived, 2) << "a new number is no unit taken back";
+  EXPECT_DOUBLE_EQ(Header("1002").AmountReceived, received.AmountReceived);
+
+  ASSERT_EQ(Hta(FirstMeterUnit() + "{F8}Y{Enter}{Esc}{Esc}{Esc}{F10}"), 0) << stderr_;
+  EXPECT_EQ(Units(dir_), (std::vector<std::string>{"DM-24105 DM-24105 90"}));
+  EXPECT_EQ(suite_test::Records(dir_ / "CO01/PO/POSERIAL.D01", 1).size(), 1u) << "its order key went too";
+  const std::vector<POLine> meters = Lines("1002", "PELEMETER");
+  ASSERT_EQ(meters.size(), 1u);
+  EXPECT_EQ(meters[0].QuantityReceived, 1);
+  EXPECT_EQ(meters[0].State, purchasing::line_state::kReceived);
+  const POHeader after = Header("1002");
+  EXPECT_DOUBLE_EQ(after.AmountReceived, received.AmountReceived - 89.00);
+  EXPECT_DOUBLE_EQ(after.AmountUnsettled, received.AmountUnsettled - 89.00);
+  EXPECT_NEAR(after.AmountBackOrdered, received.AmountBackOrdered + 89.00, 1e-9);
+}
+
+// Each refusal at the new prompts shows its message (the session ends
+// there) and leaves the order, its lines and its units as they were.
+TEST_F(POReceiptDetails, BadInputAtTheAddAndSerialEditPromptsIsRefusedAndNothingIsWritten) {
+  ASSERT_EQ(Hta(MetersReceived()), 0) << stderr_;
+  const auto lines_before = suite_test::Records(PO("POLINE.D01"), 1);
+  const auto headers_before = suite_test::Records(PO("POHEADER.D01"), 1);
+  const auto units_before = suite_test::Records(PO("POSERIAL.D01"), 1);
+  const std::string add = ToReceipts() + "1003{Enter}P{F6}P{Enter}";
+  // A non-stock widget: description, vendor item, quantity, cost, units,
+  // ratio and comment.
+  const std::string widget = add + "OFFWIDGET{Enter}{Enter}Widget{Enter}";
+  struct Case {
+    std::string keys;
+    const char* shown;
+  } cases[] = {
+      {add + "HDWTAPE-25FT{Enter}{Enter}{Enter}0{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}",
+       "The quantity must be greater than zero."},
+      {widget + "{Enter}2{Enter}3{Enter}EACH{Enter}EACH{Enter}1{Enter}{Enter}", "The vendor item number is missing."},
+      {widget + "W-1{Enter}2{Enter}3{Enter}EACH{Enter}EACH{Enter}0{Enter}{Enter}",
+       "The conversion factor must be greater than zero."},
+      {widget + "W-1{Enter}2{Enter}-3{Enter}EACH{Enter}EACH{Enter}1{Enter}{Enter}", "The unit cost may not be negative."},
+      {add + "OFFWIDGET{Enter}N{Enter}", "The item was neither added to Inventory nor entered as a non-stock item."},
+      {FirstMeterUnit() + "{C-End}{Enter}", "A serial number must be entered."},
+      {FirstMeterUnit() + "{C-End}DM-24105{Enter}", "This serial number is already on a Purchase Order."},
+      {FirstMeterUnit() + "{Enter}0{Enter}", "The cost of the unit must be greater than zero."},
+      {FirstMeterUnit() + "{F8}{Enter}{Esc}{Esc}{Esc}{F10}", ""},  // the take-back declined
+  };
+  for (const Case& c : cases) {
+    Hta(c.keys);
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find(c.shown), std::string::npos)
+        << c.keys << snapshots_;
+    EXPECT_EQ(suite_test::Records(PO("POLINE.D01"), 1), lines_before) << c.keys;
+    EXPECT_EQ(suite_test::Records(PO("POHEADER.D01"), 1), headers_before) << c.keys;
+    EXPECT_EQ(suite_test::Records(PO("POSERIAL.D01"), 1), units_before) << c.keys;
+  }
+}
+
 }  // namespace

@@ -82,4 +82,15 @@ TEST_F(POReceiptsKill, ALineAddedAtReceiptKilledAtAnyWriteIsAddedOnce) {
   }
 }
 
+// 1002's meters received with DM-24104 and DM-24105, then DM-24104 taken
+// back through F7: both its keys and its record removed, the line and the
+// order rewritten with one unit less.
+TEST_F(POReceiptsKill, ASerialNumberTakenBackKilledAtAnyWriteIsTakenBackOnce) {
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}{Enter}{F10}"),
+            0)
+      << stderr_;
+  ExpectWrittenOnce(ToReceipts() + "1002{Enter}P{Enter}{F7}{Enter}{F8}Y{Enter}{Esc}{Esc}{Esc}{F10}");
+  EXPECT_EQ(suite_test::Records(dir_ / "CO01/PO/POSERIAL.D01", 2).size(), 1u);
+}
+
 }  // namespace
