@@ -14,6 +14,7 @@
 #include "purchasing/po_posting.h"
 #include "purchasing/po_restart.h"
 #include "purchasing/poinvrtn.h"
+#include "purchasing/receipt_view.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/record_bytes.h"
@@ -84,7 +85,7 @@ class LineAdd {
       : po_(po), rt_(po.rt), header_(header), header_at_(header_at) {}
 
   std::optional<std::int32_t> Run() {
-    runtime::ShowScript(rt_, "[M0601KC][M0618KL]\xcd\xcd\xcd ADD NEW LINE ITEM TO PURCHASE ORDER \xcd\xcd\xcd"
+    runtime::ShowScript(rt_, BelowTheOrder() + "[M0618KL]\xcd\xcd\xcd ADD NEW LINE ITEM TO PURCHASE ORDER \xcd\xcd\xcd"
                              "[M0801KL]  TYPE  \xc4\xc4 DEPT/ITEM # \xc4\xc4\xc4[M0834]QUANTITY[M0849L]UNIT COST      TOTAL COST[R]"
                              "[M1101L]DESC:[M1130]REC UNIT:[M1146]SELL UNIT:[M1162]RATIO:[M1201]VND ITEM #:"
                              "[M1231]COMMENT.:<>");

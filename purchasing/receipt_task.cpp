@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/console/keys.h"
+#include "purchasing/lookup.h"
 #include "purchasing/po_posting.h"
 #include "purchasing/po_records.h"
 #include "purchasing/po_restart.h"
@@ -29,6 +30,7 @@
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/menu.h"
+#include "runtime/pick_list.h"
 #include "runtime/print_using.h"
 #include "runtime/record_bytes.h"
 #include "runtime/report_output.h"
@@ -36,6 +38,7 @@
 #include "runtime/screen_window.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
+#include "shared/ccsklook.h"
 #include "shared/in_records.h"
 
 namespace purchasing {
@@ -178,6 +181,31 @@ std::vector<ListedLine> OutstandingLines(runtime::RunTimeShareBlock& rt, const s
   return out;
 }
 
+// The entries of a slot's key with each key value once (its first entry):
+// the vendors of the order headers rather than their orders.
+class EachKeyOnce : public runtime::PickListSource {
+ public:
+  explicit EachKeyOnce(runtime::RunTimeShareBlock& rt) : slot_(rt) {}
+  bool Seek(std::string_view key, std::int32_t position, runtime::PickEntry& entry) override {
+    if (!slot_.Seek(key, position, entry)) return false;
+    last_ = entry.key;
+    return true;
+  }
+  bool Next(runtime::PickEntry& entry) override {
+    while (slot_.Next(entry)) {
+      if (entry.key != last_) {
+        last_ = entry.key;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  runtime::SlotPickSource slot_;
+  std::string last_;
+};
+
 // What the task holds of the order being received.
 struct Receiving {
   POHeader header;
@@ -243,42 +271,68 @@ class ReceiptTask {
   // the user leaves the task.
   bool ChooseOrder() {
     const ReceiptSlots slots;
+    bool by_vendor = false;
     for (;;) {
       runtime::ReleaseLockGroup(rt_, 1);
       runtime::ShowScript(rt_, "[C][M0201KL]PURCHASE ORDER #.....: [M0301]VENDOR ID............: "
                                "[M0401]PURCHASE ORDER DATE..: <>");
-      std::string number;
-      rt_.FieldCursor = 0;
-      runtime::FieldListInput(rt_, "[H]<C{2 0*0}022406025>", {&number});
-      if (rt_.InputKeyCode == key::kF1 + 1) continue;  // no list of orders here: the number is asked again
-      if (rt_.InputKeyCode != 0) return false;
-      const std::string typed = runtime::TrimBlanks(number);
-      if (typed.empty()) continue;
-      const std::string order = PONumber(typed);
-      if (InvalidCharacters(order, kPONumberAlphabet, 6) != 0) continue;
-      runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
-      headers.SlotKeyNumber = 1;
-      headers.SlotKey = order;
-      rt_.Files.IsamOpCode = 1;
-      runtime::IsamOperation(rt_);
-      if (rt_.StatusWord != 0 || headers.SlotKey != order) {
-        ShowPOMessage(po_, "", "007");
-        continue;
+      std::optional<std::int32_t> at;
+      if (by_vendor) {
+        // A blank number: the vendor, then one of its orders.
+        const std::optional<std::string> vendor = ChooseVendor();
+        if (!vendor) {
+          by_vendor = false;
+          continue;
+        }
+        at = PickOrder(*vendor, true);
+        if (!at) continue;  // the vendor again
+      } else {
+        std::string number;
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[H]<C{2 0*0}022406025>", {&number});
+        if (rt_.InputKeyCode == key::kF1 + 1) {
+          // The orders from the typed number on; leaving the list clears it.
+          const std::string typed = runtime::TrimBlanks(number);
+          at = PickOrder(typed.empty() ? std::string() : PONumber(typed), false);
+          if (!at) continue;
+        } else {
+          if (rt_.InputKeyCode != 0) return false;
+          const std::string typed = runtime::TrimBlanks(number);
+          if (typed.empty()) {
+            by_vendor = true;
+            continue;
+          }
+          const std::string order = PONumber(typed);
+          if (InvalidCharacters(order, kPONumberAlphabet, 6) != 0) continue;
+          runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
+          headers.SlotKeyNumber = 1;
+          headers.SlotKey = order;
+          rt_.Files.IsamOpCode = 1;
+          runtime::IsamOperation(rt_);
+          if (rt_.StatusWord != 0 || headers.SlotKey != order) {
+            ShowPOMessage(po_, "", "007");
+            continue;
+          }
+          at = headers.SlotRecordPos;
+        }
       }
-      const std::int32_t at = headers.SlotRecordPos;
-      runtime::RecordRead(rt_);
-      if (rt_.StatusWord != 0) {
+      runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
+      headers.SlotRecordPos = *at;
+      std::string record;
+      if (!Live(rt_, slots.headers, *at, record)) {
         ShowPOMessage(po_, "", "008");
         return false;
       }
+      headers.SlotRecordPos = *at;
       if (!runtime::RecordInUseCheck(rt_, 1)) continue;
-      POHeader header = DecodePOHeader(headers.SlotRecord);
+      POHeader header = DecodePOHeader(record);
       if (!FindRecord(rt_, kVendorSlot, 1, runtime::PaddedText(header.VendorId, 6))) {
         ShowPOMessage(po_, "", "023");
+        by_vendor = true;
         continue;
       }
       StartReceiving(header);
-      current_ = {header, at};
+      current_ = {header, *at};
       ShowHeader();
       if (header.Status == po_status::kClosed || header.Status == po_status::kCancelled) {
         ShowPOMessage(po_, "", "034");
@@ -288,6 +342,92 @@ class ReceiptTask {
     }
   }
 
+  // The vendor whose orders are to be offered: typed, or picked from the
+  // vendors that have orders (F2 or a blank id). None when the user leaves
+  // with a special key (back to the order number).
+  std::optional<std::string> ChooseVendor() {
+    const ReceiptSlots slots;
+    for (;;) {
+      runtime::ReleaseLockGroup(rt_, 2);
+      std::string vendor;
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<A{2}032406026>", {&vendor});
+      const bool list = rt_.InputKeyCode == key::kF1 + 1 || (rt_.InputKeyCode == 0 && runtime::TrimBlanks(vendor).empty());
+      if (!list && rt_.InputKeyCode != 0) return std::nullopt;
+      if (list) {
+        const std::optional<std::string> picked = PickVendorWithOrders();
+        if (!picked) continue;
+        vendor = *picked;
+      }
+      vendor = runtime::PaddedText(runtime::TrimBlanks(vendor), 6);
+      if (!FindRecord(rt_, slots.headers, 2, vendor)) {
+        ShowPOMessage(po_, "", "024");
+        continue;
+      }
+      return vendor;
+    }
+  }
+
+  // The vendors of the order headers (key 2), each once.
+  std::optional<std::string> PickVendorWithOrders() {
+    const ReceiptSlots slots;
+    runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
+    headers.SlotKeyNumber = 2;
+    EachKeyOnce source(rt_);
+    runtime::PickListRequest request;
+    request.spec = "01Y000210225136502@@< Select Vendor >";
+    // A blank vendor (a number reserved, not yet saved) is not listed.
+    request.start_key = std::string(5, ' ') + '!';
+    request.end_key = std::string(6, '\xff');
+    request.key_part_start = 1;
+    request.key_part_length = 6;
+    request.rows = 12;
+    std::string chosen;
+    const std::int16_t result = runtime::FilePickList(rt_, request, source, chosen);
+    rt_.StatusWord = 0;
+    if (result < 1 || result > request.rows) return std::nullopt;
+    return Slot(rt_, slots.headers).SlotKey.substr(0, 6);
+  }
+
+  // An order header picked from a list: the orders of `from` (a vendor,
+  // `of_vendor`) or from the number `from` on. Its position, or none when
+  // the list was left.
+  std::optional<std::int32_t> PickOrder(const std::string& from, bool of_vendor) {
+    const ReceiptSlots slots;
+    Slot(rt_, slots.headers);
+    if (of_vendor) {
+      rt_.MenuLines.fill("");
+      rt_.MenuLines[0] = "{    }01Y000210225136502@@< Select Purchase Order >";
+      shared::SkLookupArguments args;
+      args.start_text = from;
+      args.key_part_start = 1;
+      args.key_part_length = 6;
+      args.page_size = 12;
+      args.key_number = 2;
+      args.result_length = 6;
+      LookupList(po_, args);
+      if (!(args.result >= 1 && args.result <= 36) || rt_.InputKeyCode != 0) return std::nullopt;
+      return Slot(rt_, slots.headers).SlotRecordPos;
+    }
+    runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
+    headers.SlotKeyNumber = 1;
+    runtime::SlotPickSource source(rt_);
+    runtime::PickListRequest request;
+    request.spec = "01Y000210225136502@@< Select Purchase Order >";
+    request.start_key = from;
+    request.end_key = std::string(6, '\xff');
+    request.key_part_start = 1;
+    request.key_part_length = 6;
+    request.text_start = 12;
+    request.text_length = 6;
+    request.rows = 12;
+    std::string chosen;
+    const std::int16_t result = runtime::FilePickList(rt_, request, source, chosen);
+    rt_.StatusWord = 0;
+    if (result < 1 || result > request.rows) return std::nullopt;
+    return Slot(rt_, slots.headers).SlotRecordPos;
+  }
+
   void ShowHeader() {
     const POHeader& h = current_.header;
     std::string vendor = h.VendorId;
@@ -295,7 +435,9 @@ class ReceiptTask {
     double ordered = h.AmountOrdered, received = h.AmountReceived, back = h.AmountBackOrdered;
     runtime::ShowScript(rt_, "[M0243L]AMOUNT ORDERED.......: [M0343L]AMOUNT RECEIVED......: "
                              "[M0443L]AMOUNT BACK-ORDERED..: [M0501L]" + std::string(80, '=') + "<>");
-    runtime::FieldListInput(rt_, "[H]<A032406D042408Q026614Q036614Q046614!", {&vendor, &date, &ordered, &received, &back});
+    std::string number = h.Number;
+    runtime::FieldListInput(rt_, "[H]<A022406A032406D042408Q026614Q036614Q046614!",
+                            {&number, &vendor, &date, &ordered, &received, &back});
   }
 
   // Whether the line's units carry serial numbers: a stocked item of the
@@ -375,7 +517,7 @@ class ReceiptTask {
     std::int32_t last_at = 0;
     for (;;) {
       runtime::ReleaseLockGroup(rt_, 3);
-      runtime::ShowScript(rt_, "[M0601KC]<>");
+      runtime::ShowScript(rt_, BelowTheOrder() + "<>");
       const std::vector<ListedLine> lines = OutstandingLines(rt_, current_.header.Number);
       if (lines.empty()) break;
       // Positioned at the line after the one received last, when there is one.
@@ -547,7 +689,7 @@ class ReceiptTask {
   // none when the user abandoned it.
   std::optional<std::int32_t> AddLine() {
     const std::optional<std::int32_t> at = AddReceiptLine(po_, current_.header, current_.header_at);
-    runtime::ShowScript(rt_, "[M0601KC]<>");
+    runtime::ShowScript(rt_, BelowTheOrder() + "<>");
     if (!at) return std::nullopt;
     written = true;
     ShowHeader();
@@ -613,7 +755,7 @@ class ReceiptTask {
     for (;;) {
       const std::optional<std::int32_t> at = AddLine();
       if (at) ReceiveOneLine(*at);
-      runtime::ShowScript(rt_, "[M0601KC]<>");
+      runtime::ShowScript(rt_, BelowTheOrder() + "<>");
       for (;;) {
         std::string more = "Y";
         rt_.FieldCursor = 0;

@@ -51,10 +51,10 @@ void ShowLine(runtime::RunTimeShareBlock& rt, int window, int row, std::size_t n
   runtime::ShowScript(rt, w + "[M" + r0 + "01]" + (number > 0 ? std::to_string(number) + "." : std::string()) +
                               (added ? "[M" + r0 + "30]*" : "") + "[M" + r1 + "01]DESC:[M" + r1 + "30]REC UNIT:[M" +
                               r1 + "46]SELL UNIT:[M" + r1 + "62]RATIO:[M" + r2 + "01]VND ITEM #:[M" + r2 +
-                              "31]COMMENT.:[M" + r2 + "53]RECEIVED:<>");
+                              "31]COMMENT.:[M" + r2 + "61]RECEIVED:<>");
   runtime::FieldListInput(rt, w + "[H]<C" + r0 + "0401A" + r0 + "0918Q" + r0 + "3211V" + r0 + "4612Q" + r0 + "6314A" +
                                   r1 + "0720C" + r1 + "4004C" + r1 + "5704Q" + r1 + "6911A" + r2 + "1410A" + r2 +
-                                  "4020Q" + r2 + "6311!",
+                                  "4020Q" + r2 + "6811!",
                           {&type, &item, &quantity, &cost, &total, &description, &receiving, &selling, &ratio,
                            &vendor_item, &comment, &received});
 }
@@ -102,6 +102,12 @@ void ShowLineDetail(POState& po, const POLine& line) {
   }
   runtime::PopupWindowClose(rt, kDetailWindow);
   rt.InputKeyCode = 0;
+}
+
+std::string BelowTheOrder() {
+  std::string script;
+  for (int row = 6; row <= 21; ++row) script += "[M" + Two(row) + "01K]";
+  return script;
 }
 
 }  // namespace purchasing

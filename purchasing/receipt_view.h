@@ -20,6 +20,10 @@ void ViewPurchaseOrder(POState& po, const std::string& number);
 // The line's fields in a window of their own, until Enter.
 void ShowLineDetail(POState& po, const POLine& line);
 
+// The script that clears the screen below the order's header and its rule
+// (rows 6 on), the order staying in view.
+std::string BelowTheOrder();
+
 }  // namespace purchasing
 
 #endif  // HTA_PURCHASING_RECEIPT_VIEW_H_

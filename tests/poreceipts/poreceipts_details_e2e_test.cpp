@@ -165,6 +165,7 @@ TEST_F(POReceiptDetails, BadInputAtTheAddAndSerialEditPromptsIsRefusedAndNothing
       {FirstMeterUnit() + "{C-End}DM-24105{Enter}", "This serial number is already on a Purchase Order."},
       {FirstMeterUnit() + "{Enter}0{Enter}", "The cost of the unit must be greater than zero."},
       {FirstMeterUnit() + "{F8}{Enter}{Esc}{Esc}{Esc}{F10}", ""},  // the take-back declined
+      {ToReceipts() + "{Enter}NOBODY{Enter}", "There are no Purchase Orders for this vendor."},
   };
   for (const Case& c : cases) {
     Hta(c.keys);
@@ -174,6 +175,63 @@ TEST_F(POReceiptDetails, BadInputAtTheAddAndSerialEditPromptsIsRefusedAndNothing
     EXPECT_EQ(suite_test::Records(PO("POHEADER.D01"), 1), headers_before) << c.keys;
     EXPECT_EQ(suite_test::Records(PO("POSERIAL.D01"), 1), units_before) << c.keys;
   }
+}
+
+// A blank order number leads to the vendor: BRIGHT picked from the
+// vendors with orders, then 1002 from its orders, and its remainder
+// received. F2 at the number lists the orders from the number typed.
+TEST_F(POReceiptDetails, TheOrderIsFoundThroughItsVendorOrFromTheListOfOrders) {
+  // Each list as the session leaves it waiting.
+  const auto list_at = [&](const std::string& keys) {
+    Hta(ToReceipts() + keys);
+    return suite_test::ScreenWords(FirstWait("PODUTY1.RTM"));
+  };
+  std::string shown = list_at("{Enter}{F2}");
+  EXPECT_NE(shown.find("Select Vendor"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ACME01 DELTAP"), std::string::npos) << shown;
+  shown = list_at("{Enter}{Enter}{Down}{Enter}");
+  EXPECT_NE(shown.find("Select Purchase Order"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1002 1006"), std::string::npos) << "BRIGHT's orders only\n" << shown;
+  EXPECT_EQ(shown.find("1003"), std::string::npos) << shown;
+  shown = list_at("{Enter}DELTAP{Enter}");
+  EXPECT_NE(shown.find("1003"), std::string::npos) << shown;
+  shown = list_at("1003{F2}");
+  EXPECT_NE(shown.find("1003 - DELTAP"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("1002 - BRIGHT"), std::string::npos) << "the list starts at the number typed\n" << shown;
+
+  ASSERT_EQ(Hta(ToReceipts() + "{Enter}{Enter}{Down}{Enter}{Enter}R{Enter}N{Enter}{Enter}{F10}"), 0) << stderr_;
+  EXPECT_EQ(Lines("1002", "PELEBULB")[0].QuantityReceived, 6);
+  // A special key on the vendor's orders asks for the vendor again, one
+  // there for the number.
+  ASSERT_EQ(Hta(ToReceipts() + "{Enter}DELTAP{Enter}{Esc}{Esc}1003{F2}{Enter}P{Down}{Enter}2{Enter}{Enter}{Enter}{Enter}"
+                               "{Esc}{F10}"),
+            0)
+      << stderr_;
+  EXPECT_EQ(Lines("1003", "POFFENVELOPE")[0].QuantityReceived, 2);
+}
+
+// F2 on the function menu shows the order's lines, an added one marked;
+// F2 on the receipt quantity the line's detail, which only Enter closes.
+TEST_F(POReceiptDetails, TheOrderViewAndTheLineDetailShowTheLines) {
+  ASSERT_EQ(Hta(ToReceipts() + "1003{Enter}P{F6}P{Enter}HDWTAPE-25FT{Enter}{Enter}{Enter}4{Enter}{Enter}{Enter}{Enter}"
+                               "{Enter}{Enter}{Enter}{Esc}{Esc}{F10}"),
+            0)
+      << stderr_;
+  Hta(ToReceipts() + "1003{Enter}{F2}");
+  const std::string view = suite_test::ScreenWords(FirstWait("PODUTY1.RTM"));
+  for (const char* shown : {"1. P PAPCOPY-PAPER 5.00 45.0000 225.00", "2. P OFFENVELOPE-10 4.00 12.5000 50.00",
+                            "3. P HDWTAPE-25FT * 4.00 6.2500 25.00", "Screen #: 1"}) {
+    EXPECT_NE(view.find(shown), std::string::npos) << shown << "\n" << view;
+  }
+
+  Hta(ToReceipts() + "1003{Enter}P{Down}{Enter}{F2}{Esc}X");
+  const std::string detail = suite_test::ScreenWords(FirstWait("PODUTY1.RTM"));
+  EXPECT_NE(detail.find("LINE ITEM DETAIL"), std::string::npos) << "Escape and a letter leave it open\n" << detail;
+  EXPECT_NE(detail.find("OFFENVELOPE-10 4.00 12.5000 50.00"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("STOCKED: NO"), std::string::npos) << detail;
+  Hta(ToReceipts() + "1003{Enter}P{Down}{Enter}{F2}{Enter}");
+  EXPECT_EQ(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("LINE ITEM DETAIL"), std::string::npos)
+      << "Enter closes it" << snapshots_;
 }
 
 }  // namespace
