@@ -370,23 +370,10 @@ class ReceiptTask {
 
   // The vendors of the order headers (key 2), each once.
   std::optional<std::string> PickVendorWithOrders() {
-    const ReceiptSlots slots;
-    runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
-    headers.SlotKeyNumber = 2;
-    EachKeyOnce source(rt_);
-    runtime::PickListRequest request;
-    request.spec = "01Y000210225136502@@< Select Vendor >";
+    EachKeyOnce source(HeadersBy(2));
     // A blank vendor (a number reserved, not yet saved) is not listed.
-    request.start_key = std::string(5, ' ') + '!';
-    request.end_key = std::string(6, '\xff');
-    request.key_part_start = 1;
-    request.key_part_length = 6;
-    request.rows = 12;
-    std::string chosen;
-    const std::int16_t result = runtime::FilePickList(rt_, request, source, chosen);
-    rt_.StatusWord = 0;
-    if (result < 1 || result > request.rows) return std::nullopt;
-    return Slot(rt_, slots.headers).SlotKey.substr(0, 6);
+    if (!PickHeader(source, "< Select Vendor >", std::string(5, ' ') + '!', 0)) return std::nullopt;
+    return Slot(rt_, ReceiptSlots{}.headers).SlotKey.substr(0, 6);
   }
 
   // An order header picked from a list: the orders of `from` (a vendor,
@@ -394,8 +381,8 @@ class ReceiptTask {
   // the list was left.
   std::optional<std::int32_t> PickOrder(const std::string& from, bool of_vendor) {
     const ReceiptSlots slots;
-    Slot(rt_, slots.headers);
     if (of_vendor) {
+      HeadersBy(2);
       rt_.MenuLines.fill("");
       rt_.MenuLines[0] = "{    }01Y000210225136502@@< Select Purchase Order >";
       shared::SkLookupArguments args;
@@ -409,23 +396,34 @@ class ReceiptTask {
       if (!(args.result >= 1 && args.result <= 36) || rt_.InputKeyCode != 0) return std::nullopt;
       return Slot(rt_, slots.headers).SlotRecordPos;
     }
-    runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
-    headers.SlotKeyNumber = 1;
-    runtime::SlotPickSource source(rt_);
+    runtime::SlotPickSource source(HeadersBy(1));
+    if (!PickHeader(source, "< Select Purchase Order >", from, 12)) return std::nullopt;  // with its vendor
+    return Slot(rt_, slots.headers).SlotRecordPos;
+  }
+
+  // The header slot, current, read by key `key_number`.
+  runtime::RunTimeShareBlock& HeadersBy(std::int16_t key_number) {
+    Slot(rt_, ReceiptSlots{}.headers).SlotKeyNumber = key_number;
+    return rt_;
+  }
+
+  // A pick list of 6-character keys of the headers from `start` on, each
+  // with the 6 characters of the header at `text_start` (0: none); true
+  // when one was chosen (the slot holds it).
+  bool PickHeader(runtime::PickListSource& source, const std::string& title, const std::string& start, int text_start) {
     runtime::PickListRequest request;
-    request.spec = "01Y000210225136502@@< Select Purchase Order >";
-    request.start_key = from;
+    request.spec = "01Y000210225136502@@" + title;
+    request.start_key = start;
     request.end_key = std::string(6, '\xff');
     request.key_part_start = 1;
     request.key_part_length = 6;
-    request.text_start = 12;
-    request.text_length = 6;
+    request.text_start = text_start == 0 ? 1 : text_start;
+    request.text_length = text_start == 0 ? 0 : 6;
     request.rows = 12;
     std::string chosen;
     const std::int16_t result = runtime::FilePickList(rt_, request, source, chosen);
     rt_.StatusWord = 0;
-    if (result < 1 || result > request.rows) return std::nullopt;
-    return Slot(rt_, slots.headers).SlotRecordPos;
+    return result >= 1 && result <= request.rows;
   }
 
   void ShowHeader() {
