@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/keyfile/keyfile.h"
 #include "purchasing/po_records.h"
 #include "runtime/record_bytes.h"
 #include "runtime/text.h"
@@ -15,6 +16,7 @@
 #include "tests/poreceipts/receipt_files.h"
 #include "tests/poreceipts/receipt_keys.h"
 #include "tests/support/ap_demo.h"
+#include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/po_invariants.h"
 
@@ -232,6 +234,65 @@ TEST_F(POReceiptDetails, TheOrderViewAndTheLineDetailShowTheLines) {
   Hta(ToReceipts() + "1003{Enter}P{Down}{Enter}{F2}{Enter}");
   EXPECT_EQ(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("LINE ITEM DETAIL"), std::string::npos)
       << "Enter closes it" << snapshots_;
+}
+
+// 1003 given a freight of 100.00, 40.00 of it already posted to A/P by an
+// earlier invoice: the fixture of the miscellaneous-cost forms.
+void FreightOn1003(const fs::path& dir) {
+  const fs::path file = dir / "CO01/PO/POHEADER.D01";
+  for (const auto& [key, at] : suite_test::KeyEntries(file, 1)) {
+    if (key != purchasing::PONumber("1003")) continue;
+    keyfile::File* f = nullptr;
+    ASSERT_EQ(keyfile::Open(file.string(), {}, &f), keyfile::Status::kDone);
+    std::string record;
+    ASSERT_EQ(keyfile::ReadRecord(f, static_cast<std::uint32_t>(at), &record), keyfile::Status::kDone);
+    POHeader h = purchasing::DecodePOHeader(record);
+    h.CostAmounts[0] = 100.00;
+    h.CostsPosted[0] = 40.00;
+    ASSERT_EQ(keyfile::WriteRecord(f, static_cast<std::uint32_t>(at), purchasing::EncodePOHeader(h)),
+              keyfile::Status::kDone);
+    keyfile::Close(f);
+  }
+}
+
+// The manual form after a partial receipt takes at most what is left of a
+// cost after A/P (60.00 of 100.00): 70.00 is refused, 25.00 applied. The
+// receipt of all lines then adds the tape measures as an item the order
+// did not list, and the remainder form makes the pending freight the 60.00
+// A/P has still to post (not the 100.00 entered, which A/P would post on
+// top of its 40.00); the control report shows the added line and the
+// freight applied.
+TEST_F(POReceiptDetails, TheCostFormsApplyAtMostWhatAPHasNotPosted) {
+  FreightOn1003(dir_);
+  // One case of paper, then 70.00 of the freight: refused (the session
+  // ends at the message, the receipt written, the cost not).
+  Hta(ToReceipts() + "1003{Enter}P{Enter}1{Enter}{Enter}{Enter}{Enter}{Esc}{Enter}70{Enter}");
+  EXPECT_NE(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("AT MOST 60.00 IS LEFT TO APPLY."), std::string::npos)
+      << snapshots_;
+  ASSERT_EQ(Hta(ToReceipts() + "1003{Enter}P{Down}{Enter}2{Enter}{Enter}{Enter}{Enter}{Esc}{Enter}70{Enter}{Enter}"
+                               "25{Enter}{Enter}{F10}"),
+            0)
+      << stderr_;
+  POHeader h = Header("1003");
+  EXPECT_DOUBLE_EQ(h.CostsApplied[0], 25.00);
+  EXPECT_DOUBLE_EQ(h.CostsPosted[0], 40.00);
+  EXPECT_EQ(Lines("1003", "PPAPCOPY")[0].QuantityReceived, 4);
+
+  const std::string to_receipts = ToReceipts();
+  ASSERT_EQ(Hta(to_receipts.substr(0, to_receipts.size() - std::string("{Esc}").size()) +
+                "D{Enter}RCPT{Enter}1003{Enter}F{Enter}"
+                "Y{Enter}P{Enter}HDWTAPE-25FT{Enter}{Enter}{Enter}4{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                "{Enter}{Enter}{Enter}{Enter}N{Enter}"  // its receipt, no more items
+                "{Enter}{F10}"),                        // the remainder of each cost
+            0)
+      << stderr_;
+  h = Header("1003");
+  EXPECT_DOUBLE_EQ(h.CostsApplied[0], 60.00);
+  ASSERT_EQ(Lines("1003", "PHDWTAPE").size(), 1u);
+  EXPECT_EQ(Lines("1003", "PHDWTAPE")[0].QuantityReceived, 4);
+  const fs::path report = dir_ / "sys/PORCPT.$01";
+  ASSERT_TRUE(fs::exists(report)) << snapshots_;
+  suite_test::ExpectMatchesGolden(fs::path("poreceipts") / "receipt_report_costs.txt", suite_test::ReadWholeFile(report));
 }
 
 }  // namespace
