@@ -15,6 +15,7 @@
 #include "shared/in_records.h"
 #include "tests/poreceipts/receipt_files.h"
 #include "tests/poreceipts/receipt_keys.h"
+#include "tests/poupdate/update_keys.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
@@ -234,6 +235,33 @@ TEST_F(POReceiptDetails, TheOrderViewAndTheLineDetailShowTheLines) {
   Hta(ToReceipts() + "1003{Enter}P{Down}{Enter}{F2}{Enter}");
   EXPECT_EQ(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("LINE ITEM DETAIL"), std::string::npos)
       << "Enter closes it" << snapshots_;
+}
+
+// The full receipt of 1002 with the meters' serial numbers and the tape
+// measures it did not list, then the update of every order: the tapes go
+// into stock and off the units on order the add put there, and nothing
+// waits any more.
+TEST_F(POReceiptDetails, AnAddedLineReceivedWithTheWholeOrderIsPostedByTheUpdate) {
+  const float tape_on_order = ItemOnOrder("PHDWTAPE-25FT");
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}"
+                               "Y{Enter}P{Enter}HDWTAPE-25FT{Enter}{Enter}{Enter}4{Enter}{Enter}{Enter}{Enter}{Enter}"
+                               "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}N{Enter}{F10}"),
+            0)
+      << stderr_;
+  ASSERT_EQ(Lines("1002", "PHDWTAPE").size(), 1u);
+  EXPECT_EQ(Lines("1002", "PHDWTAPE")[0].State, purchasing::line_state::kReceived);
+  EXPECT_EQ(Header("1002").Status, purchasing::po_status::kModified);
+  EXPECT_FLOAT_EQ(ItemOnOrder("PHDWTAPE-25FT"), tape_on_order + 4);
+
+  ASSERT_EQ(Hta(poupdate_test::ToUpdate() + "A{Enter}{F10}"), 0) << stderr_;
+  const std::vector<POLine> tape = Lines("1002", "PHDWTAPE");
+  ASSERT_EQ(tape.size(), 2u) << "the line open again and its posted copy";
+  EXPECT_EQ(tape[0].State, purchasing::line_state::kOpen);
+  EXPECT_EQ(tape[0].QuantityPosted, 4);
+  EXPECT_FLOAT_EQ(ItemOnOrder("PHDWTAPE-25FT"), tape_on_order);
+  for (const auto& [key, record] : suite_test::Records(PO("POLINE.D01"), 2)) {
+    EXPECT_NE(key[0], purchasing::line_state::kReceived) << key;
+  }
 }
 
 // 1003 given a freight of 100.00, 40.00 of it already posted to A/P by an
