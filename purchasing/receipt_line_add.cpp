@@ -100,10 +100,7 @@ class LineAdd {
       const std::optional<std::int32_t> at = Post();
       runtime::ReleaseLockGroup(rt_, kItemLock);
       runtime::ReleaseLockGroup(rt_, kReceiptVendorLock);
-      if (!at) {
-        ShowPOMessage(po_, "", "010");
-        continue;
-      }
+      if (!at) continue;  // the vendor stayed in use and the user gave up: nothing written
       rt_.InputKeyCode = 0;
       return at;
     }
@@ -268,7 +265,8 @@ class LineAdd {
   }
 
   // The add decided under the locks of the item and the vendor and posted;
-  // the new line's position, or none when the vendor could not be held.
+  // the new line's position, or none when the vendor could not be held
+  // (nothing is written then).
   std::optional<std::int32_t> Post() {
     const bool stocked = line_.Stocked == 'Y' && po_.InventoryInterfaced();
     line_.State = line_state::kOpen;
@@ -332,10 +330,10 @@ class LineAdd {
 
   // The posting names another slot when another program took the one
   // decided first: the line is then the order's last of that record.
-  std::optional<std::int32_t> WhereTheLineWent(std::int32_t decided, const std::string& record) {
+  std::int32_t WhereTheLineWent(std::int32_t decided, const std::string& record) {
     std::string there;
     if (Live(rt_, po_slot::kLines, decided, there) && there == record) return decided;
-    std::optional<std::int32_t> found;
+    std::int32_t found = decided;
     for (const std::int32_t at : OrderLinePositions(po_, header_.Number)) {
       if (Live(rt_, po_slot::kLines, at, there) && there == record) found = at;
     }

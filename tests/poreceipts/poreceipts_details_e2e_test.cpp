@@ -10,6 +10,8 @@
 
 #include "platform/keyfile/keyfile.h"
 #include "purchasing/po_records.h"
+#include "runtime/file_table.h"
+#include "runtime/other_program_test_util.h"
 #include "runtime/record_bytes.h"
 #include "runtime/text.h"
 #include "shared/in_records.h"
@@ -19,6 +21,7 @@
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
+#include "tests/support/po_entry_files.h"
 #include "tests/support/po_invariants.h"
 
 namespace {
@@ -235,6 +238,40 @@ TEST_F(POReceiptDetails, TheOrderViewAndTheLineDetailShowTheLines) {
   Hta(ToReceipts() + "1003{Enter}P{Down}{Enter}{F2}{Enter}");
   EXPECT_EQ(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("LINE ITEM DETAIL"), std::string::npos)
       << "Enter closes it" << snapshots_;
+}
+
+// Another terminal holds DELTAP (its amount on order changing there): the
+// add asks to try again, and given up writes nothing; once the other has
+// let go the same add goes in.
+TEST_F(POReceiptDetails, AnAddWhileAnotherTerminalHoldsTheVendorWaitsOrWritesNothing) {
+  const std::string add = ToReceipts() + "1003{Enter}P{F6}P{Enter}HDWTAPE-25FT{Enter}{Enter}{Enter}4{Enter}{Enter}"
+                                         "{Enter}{Enter}{Enter}{Enter}{Enter}";
+  const auto lines_before = suite_test::Records(PO("POLINE.D01"), 1);
+  const double deltap = VendorOnOrder("DELTAP");
+  {
+    const fs::path root = dir_;
+    runtime::testing::OtherProgram other(runtime::Installation{}, [root](runtime::RunTimeShareBlock& rt) {
+      purchasing::POState po(rt);
+      if (!suite_test::OpenPOEntryFiles(root, po).empty()) return false;
+      runtime::FileSlotEntry& s = rt.Files.slots[5];
+      rt.Files.FileSlot = 5;
+      s.SlotKeyNumber = 1;
+      s.SlotKey = "DELTAP";
+      rt.Files.IsamOpCode = 1;
+      runtime::IsamOperation(rt);
+      return rt.StatusWord == 0 && runtime::RecordInUseCheck(rt, 2);
+    });
+    Hta(add);
+    EXPECT_NE(suite_test::ScreenWords(FirstWait("PODUTY1.RTM")).find("Vendor DELTAP is being updated by another program."),
+              std::string::npos)
+        << snapshots_;
+    ASSERT_EQ(Hta(add + "N{Enter}{Esc}{Esc}{Esc}{F10}"), 0) << stderr_;
+    EXPECT_EQ(suite_test::Records(PO("POLINE.D01"), 1), lines_before);
+    EXPECT_EQ(Header("1003").Status, purchasing::po_status::kOpen);
+  }
+  ASSERT_EQ(Hta(add + "{Esc}{Esc}{F10}"), 0) << stderr_;
+  EXPECT_EQ(Lines("1003", "PHDWTAPE").size(), 1u);
+  EXPECT_DOUBLE_EQ(VendorOnOrder("DELTAP"), deltap + 25.00);
 }
 
 // The full receipt of 1002 with the meters' serial numbers and the tape

@@ -98,7 +98,7 @@ TEST_F(POReceiptsE2E, BadInputAtThePromptsIsRefusedAndNothingIsWritten) {
     const char* shown;
   } cases[] = {
       {"9999{Enter}", "Purchase Order not found."},
-      {"{F2}9999{Enter}", "Purchase Order not found."},  // F2 does not leave the task
+      {"{F2}{Esc}9999{Enter}", "Purchase Order not found."},  // the order list left: the number again
       {"1006{Enter}", "This Purchase Order is closed or cancelled."},
       {"1003{Enter}P{Down}{Enter}0{Enter}", "The quantity received is zero."},
       // The paper has 3 received and none posted: 4 back is more than there is.
