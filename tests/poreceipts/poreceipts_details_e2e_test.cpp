@@ -240,6 +240,23 @@ TEST_F(POReceiptDetails, TheOrderViewAndTheLineDetailShowTheLines) {
       << "Enter closes it" << snapshots_;
 }
 
+// F2 at the item lists the order vendor's items: BRIGHT's switch picked
+// takes its description, units, factor and cost (factor x current cost)
+// from the item master.
+TEST_F(POReceiptDetails, AnItemPickedFromTheVendorsItemsBringsItsFigures) {
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}P{F6}P{Enter}{F2}{Down}{Down}{Enter}{Enter}{Enter}3{Enter}{Enter}{Enter}"
+                               "{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}{F10}"),
+            0)
+      << stderr_;
+  const std::vector<POLine> added = Lines("1002", "PELESWITCH");
+  ASSERT_EQ(added.size(), 1u) << suite_test::ScreenWords(snapshots_);
+  EXPECT_EQ(runtime::TrimRight(added[0].Description), "Switch, 3-way");
+  EXPECT_EQ(runtime::TrimRight(added[0].VendorItemNumber), "BE-S3W");
+  EXPECT_EQ(added[0].QuantityOrdered, 3);
+  EXPECT_DOUBLE_EQ(added[0].UnitCost, 4.50);
+  EXPECT_EQ(added[0].QuantityReceived, 0) << "its receipt was left";
+}
+
 // Another terminal holds DELTAP (its amount on order changing there): the
 // add asks to try again, and given up writes nothing; once the other has
 // let go the same add goes in.

@@ -93,4 +93,17 @@ TEST_F(POReceiptsKill, ASerialNumberTakenBackKilledAtAnyWriteIsTakenBackOnce) {
   EXPECT_EQ(suite_test::Records(dir_ / "CO01/PO/POSERIAL.D01", 2).size(), 1u);
 }
 
+// DM-24104 renumbered DM-24110: the record rewritten, the new number's key
+// added and the old one's removed.
+TEST_F(POReceiptsKill, ASerialNumberRenumberedKilledAtAnyWriteKeepsOneKeyForTheUnit) {
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}{Enter}{F10}"),
+            0)
+      << stderr_;
+  ExpectWrittenOnce(ToReceipts() + "1002{Enter}P{Enter}{F7}{Enter}{C-End}DM-24110{Enter}{Enter}{Esc}{Esc}{Esc}{F10}");
+  std::vector<std::string> numbers;
+  for (const auto& [key, record] : suite_test::Records(dir_ / "CO01/PO/POSERIAL.D01", 2)) numbers.push_back(key);
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_TRUE(numbers[1].starts_with("DM-24110")) << numbers[1];
+}
+
 }  // namespace
