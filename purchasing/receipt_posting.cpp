@@ -97,6 +97,61 @@ void WriteStep(POState& po, const ReceiptStep& step, const ReceiptSlots& slots) 
   WriteAt(rt, slots.headers, step.header_at, step.header, "header");
 }
 
+// The journal of a serial edit: "SERIAL EDIT", the unit's slot and its
+// record before and after ("-" when taken back), the line and the order.
+std::string EditText(const SerialEditStep& s) {
+  std::ostringstream out;
+  out << "SERIAL EDIT\nunit " << s.unit_at << ' ' << JournalWord(s.before) << ' ' << JournalWord(s.after)
+      << "\nline " << s.line_at << ' ' << JournalWord(s.line) << "\nheader " << s.header_at << ' '
+      << JournalWord(s.header) << "\nend\n";
+  return out.str();
+}
+
+std::optional<SerialEditStep> ParseEdit(const std::string& text) {
+  std::istringstream in(text);
+  std::string word, before, after, line, header;
+  SerialEditStep s;
+  if (!std::getline(in, word) || word != "SERIAL EDIT") return std::nullopt;
+  if (!(in >> word >> s.unit_at >> before >> after) || word != "unit") return std::nullopt;
+  if (!(in >> word >> s.line_at >> line) || word != "line") return std::nullopt;
+  if (!(in >> word >> s.header_at >> header) || word != "header") return std::nullopt;
+  if (!(in >> word) || word != "end") return std::nullopt;
+  s.before = JournalBytes(before);
+  s.after = JournalBytes(after);
+  s.line = JournalBytes(line);
+  s.header = JournalBytes(header);
+  return s;
+}
+
+// Writes the edit; done again from the journal, it ends in the same files.
+void WriteEdit(POState& po, const SerialEditStep& step, const ReceiptSlots& slots) {
+  runtime::RunTimeShareBlock& rt = po.rt;
+  const POSerial before = DecodePOSerial(step.before);
+  const std::string old_number = shared::SerialNumberKey(before.SerialNumber);
+  if (!step.after.empty()) {
+    // The new number's entry first, so the unit is never without one.
+    const POSerial after = DecodePOSerial(step.after);
+    const std::string new_number = shared::SerialNumberKey(after.SerialNumber);
+    WriteAt(rt, slots.serial, step.unit_at, step.after, "serial");
+    if (new_number != old_number) {
+      const std::string keys[] = {"", new_number};
+      shared::AddKeys(rt, slots.serial, keys, step.unit_at);
+      shared::RemoveKeyIfPresent(rt, slots.serial, 2, old_number, step.unit_at);
+    }
+    return;
+  }
+  shared::RemoveKeyIfPresent(rt, slots.serial, 2, old_number, step.unit_at);
+  shared::RemoveKeyIfPresent(rt, slots.serial, 1, before.Key1(), step.unit_at);
+  // Only the unit itself: a slot already freed stays as it is.
+  std::string there;
+  if (Live(rt, slots.serial, step.unit_at, there) && there == step.before) {
+    runtime::RecordDeleteAt(rt, Slot(rt, slots.serial).SlotHandle, step.unit_at);
+    Check(rt, "serial");
+  }
+  WriteAt(rt, slots.lines, step.line_at, step.line, "line");
+  WriteAt(rt, slots.headers, step.header_at, step.header, "header");
+}
+
 }  // namespace
 
 ReceiptStep DecideReceipt(POState& po, std::int32_t line_at, const POLine& line, POHeader& header,
@@ -130,10 +185,24 @@ void PostReceipt(POState& po, const ReceiptStep& step, const ReceiptSlots& slots
   journal.Drop();
 }
 
+void PostSerialEdit(POState& po, const SerialEditStep& step, const ReceiptSlots& slots) {
+  shared::JournalFile journal(po.rt, JournalName(po), kJournalFile, kJournalSize, slots.lines);
+  journal.Save(EditText(step));
+  WriteEdit(po, step, slots);
+  journal.Drop();
+}
+
 bool FinishStoppedReceipt(POState& po, const ReceiptSlots& slots) {
   shared::JournalFile journal(po.rt, JournalName(po), kJournalFile, kJournalSize, slots.lines);
   const std::optional<std::string> text = StoppedJournal(journal);
   if (!text) return false;
+  if (text->starts_with("SERIAL EDIT")) {
+    const std::optional<SerialEditStep> edit = ParseEdit(*text);
+    if (!edit) journal.Fail(114);
+    WriteEdit(po, *edit, slots);
+    journal.Drop();
+    return true;
+  }
   const std::optional<ReceiptStep> step = ParseJournal(*text);
   if (!step) journal.Fail(114);
   WriteStep(po, *step, slots);

@@ -78,8 +78,24 @@ POLine ReceivedLine(const ReceiptStep& step);
 // Writes the receipt, journalled first.
 void PostReceipt(POState& po, const ReceiptStep& step, const ReceiptSlots& slots = {});
 
-// Writes the receipt a stop interrupted, as it was decided, and removes its
-// journal; true when there was one.
+// A serial-numbered unit of an order edited (its number or cost changed)
+// or taken back (its PO serial record deleted, the line's received
+// quantity and the order's amounts lowered by one selling unit).
+struct SerialEditStep {
+  std::int32_t unit_at = 0;
+  std::string before;  // the PO serial record as the edit found it
+  std::string after;   // as it becomes; empty when the unit is taken back
+  std::int32_t line_at = 0;  // taking back: the line and the order after it
+  std::string line;
+  std::int32_t header_at = 0;
+  std::string header;
+};
+
+// Writes the edit, journalled first (the receipt's journal).
+void PostSerialEdit(POState& po, const SerialEditStep& step, const ReceiptSlots& slots = {});
+
+// Writes the receipt or serial edit a stop interrupted, as it was decided,
+// and removes its journal; true when there was one.
 bool FinishStoppedReceipt(POState& po, const ReceiptSlots& slots = {});
 
 }  // namespace purchasing

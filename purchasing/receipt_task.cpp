@@ -16,15 +16,21 @@
 #include <vector>
 
 #include "platform/console/keys.h"
+#include "purchasing/lookup.h"
+#include "purchasing/po_posting.h"
 #include "purchasing/po_records.h"
 #include "purchasing/po_restart.h"
 #include "purchasing/poinvrtn.h"
+#include "purchasing/receipt_line_add.h"
 #include "purchasing/receipt_posting.h"
+#include "purchasing/receipt_serial_edit.h"
+#include "purchasing/receipt_view.h"
 #include "purchasing/receiving.h"
 #include "purchasing/report_columns.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
 #include "runtime/menu.h"
+#include "runtime/pick_list.h"
 #include "runtime/print_using.h"
 #include "runtime/record_bytes.h"
 #include "runtime/report_output.h"
@@ -32,6 +38,7 @@
 #include "runtime/screen_window.h"
 #include "runtime/share_block.h"
 #include "runtime/text.h"
+#include "shared/ccsklook.h"
 #include "shared/in_records.h"
 
 namespace purchasing {
@@ -46,6 +53,8 @@ constexpr int kItemSlot = 7;
 constexpr std::size_t kListPage = 12;
 
 bool ReceiptCostEntered(const POState& po) { return po.POOptions[29] == 'Y'; }
+// Lines the order did not list may be received (and added for it).
+bool UnlistedLinesReceived(const POState& po) { return po.POOptions[30] == 'Y'; }
 
 // The Enter Receipts Control Report: one line per receipt, each order on a
 // page of its own, and the miscellaneous costs applied.
@@ -73,6 +82,10 @@ class ReceiptReport {
                                 {52, Quantity(receipt)}});
     if (ReceiptCostEntered(po_)) text = ReportColumns({{1, text}, {66, runtime::FormatUsing("#####.#######-", {line.ReceiptUnitCost})}});
     Print(text);
+    if (line.PrintMark == 'A') {
+      Print(" *** Above line item was not on the original P/O. ***");
+      Print("");
+    }
     PageCheck();
   }
 
@@ -168,6 +181,31 @@ std::vector<ListedLine> OutstandingLines(runtime::RunTimeShareBlock& rt, const s
   return out;
 }
 
+// The entries of a slot's key with each key value once (its first entry):
+// the vendors of the order headers rather than their orders.
+class EachKeyOnce : public runtime::PickListSource {
+ public:
+  explicit EachKeyOnce(runtime::RunTimeShareBlock& rt) : slot_(rt) {}
+  bool Seek(std::string_view key, std::int32_t position, runtime::PickEntry& entry) override {
+    if (!slot_.Seek(key, position, entry)) return false;
+    last_ = entry.key;
+    return true;
+  }
+  bool Next(runtime::PickEntry& entry) override {
+    while (slot_.Next(entry)) {
+      if (entry.key != last_) {
+        last_ = entry.key;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  runtime::SlotPickSource slot_;
+  std::string last_;
+};
+
 // What the task holds of the order being received.
 struct Receiving {
   POHeader header;
@@ -195,7 +233,10 @@ class ReceiptTask {
         rt_.MenuLines[3] = " F - Full Receipt Of This Order      <074>";
         std::int16_t choice = runtime::MenuShow(rt_);
         runtime::MenuClose(rt_, choice);
-        if (choice == key::kF1 + 1) continue;  // the order view is not offered here
+        if (choice == key::kF1 + 1) {
+          ViewPurchaseOrder(po_, current_.header.Number);
+          continue;
+        }
         if (choice < 1 || choice > 3) break;
         function = choice;
         if (choice == 1) {
@@ -211,11 +252,11 @@ class ReceiptTask {
  private:
   // A question in a window of its own: true on Yes; No or a special key
   // (InputKeyCode) false.
-  bool Ask(const std::string& question, std::string_view window) {
+  bool Ask(const std::string& question, std::string_view window, bool yes_first = true) {
     rt_.ScreenScriptVar.fill("");
     rt_.ScreenScriptVar[0] = question;
     rt_.ScreenOption = 0;
-    rt_.YesNoAnswer = -1;
+    rt_.YesNoAnswer = yes_first ? -1 : 0;
     runtime::YesNoWindow(rt_, window);
     return rt_.InputKeyCode == 0 && rt_.YesNoAnswer != 0;
   }
@@ -230,42 +271,68 @@ class ReceiptTask {
   // the user leaves the task.
   bool ChooseOrder() {
     const ReceiptSlots slots;
+    bool by_vendor = false;
     for (;;) {
       runtime::ReleaseLockGroup(rt_, 1);
       runtime::ShowScript(rt_, "[C][M0201KL]PURCHASE ORDER #.....: [M0301]VENDOR ID............: "
                                "[M0401]PURCHASE ORDER DATE..: <>");
-      std::string number;
-      rt_.FieldCursor = 0;
-      runtime::FieldListInput(rt_, "[H]<C{2 0*0}022406025>", {&number});
-      if (rt_.InputKeyCode == key::kF1 + 1) continue;  // no list of orders here: the number is asked again
-      if (rt_.InputKeyCode != 0) return false;
-      const std::string typed = runtime::TrimBlanks(number);
-      if (typed.empty()) continue;
-      const std::string order = PONumber(typed);
-      if (InvalidCharacters(order, kPONumberAlphabet, 6) != 0) continue;
-      runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
-      headers.SlotKeyNumber = 1;
-      headers.SlotKey = order;
-      rt_.Files.IsamOpCode = 1;
-      runtime::IsamOperation(rt_);
-      if (rt_.StatusWord != 0 || headers.SlotKey != order) {
-        ShowPOMessage(po_, "", "007");
-        continue;
+      std::optional<std::int32_t> at;
+      if (by_vendor) {
+        // A blank number: the vendor, then one of its orders.
+        const std::optional<std::string> vendor = ChooseVendor();
+        if (!vendor) {
+          by_vendor = false;
+          continue;
+        }
+        at = PickOrder(*vendor, true);
+        if (!at) continue;  // the vendor again
+      } else {
+        std::string number;
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[H]<C{2 0*0}022406025>", {&number});
+        if (rt_.InputKeyCode == key::kF1 + 1) {
+          // The orders from the typed number on; leaving the list clears it.
+          const std::string typed = runtime::TrimBlanks(number);
+          at = PickOrder(typed.empty() ? std::string() : PONumber(typed), false);
+          if (!at) continue;
+        } else {
+          if (rt_.InputKeyCode != 0) return false;
+          const std::string typed = runtime::TrimBlanks(number);
+          if (typed.empty()) {
+            by_vendor = true;
+            continue;
+          }
+          const std::string order = PONumber(typed);
+          if (InvalidCharacters(order, kPONumberAlphabet, 6) != 0) continue;
+          runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
+          headers.SlotKeyNumber = 1;
+          headers.SlotKey = order;
+          rt_.Files.IsamOpCode = 1;
+          runtime::IsamOperation(rt_);
+          if (rt_.StatusWord != 0 || headers.SlotKey != order) {
+            ShowPOMessage(po_, "", "007");
+            continue;
+          }
+          at = headers.SlotRecordPos;
+        }
       }
-      const std::int32_t at = headers.SlotRecordPos;
-      runtime::RecordRead(rt_);
-      if (rt_.StatusWord != 0) {
+      runtime::FileSlotEntry& headers = Slot(rt_, slots.headers);
+      headers.SlotRecordPos = *at;
+      std::string record;
+      if (!Live(rt_, slots.headers, *at, record)) {
         ShowPOMessage(po_, "", "008");
         return false;
       }
+      headers.SlotRecordPos = *at;
       if (!runtime::RecordInUseCheck(rt_, 1)) continue;
-      POHeader header = DecodePOHeader(headers.SlotRecord);
+      POHeader header = DecodePOHeader(record);
       if (!FindRecord(rt_, kVendorSlot, 1, runtime::PaddedText(header.VendorId, 6))) {
         ShowPOMessage(po_, "", "023");
+        by_vendor = true;
         continue;
       }
       StartReceiving(header);
-      current_ = {header, at};
+      current_ = {header, *at};
       ShowHeader();
       if (header.Status == po_status::kClosed || header.Status == po_status::kCancelled) {
         ShowPOMessage(po_, "", "034");
@@ -275,6 +342,90 @@ class ReceiptTask {
     }
   }
 
+  // The vendor whose orders are to be offered: typed, or picked from the
+  // vendors that have orders (F2 or a blank id). None when the user leaves
+  // with a special key (back to the order number).
+  std::optional<std::string> ChooseVendor() {
+    const ReceiptSlots slots;
+    for (;;) {
+      runtime::ReleaseLockGroup(rt_, 2);
+      std::string vendor;
+      rt_.FieldCursor = 0;
+      runtime::FieldListInput(rt_, "[H]<A{2}032406026>", {&vendor});
+      const bool list = rt_.InputKeyCode == key::kF1 + 1 || (rt_.InputKeyCode == 0 && runtime::TrimBlanks(vendor).empty());
+      if (!list && rt_.InputKeyCode != 0) return std::nullopt;
+      if (list) {
+        const std::optional<std::string> picked = PickVendorWithOrders();
+        if (!picked) continue;
+        vendor = *picked;
+      }
+      vendor = runtime::PaddedText(runtime::TrimBlanks(vendor), 6);
+      if (!FindRecord(rt_, slots.headers, 2, vendor)) {
+        ShowPOMessage(po_, "", "024");
+        continue;
+      }
+      return vendor;
+    }
+  }
+
+  // The vendors of the order headers (key 2), each once.
+  std::optional<std::string> PickVendorWithOrders() {
+    EachKeyOnce source(HeadersBy(2));
+    // A blank vendor (a number reserved, not yet saved) is not listed.
+    if (!PickHeader(source, "< Select Vendor >", std::string(5, ' ') + '!', 0)) return std::nullopt;
+    return Slot(rt_, ReceiptSlots{}.headers).SlotKey.substr(0, 6);
+  }
+
+  // An order header picked from a list: the orders of `from` (a vendor,
+  // `of_vendor`) or from the number `from` on. Its position, or none when
+  // the list was left.
+  std::optional<std::int32_t> PickOrder(const std::string& from, bool of_vendor) {
+    const ReceiptSlots slots;
+    if (of_vendor) {
+      HeadersBy(2);
+      rt_.MenuLines.fill("");
+      rt_.MenuLines[0] = "{    }01Y000210225136502@@< Select Purchase Order >";
+      shared::SkLookupArguments args;
+      args.start_text = from;
+      args.key_part_start = 1;
+      args.key_part_length = 6;
+      args.page_size = 12;
+      args.key_number = 2;
+      args.result_length = 6;
+      LookupList(po_, args);
+      if (!(args.result >= 1 && args.result <= 36) || rt_.InputKeyCode != 0) return std::nullopt;
+      return Slot(rt_, slots.headers).SlotRecordPos;
+    }
+    runtime::SlotPickSource source(HeadersBy(1));
+    if (!PickHeader(source, "< Select Purchase Order >", from, 12)) return std::nullopt;  // with its vendor
+    return Slot(rt_, slots.headers).SlotRecordPos;
+  }
+
+  // The header slot, current, read by key `key_number`.
+  runtime::RunTimeShareBlock& HeadersBy(std::int16_t key_number) {
+    Slot(rt_, ReceiptSlots{}.headers).SlotKeyNumber = key_number;
+    return rt_;
+  }
+
+  // A pick list of 6-character keys of the headers from `start` on, each
+  // with the 6 characters of the header at `text_start` (0: none); true
+  // when one was chosen (the slot holds it).
+  bool PickHeader(runtime::PickListSource& source, const std::string& title, const std::string& start, int text_start) {
+    runtime::PickListRequest request;
+    request.spec = "01Y000210225136502@@" + title;
+    request.start_key = start;
+    request.end_key = std::string(6, '\xff');
+    request.key_part_start = 1;
+    request.key_part_length = 6;
+    request.text_start = text_start == 0 ? 1 : text_start;
+    request.text_length = text_start == 0 ? 0 : 6;
+    request.rows = 12;
+    std::string chosen;
+    const std::int16_t result = runtime::FilePickList(rt_, request, source, chosen);
+    rt_.StatusWord = 0;
+    return result >= 1 && result <= request.rows;
+  }
+
   void ShowHeader() {
     const POHeader& h = current_.header;
     std::string vendor = h.VendorId;
@@ -282,7 +433,9 @@ class ReceiptTask {
     double ordered = h.AmountOrdered, received = h.AmountReceived, back = h.AmountBackOrdered;
     runtime::ShowScript(rt_, "[M0243L]AMOUNT ORDERED.......: [M0343L]AMOUNT RECEIVED......: "
                              "[M0443L]AMOUNT BACK-ORDERED..: [M0501L]" + std::string(80, '=') + "<>");
-    runtime::FieldListInput(rt_, "[H]<A032406D042408Q026614Q036614Q046614!", {&vendor, &date, &ordered, &received, &back});
+    std::string number = h.Number;
+    runtime::FieldListInput(rt_, "[H]<A022406A032406D042408Q026614Q036614Q046614!",
+                            {&number, &vendor, &date, &ordered, &received, &back});
   }
 
   // Whether the line's units carry serial numbers: a stocked item of the
@@ -362,7 +515,7 @@ class ReceiptTask {
     std::int32_t last_at = 0;
     for (;;) {
       runtime::ReleaseLockGroup(rt_, 3);
-      runtime::ShowScript(rt_, "[M0601KC]<>");
+      runtime::ShowScript(rt_, BelowTheOrder() + "<>");
       const std::vector<ListedLine> lines = OutstandingLines(rt_, current_.header.Number);
       if (lines.empty()) break;
       // Positioned at the line after the one received last, when there is one.
@@ -379,7 +532,7 @@ class ReceiptTask {
       char chosen[8];
       std::snprintf(chosen, sizeof chosen, "%02zu", start >= first && start < first + count ? start - first + 1 : 1);
       rt_.MenuLines.fill("");
-      rt_.MenuLines[0] = std::string("{   0 }01Y") + chosen + "0310612197201" + counts +
+      rt_.MenuLines[0] = std::string("{   0") + (UnlistedLinesReceived(po_) ? "6" : " ") + "}01Y" + chosen + "0310612197201" + counts +
                          "<=== YOUR ITEM ID ========= DESCRIPTION ====== VEND ITEM =>";
       for (std::size_t i = 0; i < count; ++i) {
         const POLine& l = lines[first + i].line;
@@ -388,6 +541,13 @@ class ReceiptTask {
       }
       std::int16_t choice = runtime::MenuShow(rt_);
       runtime::MenuClose(rt_, choice);
+      if (choice == key::kF1 + 5 && UnlistedLinesReceived(po_)) {
+        if (const std::optional<std::int32_t> added = AddLine()) {
+          last_at = *added;
+          ReceiveOneLine(*added);
+        }
+        continue;
+      }
       if (choice == runtime::kMenuPageDown) {
         if ((page + 1) * kListPage < lines.size()) ++page;
         last_at = 0;
@@ -443,7 +603,21 @@ class ReceiptTask {
       rt_.FieldCursor = 0;
       if (step == 0) {
         runtime::FieldListInput(rt_, keys + "[H]<Q105211075>", {&receipt});
-        if (rt_.InputKeyCode == key::kF1 + 1 || rt_.InputKeyCode == key::kF1 + 6) continue;
+        if (rt_.InputKeyCode == key::kF1 + 1) {
+          ShowLineDetail(po_, line);
+          continue;
+        }
+        if (rt_.InputKeyCode == key::kF1 + 6 && serial) {
+          // The line's units edited; its receipt starts again from the line
+          // as the edit left it.
+          if (EditSerialNumbers(po_, at, current_.header, current_.header_at)) {
+            written = true;
+            ShowHeader();
+          }
+          runtime::ReleaseLockGroup(rt_, 3);
+          ReceiveOneLine(at);
+          return;
+        }
         if (rt_.InputKeyCode != 0) return;
         const ReceiptCheck check = CheckReceipt(line, receipt, serial);
         if (check == ReceiptCheck::kOverReceipt) {
@@ -455,6 +629,10 @@ class ReceiptTask {
         step = with_cost ? 1 : 2;
       } else if (step == 1) {
         runtime::FieldListInput(rt_, keys + "[H]<V106714076>", {&cost});
+        if (rt_.InputKeyCode == key::kF1 + 1) {
+          ShowLineDetail(po_, line);
+          continue;
+        }
         if (rt_.InputKeyCode != 0) {
           step = 0;
           continue;
@@ -469,6 +647,10 @@ class ReceiptTask {
         step = 2;
       } else if (step == 2) {
         runtime::FieldListInput(rt_, keys + "[H]<A121020114>", {&comment});
+        if (rt_.InputKeyCode == key::kF1 + 1) {
+          ShowLineDetail(po_, line);
+          continue;
+        }
         if (rt_.InputKeyCode != 0) {
           step = with_cost ? 1 : 0;
           continue;
@@ -499,6 +681,17 @@ class ReceiptTask {
         return;
       }
     }
+  }
+
+  // A line the order did not list, added for the receipt that follows;
+  // none when the user abandoned it.
+  std::optional<std::int32_t> AddLine() {
+    const std::optional<std::int32_t> at = AddReceiptLine(po_, current_.header, current_.header_at);
+    runtime::ShowScript(rt_, BelowTheOrder() + "<>");
+    if (!at) return std::nullopt;
+    written = true;
+    ShowHeader();
+    return at;
   }
 
   void Post(std::int32_t at, const POLine& line, const AcceptedReceipt& accepted) {
@@ -541,8 +734,36 @@ class ReceiptTask {
       accepted.rounded = false;
       Post(listed.at, line, accepted);
     }
+    if (UnlistedLinesReceived(po_)) ReceiveUnlistedLines();
     rt_.InputKeyCode = 0;
     if (ReceiptCostEntered(po_)) ApplyCostRemainders();
+  }
+
+  // After the receipt of all lines: items the order did not list, added
+  // and received one after another while the user wants more.
+  void ReceiveUnlistedLines() {
+    for (;;) {
+      const bool yes = Ask("[W02M0102KH]Do you want to record the receipt of items not[RRM0002]on the original "
+                           "Purchase Order? (Y/N):[H]<Y{  0*0}004001117>",
+                           "030312111569<>", false);
+      if (rt_.InputKeyCode != 0) continue;  // a special key asks again
+      if (!yes) return;
+      break;
+    }
+    for (;;) {
+      const std::optional<std::int32_t> at = AddLine();
+      if (at) ReceiveOneLine(*at);
+      runtime::ShowScript(rt_, BelowTheOrder() + "<>");
+      for (;;) {
+        std::string more = "Y";
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[M2002LB] Do you want to receive any more items? (Y/N): <Y000001>",
+                                {&more});
+        if (rt_.InputKeyCode != 0) continue;  // a special key beeps and asks again
+        if (more != "Y") return;
+        break;
+      }
+    }
   }
 
   void RewriteHeader() {
@@ -652,7 +873,14 @@ void EnterReceipts(POState& po) {
     return;
   }
   // A receipt a stop interrupted is written to its end before anything else.
-  const bool finished = FinishStoppedReceipt(po);
+  bool finished = FinishStoppedReceipt(po);
+  // A line a receipt was adding when it stopped, and any other order change
+  // this terminal left unfinished, is written to its end too.
+  const LockRetry retry = ReceiptLockRetry(po);
+  if (FinishPosting(po, OrderLinesOf(po, retry), retry)) {
+    runtime::ReleaseLockGroup(rt, kReceiptVendorLock);
+    finished = true;
+  }
   ReceiptReport report(po, start == TaskReport::kReportOn);
   ReceiptTask task(po, report);
   task.Run();

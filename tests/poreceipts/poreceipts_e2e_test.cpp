@@ -13,6 +13,7 @@
 #include "runtime/other_program_test_util.h"
 #include "runtime/text.h"
 #include "shared/in_records.h"
+#include "tests/poreceipts/receipt_files.h"
 #include "tests/poreceipts/receipt_keys.h"
 #include "tests/poupdate/update_keys.h"
 #include "tests/support/ap_demo.h"
@@ -34,22 +35,9 @@ class POReceiptsE2E : public suite_test::APDemoTest {
   fs::path PO(const char* name) const { return dir_ / "CO01/PO" / name; }
   fs::path IN(const char* name) const { return dir_ / "CO01/IN" / name; }
 
-  POHeader Header(const std::string& order) {
-    for (const auto& [key, record] : suite_test::Records(PO("POHEADER.D01"), 1)) {
-      if (key == purchasing::PONumber(order)) return purchasing::DecodePOHeader(record);
-    }
-    ADD_FAILURE() << order;
-    return {};
-  }
-  // The lines of `order` (copies included) whose item starts with `item`,
-  // in key-2 order.
+  POHeader Header(const std::string& order) { return poreceipts_test::OrderHeader(dir_, order); }
   std::vector<POLine> Lines(const std::string& order, const std::string& item) {
-    std::vector<POLine> out;
-    for (const auto& [key, record] : suite_test::Records(PO("POLINE.D01"), 2)) {
-      const POLine l = purchasing::DecodePOLine(record);
-      if (key.substr(1, 6) == purchasing::PONumber(order) && l.Item.rfind(item, 0) == 0) out.push_back(l);
-    }
-    return out;
+    return poreceipts_test::OrderLines(dir_, order, item);
   }
   std::string States(const std::string& order, const std::string& item) {
     std::string s;
@@ -110,7 +98,7 @@ TEST_F(POReceiptsE2E, BadInputAtThePromptsIsRefusedAndNothingIsWritten) {
     const char* shown;
   } cases[] = {
       {"9999{Enter}", "Purchase Order not found."},
-      {"{F2}9999{Enter}", "Purchase Order not found."},  // F2 does not leave the task
+      {"{F2}{Esc}9999{Enter}", "Purchase Order not found."},  // the order list left: the number again
       {"1006{Enter}", "This Purchase Order is closed or cancelled."},
       {"1003{Enter}P{Down}{Enter}0{Enter}", "The quantity received is zero."},
       // The paper has 3 received and none posted: 4 back is more than there is.
@@ -135,7 +123,7 @@ TEST_F(POReceiptsE2E, BadInputAtThePromptsIsRefusedAndNothingIsWritten) {
 // unrounded amounts; the serial numbers of the multimeters declined, so
 // they stay open and no serial record is left.
 TEST_F(POReceiptsE2E, ReceiveRemainderOf1002ReceivesEveryOutstandingLineThatNeedsNoSerialNumbers) {
-  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}R{Enter}N{Enter}{F10}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}R{Enter}N{Enter}{Enter}{F10}"), 0) << stderr_;
   EXPECT_EQ(States("1002", "PELEBULB"), "I");
   EXPECT_EQ(Lines("1002", "PELEBULB")[0].QuantityReceived, 6);
   EXPECT_EQ(States("1002", "PELEMETER"), "O");
@@ -147,7 +135,7 @@ TEST_F(POReceiptsE2E, ReceiveRemainderOf1002ReceivesEveryOutstandingLineThatNeed
   EXPECT_TRUE(suite_test::Records(PO("POSERIAL.D01"), 1).empty());
 
   // Nothing left but the meters: a second run receives nothing more.
-  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}N{Enter}{F10}"), 0) << stderr_;
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}N{Enter}{Enter}{F10}"), 0) << stderr_;
   EXPECT_DOUBLE_EQ(Header("1002").AmountReceived, 6 * 2.40);
 }
 
@@ -157,7 +145,7 @@ TEST_F(POReceiptsE2E, ReceiveRemainderOf1002ReceivesEveryOutstandingLineThatNeed
 // 1005's waiting hammers are posted too.
 TEST_F(POReceiptsE2E, FullReceiptWithSerialNumbersThenTheUpdateOfAllOrders) {
   ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}{Enter}DM-24101{Enter}{Enter}DM-24104{Enter}{Enter}DM-24104{Enter}"
-                               "{Enter}DM-24105{Enter}90{Enter}{F10}"),
+                               "{Enter}DM-24105{Enter}90{Enter}{Enter}{F10}"),
             0)
       << stderr_;
   EXPECT_EQ(States("1002", "PELEMETER"), "I");
@@ -185,7 +173,7 @@ TEST_F(POReceiptsE2E, TheControlReportListsEachReceiptByOrderAPageForEachOrder) 
   const std::string to_receipts = ToReceipts();
   ASSERT_EQ(Hta(to_receipts.substr(0, to_receipts.size() - std::string("{Esc}").size()) +
                 "D{Enter}RCPT{Enter}1003{Enter}P{Down}{Enter}2{Enter}12.75{Enter}{Enter}{Enter}{Esc}"
-                "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}{F10}"),
+                "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}{Enter}{F10}"),
             0)
       << stderr_;
   const fs::path report = dir_ / "sys/PORCPT.$01";  // where the frame puts its disk reports

@@ -64,4 +64,46 @@ TEST_F(POReceiptsKill, AReceiptThatMovesALineToWaitingKilledAtAnyWriteIsWrittenO
   EXPECT_EQ(States("PELEBULB"), "I");
 }
 
+// Four tape measures added to 1003 at receipt time (the receipt of the new
+// line then left): the line appended with its three keys, the tape's units
+// on order, DELTAP's amount on order, the header rewritten and its status
+// key moved to "M".
+TEST_F(POReceiptsKill, ALineAddedAtReceiptKilledAtAnyWriteIsAddedOnce) {
+  ExpectWrittenOnce(ToReceipts() + "1003{Enter}P{F6}P{Enter}HDWTAPE-25FT{Enter}{Enter}{Enter}4{Enter}{Enter}{Enter}"
+                                   "{Enter}{Enter}{Enter}{Enter}{Esc}{Esc}{F10}");
+  std::string added;
+  for (const auto& [key, record] : suite_test::Records(dir_ / "CO01/PO/POLINE.D01", 2)) {
+    const purchasing::POLine l = purchasing::DecodePOLine(record);
+    if (l.Number == purchasing::PONumber("1003") && l.Item.starts_with("PHDWTAPE")) added += key[0];
+  }
+  EXPECT_EQ(added, "O") << "one line added, waiting for its receipt";
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "CO01/PO")) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("POENT")) << e.path().filename() << " left behind";
+  }
+}
+
+// 1002's meters received with DM-24104 and DM-24105, then DM-24104 taken
+// back through F7: both its keys and its record removed, the line and the
+// order rewritten with one unit less.
+TEST_F(POReceiptsKill, ASerialNumberTakenBackKilledAtAnyWriteIsTakenBackOnce) {
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}{Enter}{F10}"),
+            0)
+      << stderr_;
+  ExpectWrittenOnce(ToReceipts() + "1002{Enter}P{Enter}{F7}{Enter}{F8}Y{Enter}{Esc}{Esc}{Esc}{F10}");
+  EXPECT_EQ(suite_test::Records(dir_ / "CO01/PO/POSERIAL.D01", 2).size(), 1u);
+}
+
+// DM-24104 renumbered DM-24110: the record rewritten, the new number's key
+// added and the old one's removed.
+TEST_F(POReceiptsKill, ASerialNumberRenumberedKilledAtAnyWriteKeepsOneKeyForTheUnit) {
+  ASSERT_EQ(Hta(ToReceipts() + "1002{Enter}F{Enter}{Enter}DM-24104{Enter}{Enter}DM-24105{Enter}90{Enter}{Enter}{F10}"),
+            0)
+      << stderr_;
+  ExpectWrittenOnce(ToReceipts() + "1002{Enter}P{Enter}{F7}{Enter}{C-End}DM-24110{Enter}{Enter}{Esc}{Esc}{Esc}{F10}");
+  std::vector<std::string> numbers;
+  for (const auto& [key, record] : suite_test::Records(dir_ / "CO01/PO/POSERIAL.D01", 2)) numbers.push_back(key);
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_TRUE(numbers[1].starts_with("DM-24110")) << numbers[1];
+}
+
 }  // namespace
