@@ -103,8 +103,8 @@ std::string Padded(std::string_view s, std::size_t n) {
 }  // namespace
 
 std::string JobTotalKey1(const JobTotal& t) { return Padded(t.Job, 6) + Padded(t.Phase, 2) + Padded(t.CostCode, 6); }
-std::string JobTotalKey2(const JobTotal& t) { return Padded(t.Phase, 2) + Padded(t.Job, 6) + Padded(t.CostCode, 6); }
-std::string JobTotalKey3(const JobTotal& t) { return Padded(t.CostCode, 6) + Padded(t.Job, 6) + Padded(t.Phase, 2); }
+std::string JobTotalKey2(const JobTotal& t) { return Padded(t.Phase, 2) + Padded(t.CostCode, 6) + Padded(t.Job, 6); }
+std::string JobTotalKey3(const JobTotal& t) { return Padded(t.CostCode, 6) + Padded(t.Phase, 2) + Padded(t.Job, 6); }
 
 Phase DecodePhase(std::string_view record) {
   const RecordReader r(record);

@@ -79,8 +79,8 @@ struct JobTotal {
 };
 JobTotal DecodeJobTotal(std::string_view record);
 std::string EncodeJobTotal(const JobTotal& total);
-// The three key orders of the job totals file: job first, phase first,
-// cost code first (14 characters each).
+// The three key orders of the job totals file (14 characters each): job +
+// phase + cost code; phase + cost code + job; cost code + phase + job.
 std::string JobTotalKey1(const JobTotal& t);
 std::string JobTotalKey2(const JobTotal& t);
 std::string JobTotalKey3(const JobTotal& t);

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::array<DemoCompany, 2> kCompanies = {{
     {"01", "Halvorick Demo Company", {"100 Main Street", "Suite 4", "Springfield, IL 62701"}, "YYYYYYYYY"},
-    {"02", "Tessera Test Company", {"7 Harbour Road", "", "Portland, ME 04101"}, "YYNNYNNNY"},
+    {"02", "Tessera Test Company", {"7 Harbour Road", "", "Portland, ME 04101"}, "YYNNYNNYY"},
 }};
 
 // The modules whose printer assignments the demo terminals get: every

@@ -1,7 +1,11 @@
 // The job-cost part of a demo company: the masters (jobs open and closed,
-// phases with and without a breakdown by cost code, cost codes of every
-// cost category) that the job-cost reports and the A/P invoice entry's
-// job-cost distribution read.
+// enough of them for page breaks, phases with and without a breakdown by
+// cost code, cost codes of every cost category) that the job-cost reports
+// and the A/P invoice entry's job-cost distribution read; the job totals by
+// phase and cost code, customers, employees, equipment, change orders with
+// their details, time cards on three dates (equipment on one) and the
+// options: company 01 interfaced to payroll and receivables, company 02 to
+// neither.
 //
 // A caller may assume: the files are written afresh, in the layouts of
 // jobcost/jc_records.h, only for a company with job cost installed; the
