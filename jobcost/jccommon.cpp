@@ -322,8 +322,9 @@ std::string JcTitleLine(std::string_view program, std::string_view title) {
 
 std::string CentredEntryTitle(std::string_view title) {
   const std::string text = runtime::TrimBlanks(title);
+  // Rounded as the language rounds to an integer: halves to the even one.
   const double blanks = text.size() < 36 ? (36.0 - static_cast<double>(text.size())) / 2.0 : 0.0;
-  const std::size_t n = static_cast<std::size_t>(std::lround(blanks));
+  const std::size_t n = static_cast<std::size_t>(runtime::Cint(blanks));
   std::string out = std::string(n, ' ') + text + std::string(n, ' ');
   out.resize(36, ' ');
   return out;

@@ -128,8 +128,6 @@ bool ReportFiles::Open(std::span<const ReportFileRow> rows) {
   for (Row& row : rows_) {
     const std::int32_t handle = rt.Files.slots[static_cast<std::size_t>(row.slot)].SlotHandle;
     row.record_count = runtime::RecordCountQuery(rt, handle);
-    const std::int32_t length = runtime::KeyLengthQuery(rt, handle, row.key_number);
-    if (length > 0) row.key_length = length;
   }
   return true;
 }
@@ -140,7 +138,8 @@ std::int16_t ReportFiles::Operate(int r, std::int16_t op, std::string_view wante
   rt.Files.FileSlot = static_cast<std::int16_t>(row.slot);
   runtime::FileSlotEntry& slot = rt.Files.slots[static_cast<std::size_t>(row.slot)];
   slot.SlotKeyNumber = static_cast<std::int16_t>(row.key_number);
-  slot.SlotKey = Fit(wanted, static_cast<std::size_t>(row.key_length));
+  const std::int32_t index_length = runtime::KeyLengthQuery(rt, slot.SlotHandle, row.key_number);
+  slot.SlotKey = Fit(wanted, static_cast<std::size_t>(index_length > 0 ? index_length : row.key_length));
   if (op != 2) slot.SlotRecordPos = 0;
   rt.Files.IsamOpCode = op;
   runtime::IsamOperation(rt);
