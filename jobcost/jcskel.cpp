@@ -36,9 +36,12 @@ std::string Fit(std::string_view s, std::size_t n) {
   return out;
 }
 
-// Leaves the report through the selections with the key pressed.
-[[noreturn]] void LeaveWith(JCState& jc, std::int16_t key_code) {
+// Leaves the report through the selections with the key pressed; a
+// report that ends by a failure leaves its status, so that even a choice of
+// this program's own tasks starts it afresh.
+[[noreturn]] void LeaveWith(JCState& jc, std::int16_t key_code, std::int16_t status = 0) {
   jc.rt.InputKeyCode = key_code;
+  jc.rt.StatusWord = status;
   ProgramSwitchJC(jc);
   throw ReportLeft{};
 }
@@ -147,9 +150,8 @@ std::int16_t ReportFiles::Operate(int r, std::int16_t op, std::string_view wante
   if (status == runtime::kKeyChanged) status = 0;
   if (status != 0 && status != runtime::kStartOfIndex && status != runtime::kEndOfIndex &&
       status != runtime::kNotExact) {
-    rt.StatusWord = status;
     runtime::ErrorTrapReset(rt);
-    LeaveWith(jc_, rt.InputKeyCode);
+    LeaveWith(jc_, rt.InputKeyCode, status);
   }
   rt.StatusWord = status;
   if (status == 0 || status == runtime::kNotExact) {
@@ -186,7 +188,7 @@ std::string ReportFiles::Read(int r) {
   runtime::RecordReadAt(rt, slot.SlotHandle, last_pos_.at(static_cast<std::size_t>(r)), length, record);
   if (rt.StatusWord != 0) {
     runtime::ErrorTrapReset(rt);
-    LeaveWith(jc_, rt.InputKeyCode);
+    LeaveWith(jc_, rt.InputKeyCode, rt.StatusWord);
   }
   if (row.payroll) return EmployeeFromPayroll(record);
   return record;
@@ -439,9 +441,10 @@ void JcReport::Leave(std::int16_t key_code) {
 }
 
 void JcReport::InputFailure() {
+  const std::int16_t failure = jc.rt.InputKeyCode;
   std::this_thread::sleep_for(std::chrono::milliseconds(jc.InputFailurePauseMs));
   EndPage();
-  LeaveWith(jc, jc.rt.InputKeyCode);
+  LeaveWith(jc, failure, failure);
 }
 
 void PlaceAt(std::string& line, int column, std::string_view text) {

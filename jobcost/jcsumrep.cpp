@@ -120,6 +120,7 @@ void JobCostSummaryReport(JCState& jc) {
     if (!files.Open(kFiles)) return;
     JcReport r(jc, "JOB COST SUMMARY REPORT", "JOB NUMBER", 6);
     if (!r.SetUpOutput()) {
+      rt.StatusWord = 0;
       ProgramSwitchJC(jc);
       return;
     }

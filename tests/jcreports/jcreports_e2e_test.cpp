@@ -215,6 +215,12 @@ TEST_F(JCReportsE2E, ASameProgramChoiceStaysAndAnotherProgramIsStarted) {
       << "the same run of the program\n" << snapshots_;
   EXPECT_NE(snapshots_.find("Job Cost Summary Report"), std::string::npos) << "its title in the block and window";
 
+  // After a whole report, too.
+  Hta(Summary("") + "A" + kRun + "F");
+  const std::string again = ScreenWords(FirstWait("JCSUMS1.RTM"));
+  EXPECT_NE(again.find("Report Output"), std::string::npos) << snapshots_;
+  EXPECT_EQ(snapshots_.find("=== JCSUMS1.RTM: end ==="), snapshots_.rfind("=== JCSUMS1.RTM: end ===")) << "one run";
+
   Hta(ToJobCost("I") + "{Enter}D", {"--keep-session"});
   EXPECT_NE(FirstWait("JCSUMS2.RTM").find("(group 03, task 07)"), std::string::npos) << snapshots_;
   EXPECT_NE(snapshots_.find("JCSUMS2     "), std::string::npos) << "the title line before the chain";
