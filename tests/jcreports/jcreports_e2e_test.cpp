@@ -4,6 +4,7 @@
 // folder and leaves through the job-cost program selections. Reports are
 // compared with golden files (SUITE_UPDATE_GOLDEN=1 rewrites them).
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -128,6 +129,15 @@ TEST_F(JCReportsE2E, ARangeThenAnotherRangeInOneReport) {
   EXPECT_EQ(report.find("200113 "), std::string::npos);
   EXPECT_EQ(CountOf(report, "*** END OF JOB COST SUMMARY REPORT ***"), 1u);
   CompareGolden("summary_two_ranges.txt", report);
+}
+
+// On the screen the report is shown a page at a time.
+TEST_F(JCReportsE2E, OnTheScreenTheSummaryIsPaged) {
+  Hta(ToJobCost("F") + "S{Enter}{Enter}A{Enter}");
+  const std::string page = FirstWait("JCSUMS1.RTM");
+  EXPECT_NE(page.find("JOB COST SUMMARY REPORT"), std::string::npos) << snapshots_;
+  EXPECT_NE(page.find("100001 MAIN STREET OFFICE            128500.00  35 09/30/26"), std::string::npos) << page;
+  EXPECT_NE(ScreenWords(page).find("Report on screen - page 1"), std::string::npos) << page;
 }
 
 TEST_F(JCReportsE2E, LeavingAtTheFirstPromptPrintsNothing) {
