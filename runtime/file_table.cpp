@@ -289,6 +289,31 @@ std::int32_t RecordLengthQuery(RunTimeShareBlock& rt, std::int32_t handle) {
   return file->keyed == nullptr ? 0 : static_cast<std::int32_t>(keyfile::RecordLength(file->keyed));
 }
 
+std::int32_t KeyLengthQuery(RunTimeShareBlock& rt, std::int32_t handle, int key_number) {
+  OpenSlotFile* file = HandleFile(rt, handle);
+  if (file == nullptr) return 0;
+  rt.StatusWord = 0;
+  if (file->keyed == nullptr) return 0;
+  const auto& keys = keyfile::Definition(file->keyed).keys;
+  if (key_number < 1 || static_cast<std::size_t>(key_number) > keys.size()) return 0;
+  return static_cast<std::int32_t>(keys[static_cast<std::size_t>(key_number - 1)].length);
+}
+
+std::int32_t RecordCountQuery(RunTimeShareBlock& rt, std::int32_t handle) {
+  OpenSlotFile* file = HandleFile(rt, handle);
+  if (file == nullptr) return 0;
+  rt.StatusWord = 0;
+  if (file->keyed == nullptr) return 0;
+  const std::uint32_t length = keyfile::RecordLength(file->keyed);
+  std::int32_t count = 0;
+  std::string record;
+  for (std::uint32_t pos = keyfile::ControlPosition(length) + length;
+       keyfile::ReadRecord(file->keyed, pos, &record) == keyfile::Status::kDone; pos += length) {
+    if (!record.empty() && static_cast<unsigned char>(record[0]) != 0xFF) ++count;
+  }
+  return count;
+}
+
 std::int16_t RecordLockRequest(RunTimeShareBlock& rt, std::int32_t handle, std::int32_t position,
                                std::int16_t /*count*/) {
   OpenSlotFile* file = HandleFile(rt, handle);

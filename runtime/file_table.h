@@ -174,6 +174,16 @@ void RecordDeleteAt(RunTimeShareBlock& rt, std::int32_t handle, std::int32_t pos
 // The record length of a keyed file (0 for a plain file or a bad handle).
 std::int32_t RecordLengthQuery(RunTimeShareBlock& rt, std::int32_t handle);
 
+// The key length of key `key_number` (from 1) of a keyed file, as its
+// index was made; 0 for a plain file, a bad handle or a key it does not have.
+std::int32_t KeyLengthQuery(RunTimeShareBlock& rt, std::int32_t handle, int key_number);
+
+// The records a keyed file holds: its record slots after the control record
+// that are not deleted, whatever entries its keys have (a report that reads
+// every record by a key compares its count with this); 0 for a plain file
+// or a bad handle.
+std::int32_t RecordCountQuery(RunTimeShareBlock& rt, std::int32_t handle);
+
 // ---- Record locks -----------------------------------------------------------
 
 // Locks the record at `position` of the handle's file; released by its

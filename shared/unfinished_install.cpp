@@ -124,63 +124,75 @@ CleanUpResult RemoveUnfinishedModule(runtime::RunTimeShareBlock& rt, const Unfin
   const std::string prompt = request.retry_prompt.empty() ? std::string(kRetryPrompt) : request.retry_prompt;
 
   runtime::FileSlotEntry& slot = rt.Files.slots[1];
+  bool files_done = false;
   for (;;) {
-    if (!CompanySlotReady(rt, code)) return Failed(rt, rt.StatusWord, "the company file cannot be opened");
-    rt.Files.FileSlot = 1;
-    slot.SlotKeyNumber = 1;
-    slot.SlotKey = code;
-    rt.Files.IsamOpCode = 1;
-    runtime::IsamOperation(rt);
-    if (rt.StatusWord != 0 || slot.SlotKey.substr(0, code.size()) != code) {
-      return Failed(rt, rt.StatusWord == 0 ? runtime::kNotExact : rt.StatusWord,
-                    "the company record " + code + " cannot be found");
+    for (;;) {
+      if (!CompanySlotReady(rt, code)) return Failed(rt, rt.StatusWord, "the company file cannot be opened");
+      rt.Files.FileSlot = 1;
+      slot.SlotKeyNumber = 1;
+      slot.SlotKey = code;
+      rt.Files.IsamOpCode = 1;
+      runtime::IsamOperation(rt);
+      if (rt.StatusWord != 0 || slot.SlotKey.substr(0, code.size()) != code) {
+        return Failed(rt, rt.StatusWord == 0 ? runtime::kNotExact : rt.StatusWord,
+                      "the company record " + code + " cannot be found");
+      }
+      const std::int16_t lock = runtime::RecordLockRequest(rt, slot.SlotHandle, slot.SlotRecordPos, 1);
+      if (lock == 0) break;
+      if (lock != 5) return Failed(rt, lock, "the company record " + code + " cannot be locked");
+      rt.MessageCode.clear();
+      rt.MessageText = text;
+      rt.MessagePrompt = prompt;
+      rt.YesNoAnswer = -1;
+      runtime::ShowMessageBox(rt);
+      if (rt.YesNoAnswer == 0 || rt.InputKeyCode > 1) {
+        rt.InputKeyCode = console::key::kShiftF10;
+        CleanUpResult r;
+        r.end = CleanUpEnd::kDeclined;
+        return r;
+      }
     }
-    const std::int16_t lock = runtime::RecordLockRequest(rt, slot.SlotHandle, slot.SlotRecordPos, 1);
-    if (lock == 0) break;
-    if (lock != 5) return Failed(rt, lock, "the company record " + code + " cannot be locked");
-    rt.MessageCode.clear();
-    rt.MessageText = text;
-    rt.MessagePrompt = prompt;
-    rt.YesNoAnswer = -1;
-    runtime::ShowMessageBox(rt);
-    if (rt.YesNoAnswer == 0 || rt.InputKeyCode > 1) {
-      rt.InputKeyCode = console::key::kShiftF10;
-      CleanUpResult r;
-      r.end = CleanUpEnd::kDeclined;
+
+    // Under the lock: the record as it stands now, not the caller's copy.
+    runtime::RecordRead(rt);
+    if (rt.StatusWord != 0) {
+      const CleanUpResult r = Failed(rt, rt.StatusWord, "the company record " + code + " cannot be read");
+      runtime::ReleaseLockGroup(rt, runtime::kLockRequestGroup);
       return r;
     }
-  }
-
-  // Under the lock: the record as it stands now, not the caller's copy.
-  runtime::RecordRead(rt);
-  if (rt.StatusWord != 0) {
-    const CleanUpResult r = Failed(rt, rt.StatusWord, "the company record " + code + " cannot be read");
-    runtime::ReleaseLockGroup(rt, runtime::kLockRequestGroup);
+    CleanUpResult r;
+    r.company = CompanyRecord(slot.SlotRecord);
+    const int first = request.modules.front();
+    if (r.company.ModuleStatus(first) != module_status::kUnfinished) {
+      runtime::ReleaseLockGroup(rt, runtime::kLockRequestGroup);
+      r.end = CleanUpEnd::kNotUnfinished;
+      return r;
+    }
+    const std::string path = r.company.ModulePath(first);
+    if (request.files_before_rewrite && !files_done && !request.files.empty()) {
+      // The files first, the lock given up meanwhile; then the record again.
+      runtime::ReleaseLockGroup(rt, runtime::kLockRequestGroup);
+      std::string left;
+      DeleteSetUpFiles(rt, path, request, left);
+      if (!left.empty()) return Failed(rt, 0, left);
+      files_done = true;
+      continue;
+    }
+    for (const int m : request.modules) {
+      r.company.SetModuleStatus(m, module_status::kNotInstalled);
+      if (request.blank_paths) r.company.SetModulePath(m, "");
+    }
+    slot.SlotRecord = r.company.bytes();
+    runtime::RecordRewrite(rt);
+    if (rt.StatusWord != 0) {
+      CleanUpResult failed = Failed(rt, rt.StatusWord, "the company record " + code + " cannot be written");
+      runtime::ReleaseLockGroup(rt, runtime::kLockRequestGroup);
+      return failed;
+    }
+    r.end = CleanUpEnd::kCleaned;
+    if (!request.files.empty() && !files_done) DeleteSetUpFiles(rt, path, request, r.problem);
     return r;
   }
-  CleanUpResult r;
-  r.company = CompanyRecord(slot.SlotRecord);
-  const int first = request.modules.front();
-  if (r.company.ModuleStatus(first) != module_status::kUnfinished) {
-    runtime::ReleaseLockGroup(rt, runtime::kLockRequestGroup);
-    r.end = CleanUpEnd::kNotUnfinished;
-    return r;
-  }
-  const std::string path = r.company.ModulePath(first);
-  for (const int m : request.modules) {
-    r.company.SetModuleStatus(m, module_status::kNotInstalled);
-    if (request.blank_paths) r.company.SetModulePath(m, "");
-  }
-  slot.SlotRecord = r.company.bytes();
-  runtime::RecordRewrite(rt);
-  if (rt.StatusWord != 0) {
-    CleanUpResult failed = Failed(rt, rt.StatusWord, "the company record " + code + " cannot be written");
-    runtime::ReleaseLockGroup(rt, runtime::kLockRequestGroup);
-    return failed;
-  }
-  r.end = CleanUpEnd::kCleaned;
-  if (!request.files.empty()) DeleteSetUpFiles(rt, path, request, r.problem);
-  return r;
 }
 
 }  // namespace shared

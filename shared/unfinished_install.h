@@ -25,8 +25,10 @@
 //    control character) and the company code is two letters or digits.
 //
 // A caller may assume: every status of every step is checked; on kFailed
-// and kDeclined nothing was written; no delete happens before the rewrite
-// succeeded; the routine never loops on its own and never raises the error
+// and kDeclined the record was not written; no delete happens before the
+// rewrite succeeded (with files_before_rewrite: none before the record was
+// found "C" under the lock, and the rewrite follows only when every file
+// went); the routine never loops on its own and never raises the error
 // trap. File slot 1 is used for the company file: when it is not open on
 // COMP.D@@, every file is closed and slot 1 alone is opened on it (slot 2
 // emptied). When files are to be deleted, every file of the table is closed
@@ -63,6 +65,13 @@ struct UnfinishedModule {
   // file stem ending in the part letter ("PRCOMP.?" deletes the data and
   // key files, "FACLS.D" only the data file). Empty: nothing is deleted.
   std::vector<std::string> files;
+  // Delete the set-up files before the record is rewritten: once the record
+  // is found still "C" under the lock, the lock is given up, the files go,
+  // and the record is locked, read and checked again before the rewrite. A
+  // program killed between the deletes and the rewrite leaves the module
+  // "C" with the same data path, so the next run finishes the clean-up and
+  // ends as an uninterrupted one would (deleting only what is still there).
+  bool files_before_rewrite = false;
   // The in-use question; empty gives StandardRetryText and kRetryPrompt.
   std::string retry_text;
   std::string retry_prompt;

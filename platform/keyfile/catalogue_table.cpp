@@ -114,6 +114,22 @@ PRTRN.D??      128    0          7 Y 1.7
 JCJOBMAS.D??   179    0          6 N 1.6
 JCPHAMAS.D??    49    0          2 N 1.2
 JCCOSMAS.D??    52    0          6 N 1.6
+# Job cost, the files of the job-cost reports: job totals by job + phase +
+# cost code (key 2 phase first, key 3 cost code first), customers,
+# employees, equipment, change orders and their details, time card totals
+# (card date as YYMMDD + employee) and details (key 2, date + equipment,
+# only on the cards that name equipment), the options record (key "JC").
+JCJOBTOT.D??    50    0         14 N 1.14 | 14 N 7.2+9.6+1.6 | 14 N 9.6+7.2+1.6
+JCCUSMAS.D??    41    0          6 N 1.6
+JCEMPMAS.D??    53    0          6 N 1.6
+JCEQUMAS.D??    57    0          4 N 1.4
+JCCHGMAS.D??    62    0         12 N 1.12
+JCCHGDET.D??    40    0         20 N 1.20
+JCTIMTOT.D??    25    0         12 N 1.D+3.6
+JCTIMDET.D??    69    0         12 Y 1.D+3.6 | 10 Y 1.D+15.4+15.4~
+JCCOMP.D??     255    0          2 N 1.2
+# The company file of a single-user installation: one record, key "CO".
+COMP.D??       400    0          2 N 1.2
 )";
 
 }  // namespace keyfile

@@ -63,7 +63,7 @@ TEST(CatalogueTest, NamesFindTheirOwnFileAndLookAlikesNone) {
     uint16_t value;
   } cases[] = {
       {"COMP.D@@", "COMP.D@@", 750, 0},
-      {"COMP.D01", nullptr, 0, 0},  // job cost's single-user company file
+      {"COMP.D01", "COMP.D??", 400, 0},  // the single-user company file
       {"MODPTR.D@@", "MODPTR.D@@", 24, 0},
       {"SYSCOMP.D@@", "SYSCOMP.D@@", 400, 0},
       {"APCOMP.D01", "APCOMP.D??", 218, 0},

@@ -32,7 +32,7 @@ using suite_test::CountOf;
 std::string ToPOTask(const std::string& hot, bool company_two = false) {
   std::string keys = company_two ? "{Down}{Enter}" : "{Enter}";
   keys += "{C-End}03/15/26{Enter}";
-  for (int i = 0; i < (company_two ? 1 : 6); ++i) keys += "{Down}";
+  for (int i = 0; i < (company_two ? 2 : 6); ++i) keys += "{Down}";  // company 02: AP, JC, PO
   return keys + "{Enter}" + hot;
 }
 

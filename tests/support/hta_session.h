@@ -115,6 +115,28 @@ inline HtaRun RunHta(const std::filesystem::path& dir, const std::vector<std::st
   return run;
 }
 
+// In a forked child: becomes the program of the suite dir/bin/`program`,
+// started in `session` as a chain starts it (RunProgramInSession below).
+[[noreturn]] inline void ExecProgramInSession(const std::filesystem::path& dir, const std::filesystem::path& session,
+                                              const std::string& program,
+                                              const std::vector<std::pair<std::string, std::string>>& env = {},
+                                              const std::filesystem::path& cwd = {}) {
+  setenv("HTA_SESSION_DIR", session.c_str(), 1);
+  setenv("HTA_PROGRAM_DIR", (dir / "bin").c_str(), 1);
+  setenv("HTA_KEYSCRIPT", (dir / "keys").c_str(), 1);
+  setenv("HTA_SNAPSHOT", (dir / "snap").c_str(), 1);
+  setenv("HTA_RESOURCE_DIR", (std::filesystem::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  unsetenv("HTA_KEYSCRIPT_FD");
+  unsetenv("HTA_KEYSCRIPT_SPENT");
+  unsetenv("HTA_CONSOLE");
+  if (!freopen((dir / "stderr").c_str(), "w", stderr)) _exit(98);
+  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(97);
+  const std::string path = (dir / "bin" / program).string();
+  execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+  _exit(99);
+}
+
 // A program of the suite (dir/bin/`program`) started directly in `session`
 // as a chain starts it, without the launcher: its key script dir/keys,
 // snapshots to dir/snap, stderr to dir/stderr, `env` added, in `cwd` when
@@ -126,22 +148,7 @@ inline HtaRun RunProgramInSession(const std::filesystem::path& dir, const std::f
   WriteWholeFile(dir / "keys", keys);
   std::filesystem::remove(dir / "snap");
   const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("HTA_SESSION_DIR", session.c_str(), 1);
-    setenv("HTA_PROGRAM_DIR", (dir / "bin").c_str(), 1);
-    setenv("HTA_KEYSCRIPT", (dir / "keys").c_str(), 1);
-    setenv("HTA_SNAPSHOT", (dir / "snap").c_str(), 1);
-    setenv("HTA_RESOURCE_DIR", (std::filesystem::path(SUITE_SOURCE_DIR) / "resources").c_str(), 1);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    unsetenv("HTA_KEYSCRIPT_FD");
-    unsetenv("HTA_KEYSCRIPT_SPENT");
-    unsetenv("HTA_CONSOLE");
-    if (!freopen((dir / "stderr").c_str(), "w", stderr)) _exit(98);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(97);
-    const std::string path = (dir / "bin" / program).string();
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(99);
-  }
+  if (pid == 0) ExecProgramInSession(dir, session, program, env, cwd);
   int status = 0;
   waitpid(pid, &status, 0);
   HtaRun run;

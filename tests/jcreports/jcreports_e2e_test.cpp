@@ -1,0 +1,260 @@
+// JCSUMS1.RTM end to end: hta starts MENU.RTM on the demo company, the key
+// script picks a job-cost report, JCSUMS1.RTM opens the company file set,
+// asks where the report goes and what it covers, prints it to the spool
+// folder and leaves through the job-cost program selections. Reports are
+// compared with golden files (SUITE_UPDATE_GOLDEN=1 rewrites them).
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jobcost/jc_records.h"
+#include "platform/keyfile/keyfile.h"
+#include "tests/support/ap_demo.h"
+#include "tests/support/golden.h"
+#include "tests/support/hta_session.h"
+#include "tests/support/keyed_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using suite_test::CountOf;
+using suite_test::ScreenWords;
+
+// Company 01 (or 02), run date 03/15/26, module JC, then the report by its
+// letter in MENU.RTM's task list.
+std::string ToJobCost(const std::string& letter, bool company02 = false) {
+  return std::string(company02 ? "{Down}{Enter}" : "{Enter}") + "{C-End}03/15/26{Enter}" +
+         (company02 ? "{Down}" : "{Down}{Down}{Down}{Down}{Down}") + "{Enter}" + letter;
+}
+// The summary on the assigned printer, then the open/closed answer.
+std::string Summary(const std::string& open_closed) { return ToJobCost("F") + "{Enter}" + open_closed + "{Enter}"; }
+// The last answer of a run: the typist then waits for the printing to end
+// (a key typed ahead would stop it).
+const std::string kRun = "{Enter}{Wait}";
+
+class JCReportsE2E : public suite_test::APDemoTest {
+ protected:
+  std::vector<std::string> AlsoReal() const override { return {"JCSUMS1.RTM"}; }
+
+  fs::path JCData() const { return dir_ / "CO01/JC"; }
+  std::set<fs::path> SpoolFiles() const {
+    std::set<fs::path> out;
+    if (!fs::exists(dir_ / "sys/SPOOL")) return out;
+    for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) out.insert(e.path());
+    return out;
+  }
+  // What the session printed: the new spool files, one after the other.
+  std::string Printed(const std::string& keys) {
+    const std::set<fs::path> before = SpoolFiles();
+    Hta(keys);
+    std::string out;
+    for (const fs::path& p : SpoolFiles()) {
+      if (!before.contains(p)) out += suite_test::ReadWholeFile(p);
+    }
+    return out;
+  }
+  // One whole report: the session ends at MENU.RTM.
+  std::string Report(const std::string& keys) {
+    const std::string printed = Printed(keys);
+    EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "back at the main menu\n" << snapshots_;
+    return printed;
+  }
+  void CompareGolden(const std::string& name, const std::string& report) {
+    suite_test::ExpectMatchesGolden(fs::path("jcreports") / name, report);
+  }
+  std::string Words() const { return ScreenWords(snapshots_); }
+};
+
+// ---- The summary report ---------------------------------------------------------------
+
+// Every job, open and closed: the range total, the job count agreeing
+// with the file (no control block), the END OF line; then the selections
+// and, Escape, the main menu.
+TEST_F(JCReportsE2E, SummaryOfEveryJobEndsWithItsEndLine) {
+  const std::string report = Report(Summary("") + "A" + kRun);
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  EXPECT_NE(report.find("JOB RANGE ALL TO END"), std::string::npos);
+  EXPECT_NE(report.find("NUMBER OF JOBS      63"), std::string::npos);
+  EXPECT_EQ(report.find("SYSTEM ERROR DETECTED"), std::string::npos);
+  EXPECT_EQ(report.find("CONTROL TOTAL"), std::string::npos);
+  EXPECT_EQ(CountOf(report, "*** END OF JOB COST SUMMARY REPORT ***"), 1u);
+  EXPECT_EQ(CountOf(report, "JOB COST SUMMARY REPORT\r\n"), 2u) << "two pages";
+  // Billings of 15,000 on a price of 1,000 and payments of 12,000: 999 %.
+  EXPECT_NE(report.find("100004 NORTHSIDE GARAGE REPAIR         1000.00  90 03/31/26      15000.00 999      12000.00 999"),
+            std::string::npos);
+  EXPECT_NE(Words().find("Job Cost Program Selections"), std::string::npos) << "the options' menu return flag";
+  CompareGolden("summary_all.txt", report);
+}
+
+// Open jobs only: the closed ones are left out (an open job may carry
+// either "no date" mark); no END OF line until the user leaves.
+TEST_F(JCReportsE2E, OpenJobsThenLeavingAtTheSelectionEndsTheReport) {
+  const std::string report = Report(Summary("O") + "A" + kRun + "{F10}{Wait}");
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  EXPECT_NE(report.find("  OPEN JOBS"), std::string::npos);
+  EXPECT_EQ(report.find("100002 RIVERSIDE"), std::string::npos) << "closed 11/20/25";
+  EXPECT_EQ(report.find("200107 "), std::string::npos) << "closed 05/29/26";
+  EXPECT_NE(report.find("100003 ELM STREET SCHOOL ANNEX"), std::string::npos) << "close date -18263: open";
+  EXPECT_NE(report.find("NUMBER OF JOBS      53"), std::string::npos);
+  EXPECT_EQ(report.find("CONTROL TOTAL"), std::string::npos) << "only over every job";
+  EXPECT_EQ(CountOf(report, "*** END OF JOB COST SUMMARY REPORT ***"), 1u);
+  CompareGolden("summary_open.txt", report);
+}
+
+TEST_F(JCReportsE2E, NonZeroJobsOnlyLeaveOutAJobWithNothingOnIt) {
+  const std::string report = Report(Summary("") + "AN" + kRun + "{F10}{Wait}");
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  EXPECT_NE(report.find("NON-ZERO JOBS ONLY"), std::string::npos);
+  EXPECT_EQ(report.find("100005 IN-HOUSE"), std::string::npos);
+  EXPECT_NE(report.find("100003 ELM STREET"), std::string::npos) << "no price, but costs";
+  EXPECT_NE(report.find("NUMBER OF JOBS      62"), std::string::npos);
+  CompareGolden("summary_non_zero.txt", report);
+}
+
+// A range, then another range: the prompts start again at the range and
+// the output goes on in the same report.
+TEST_F(JCReportsE2E, ARangeThenAnotherRangeInOneReport) {
+  const std::string report =
+      Report(Summary("") + "R100002{Enter}100004{Enter}" + kRun + "200110{Enter}200112{Enter}" + kRun + "{Esc}{F10}{Wait}");
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  EXPECT_NE(report.find("JOB RANGE 100002 TO 100004"), std::string::npos);
+  EXPECT_NE(report.find("JOB RANGE 200110 TO 200112"), std::string::npos);
+  EXPECT_EQ(CountOf(report, "NUMBER OF JOBS       3"), 2u);
+  EXPECT_EQ(report.find("100001 "), std::string::npos);
+  EXPECT_EQ(report.find("200113 "), std::string::npos);
+  EXPECT_EQ(CountOf(report, "*** END OF JOB COST SUMMARY REPORT ***"), 1u);
+  CompareGolden("summary_two_ranges.txt", report);
+}
+
+// On the screen the report is shown a page at a time.
+TEST_F(JCReportsE2E, OnTheScreenTheSummaryIsPaged) {
+  Hta(ToJobCost("F") + "S{Enter}{Enter}A{Enter}");
+  const std::string page = FirstWait("JCSUMS1.RTM");
+  EXPECT_NE(page.find("JOB COST SUMMARY REPORT"), std::string::npos) << snapshots_;
+  EXPECT_NE(page.find("100001 MAIN STREET OFFICE            128500.00  35 09/30/26"), std::string::npos) << page;
+  EXPECT_NE(ScreenWords(page).find("Report on screen - page 1"), std::string::npos) << page;
+}
+
+TEST_F(JCReportsE2E, LeavingAtTheFirstPromptPrintsNothing) {
+  // Escape at the selection goes back to the first question, F10 there
+  // leaves: the selections, and Escape the main menu.
+  const std::string report = Report(Summary("") + "{Esc}{F10}");
+  EXPECT_EQ(report.find("END OF"), std::string::npos) << report;
+  EXPECT_EQ(report.find("JOB RANGE"), std::string::npos) << report;
+  EXPECT_NE(Words().find("Job Cost Program Selections"), std::string::npos) << snapshots_;
+}
+
+// A job record that key 1 does not list: the count of the file differs
+// from the jobs printed.
+TEST_F(JCReportsE2E, AFileWhoseCountDisagreesPrintsTheSystemError) {
+  keyfile::File* file = nullptr;
+  ASSERT_EQ(keyfile::Open((JCData() / "JCJOBMAS.D01").string(), {}, &file), keyfile::Status::kDone);
+  jobcost::Job lost;
+  lost.Number = "999999";
+  lost.Description = "NOT IN THE INDEX";
+  std::uint32_t pos = 0;
+  ASSERT_EQ(keyfile::AppendRecord(file, jobcost::EncodeJob(lost), &pos), keyfile::Status::kDone);
+  keyfile::Close(file);
+  const std::string report = Report(Summary("") + "A" + kRun);
+  EXPECT_NE(report.find("       CONTROL TOTAL       64"), std::string::npos) << report;
+  EXPECT_NE(report.find("       DIFFERENCE           1 SYSTEM ERROR DETECTED"), std::string::npos) << report;
+  EXPECT_EQ(report.find("999999"), std::string::npos);
+  CompareGolden("summary_control_total.txt", report);
+}
+
+// ---- Messages ---------------------------------------------------------------------------
+
+TEST_F(JCReportsE2E, AnEndingBelowTheBeginningIsRefused) {
+  Hta(Summary("") + "R100004{Enter}100002{Enter}");
+  const std::string first = ScreenWords(FirstWait("JCSUMS1.RTM"));
+  EXPECT_NE(first.find("The ending value may not come before the beginning value."), std::string::npos) << first;
+}
+
+TEST_F(JCReportsE2E, AnUnknownJobNumberIsRefusedWithItsHelpMessage) {
+  Hta(Summary("") + "R100001X{Enter}");
+  const std::string first = ScreenWords(FirstWait("JCSUMS1.RTM"));
+  EXPECT_NE(first.find("No job has that job number."), std::string::npos) << first;
+}
+
+TEST_F(JCReportsE2E, ARangeWithoutAJobSaysSoAndPrintsNoTotal) {
+  const std::string printed = Printed(Summary("C") + "R100003{Enter}100004{Enter}{Enter}");
+  const std::string first = ScreenWords(FirstWait("JCSUMS1.RTM"));
+  EXPECT_NE(first.find("No jobs were selected."), std::string::npos) << first;
+  EXPECT_EQ(printed.find("RANGE TOTAL"), std::string::npos);
+}
+
+TEST_F(JCReportsE2E, ABadLetterIsRefusedWithTheQuestionsMessage) {
+  Hta(Summary("X"));
+  const std::string first = ScreenWords(FirstWait("JCSUMS1.RTM"));
+  EXPECT_NE(first.find("Please enter O (open jobs), C (closed jobs) or B (both)."), std::string::npos) << first;
+}
+
+// ---- The frame and the selections -------------------------------------------------
+
+TEST_F(JCReportsE2E, AReportNotYetBuiltSaysSoAndShowsTheSelections) {
+  Hta(ToJobCost("I"));
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("The Job Inquiry Report is not yet in this system."),
+            std::string::npos)
+      << snapshots_;
+  Hta(ToJobCost("I") + "{Enter}");
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("Job Cost Program Selections"), std::string::npos);
+  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "Escape from the selections";
+}
+
+TEST_F(JCReportsE2E, TheTotalsMenuOffersThreeReports) {
+  Hta(ToJobCost("Z"));
+  const std::string first = ScreenWords(FirstWait("JCSUMS1.RTM"));
+  EXPECT_NE(first.find("Select Report"), std::string::npos) << first;
+  EXPECT_NE(first.find("J - TOTALS BY JOB NUMBER"), std::string::npos);
+  EXPECT_NE(first.find("C - TOTALS BY COST CODE"), std::string::npos);
+}
+
+// From the selections: a report of this program returns to the loop (the
+// summary asks for its output again, same process); a report of the
+// second report program chains to it with group 03, task 07.
+TEST_F(JCReportsE2E, ASameProgramChoiceStaysAndAnotherProgramIsStarted) {
+  Hta(ToJobCost("I") + "{Enter}F");
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("Report Output"), std::string::npos) << "the summary started";
+  const std::size_t ended = snapshots_.find("=== JCSUMS1.RTM: end ===");
+  EXPECT_TRUE(ended == std::string::npos || ended > snapshots_.find("=== JCSUMS1.RTM: waiting"))
+      << "the same run of the program\n" << snapshots_;
+  EXPECT_NE(snapshots_.find("Job Cost Summary Report"), std::string::npos) << "its title in the block and window";
+
+  // After a whole report, too.
+  Hta(Summary("") + "A" + kRun + "F");
+  const std::string again = ScreenWords(FirstWait("JCSUMS1.RTM"));
+  EXPECT_NE(again.find("Report Output"), std::string::npos) << snapshots_;
+  EXPECT_EQ(snapshots_.find("=== JCSUMS1.RTM: end ==="), snapshots_.rfind("=== JCSUMS1.RTM: end ===")) << "one run";
+
+  Hta(ToJobCost("I") + "{Enter}D", {"--keep-session"});
+  EXPECT_NE(FirstWait("JCSUMS2.RTM").find("(group 03, task 07)"), std::string::npos) << snapshots_;
+  EXPECT_NE(snapshots_.find("JCSUMS2     "), std::string::npos) << "the title line before the chain";
+}
+
+TEST_F(JCReportsE2E, WithTheReportWriterTheMenuHasItsThirtyFourthItem) {
+  Hta(ToJobCost("I") + "{Enter}");
+  EXPECT_EQ(Words().find("Run QRYX Stored Procedures"), std::string::npos) << "33 items without it";
+  fs::create_symlink(fs::path(SUITE_BIN_DIR) / "STANDIN", dir_ / "bin/QRYX.EXE");
+  Hta(ToJobCost("I") + "{Enter}");
+  EXPECT_NE(Words().find("8 - Run QRYX Stored Procedures"), std::string::npos) << snapshots_;
+  Hta(ToJobCost("I") + "{Enter}8");
+  EXPECT_NE(FirstWait("JCROLL.RTM").find("(group 04, task 08)"), std::string::npos) << snapshots_;
+}
+
+// A file set that cannot be opened leaves a non-zero status: a choice of
+// this program's own report then starts the program afresh.
+TEST_F(JCReportsE2E, AChoiceAfterAFailedOpenStartsTheProgramAgain) {
+  suite_test::RemoveKeyedRecord(JCData() / "JCCOMP.D01", "JC");
+  Hta(ToJobCost("F"));
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("Job Cost Options File For 01 not found."), std::string::npos)
+      << snapshots_;
+  Hta(ToJobCost("F") + "{Enter}F");
+  EXPECT_EQ(CountOf(snapshots_, "=== JCSUMS1.RTM: end ==="), 2u) << "started again by the chain\n" << snapshots_;
+}
+
+}  // namespace
