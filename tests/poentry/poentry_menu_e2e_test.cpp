@@ -742,7 +742,7 @@ TEST_F(POEntryFromTheMenu, AnItemNotOnFileIsAddedToTheMasterOrOrderedAsNonStock)
 // non-stock item (Y: non-stock, N: stocked, with ratio 1 and no item to
 // change), and the item lists are refused with "054".
 TEST_F(POEntryFromTheMenu, WithoutInventoryTheUserTellsStockedFromNonStockAndListsAreRefused) {
-  const std::string to_add = "{Down}{Enter}{C-End}03/15/26{Enter}{Down}{Enter}AA";
+  const std::string to_add = "{Down}{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Enter}AA";  // company 02: AP, JC, PO
   const std::string line = "WIDGET{Enter}WN-1{Enter}5{Enter}2.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
   struct Case {
     const char* road;
