@@ -20,6 +20,7 @@
 #include "tools/demo/demo_payroll.h"
 #include "tools/demo/demo_reportwriter.h"
 #include "tools/demo/demo_invoicing.h"
+#include "tools/demo/demo_jobcost.h"
 
 namespace demo {
 
@@ -171,6 +172,8 @@ bool AssetsFiles(Context& ctx) { return EveryCompany(ctx, BuildAssetsDemo); }
 
 bool PayrollFiles(Context& ctx) { return EveryCompany(ctx, BuildPayrollDemo); }
 
+bool JobCostFiles(Context& ctx) { return EveryCompany(ctx, BuildJobCostDemo); }
+
 // The report writer's dictionary, its multi-user marker and the demo
 // terminals' configuration files.
 bool ReportWriterFiles(Context& ctx) {
@@ -200,6 +203,7 @@ constexpr Step kSteps[] = {
     {"payroll files", PayrollFiles},
     {"report writer files", ReportWriterFiles},
     {"accounts receivable and invoicing files", InvoicingFiles},
+    {"job cost files", JobCostFiles},
 };
 
 }  // namespace

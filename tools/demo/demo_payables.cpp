@@ -374,15 +374,6 @@ bool InvoiceFiles(Writer& w, const DemoCompany& c, const std::string& ap) {
   return true;
 }
 
-// The job-cost masters the AP tasks open when job cost is installed; the
-// job-cost programs are not part of this delivery, so they stay empty.
-bool JobCostMasters(Writer& w, const DemoCompany& c, const std::string& jc) {
-  for (const char* base : {"JCJOBMAS.D", "JCPHAMAS.D", "JCCOSMAS.D"}) {
-    if (!w.Create(jc + base + c.code)) return false;
-  }
-  return true;
-}
-
 std::string ModulePath(const DemoCompany& c, const char* module) {
   return std::string("C:\\CO") + c.code + "\\" + module + "\\";
 }
@@ -403,7 +394,6 @@ bool BuildPayablesDemo(runtime::RunTimeShareBlock& rt, const DemoCompany& compan
   const std::string ap = PayablesPath(company);
   bool ok = OptionsFiles(w, company, ap, ModulePath(company, "GL")) && VendorFiles(w, company, ap) &&
             InvoiceFiles(w, company, ap);
-  if (ok && company.installed[7] == 'Y') ok = JobCostMasters(w, company, ModulePath(company, "JC"));
   runtime::CloseFiles(rt);
   if (!ok) *error = w.error;
   return ok;
