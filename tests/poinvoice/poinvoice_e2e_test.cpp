@@ -68,6 +68,13 @@ class POInvoiceE2E : public suite_test::APDemoTest {
     for (const auto& [key, record] : suite_test::Records(AP(base), 1)) out.push_back(record);
     return out;
   }
+  shared::ItemMaster Item(const std::string& key) {
+    for (const auto& [k, record] : suite_test::Records(dir_ / "CO01/IN/IN01MST.D01", 1)) {
+      if (k == runtime::PaddedText(key, shared::kItemKeyLength)) return shared::DecodeItemMaster(record);
+    }
+    ADD_FAILURE() << key;
+    return {};
+  }
   bool Shown(const std::string& words) const {
     return suite_test::ScreenWords(snapshots_).find(words) != std::string::npos;
   }
@@ -224,6 +231,52 @@ TEST_F(POInvoiceE2E, TwoTerminalsCannotPostTheSameOrderAtOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   Hta(ToInvoices() + "1004{Enter}");
   EXPECT_TRUE(Shown("Invoice Number")) << "taken once the other terminal has let go";
+}
+
+// The whole road of an order: entered (3 hammers at 8.50 and 5.00 of
+// freight), received in full with its freight applied, posted to inventory,
+// invoiced and closed. Stock rises by the hammers; the item's quantity on
+// order and the vendor's amount on order are back where they started; the
+// vendor owes the invoice and the G/L transfers balance.
+TEST_F(POInvoiceE2E, AnOrderEnteredReceivedUpdatedInvoicedAndClosedLeavesEverythingBalanced) {
+  const std::string road = "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}";
+  std::string header;
+  for (int f = 0; f < 14; ++f) header += "{Enter}";
+  const shared::ItemMaster hammer_before = Item("PHDWHAMMER-16OZ");
+  const std::string acme_before = Vendor("ACME01");
+  const auto gl_before = All("TGLT").size();
+
+  ASSERT_EQ(Hta(road + "AAACME01{Enter}{Enter}" + header +
+                "P{Enter}HDWHAMMER-16OZ{Enter}{Enter}{Enter}3{Enter}8.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+                "{F10}Y{Enter}FREIGHT{Enter}5{Enter}{F10}{Enter}{Esc}{F10}{Esc}{F10}"),
+            0)
+      << stderr_;
+  ASSERT_EQ(Header("1008").VendorId, "ACME01");
+  ASSERT_EQ(Hta(road + "R{Esc}1008{Enter}F{Enter}{Enter}{F10}"), 0) << stderr_;
+  ASSERT_EQ(Hta(road + "U{Esc}S1008{Enter}{Enter}{F10}"), 0) << stderr_;
+  ASSERT_EQ(States("1008"), "OP") << "received and posted to inventory";
+  ASSERT_EQ(Hta(ToInvoices() + "1008{Enter}INV-1008{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}1{Enter}{Enter}{Enter}"
+                "610000{Enter}25.50{Enter}630000{Enter}{Enter}{F10}Y{Enter}{Enter}{Enter}{F10}"),
+            0)
+      << stderr_;
+
+  const POHeader h = Header("1008");
+  EXPECT_EQ(h.Status, 'C');
+  EXPECT_EQ(h.AmountUnsettled, 0);
+  EXPECT_DOUBLE_EQ(h.CostsPosted[0], 5.00);
+  EXPECT_EQ(States("1008"), "XX");
+  const shared::ItemMaster hammer = Item("PHDWHAMMER-16OZ");
+  EXPECT_FLOAT_EQ(hammer.UnitsOnOrder, hammer_before.UnitsOnOrder);
+  EXPECT_DOUBLE_EQ(hammer.QuantityOnHand(), hammer_before.QuantityOnHand() + 3);
+  const std::string acme = Vendor("ACME01");
+  EXPECT_NEAR(RecordReader(acme).Double(kVendorOnOrder), RecordReader(acme_before).Double(kVendorOnOrder), 1e-9);
+  EXPECT_NEAR(RecordReader(acme).Double(kVendorBalance), RecordReader(acme_before).Double(kVendorBalance) + 30.50, 1e-9);
+  const std::vector<std::string> gl = All("TGLT");
+  ASSERT_EQ(gl.size(), gl_before + 3);
+  double sum = 0;
+  for (std::size_t i = gl_before; i < gl.size(); ++i) sum += RecordReader(gl[i]).Double(43);
+  EXPECT_NEAR(sum, 0, 1e-9);
+  EXPECT_EQ(suite_test::PurchasingInvariantProblems(dir_), "");
 }
 
 TEST_F(POInvoiceE2E, Explore) {
