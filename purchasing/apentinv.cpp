@@ -858,10 +858,11 @@ class InvoiceEntry {
   // Decides the invoice's writes whole, then posts them through the journal.
   void Store(OrderInvoicing& order, const std::string& number, InvoiceValues& v, JobCostLines* jc) {
     const bool close = CloseNow(order);
+    // Given up while another terminal stores its invoice: nothing is stored.
+    if (!HoldAppends(po_)) return;
     report_.Invoice(order.vendor, vendor_name_, number, v, jc != nullptr ? *jc : JobCostLines{});
     v.amount = FnRound2(v.amount);
     v.discount = FnRound2(v.discount);
-    if (!HoldAppends(po_)) return;
 
     std::string record = ToRecord(table_, template_, v);
     const std::string vendor = order.vendor;

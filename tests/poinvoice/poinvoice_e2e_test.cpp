@@ -5,9 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -277,14 +275,6 @@ TEST_F(POInvoiceE2E, AnOrderEnteredReceivedUpdatedInvoicedAndClosedLeavesEveryth
   for (std::size_t i = gl_before; i < gl.size(); ++i) sum += RecordReader(gl[i]).Double(43);
   EXPECT_NEAR(sum, 0, 1e-9);
   EXPECT_EQ(suite_test::PurchasingInvariantProblems(dir_), "");
-}
-
-TEST_F(POInvoiceE2E, Explore) {
-  const char* keys = std::getenv("KEYS");
-  if (keys == nullptr) GTEST_SKIP();
-  Hta(keys);
-  const std::size_t first = snapshots_.find("=== PODUTY2");
-  std::cout << snapshots_.substr(first == std::string::npos ? 0 : first, 12000) << "\n" << stderr_;
 }
 
 }  // namespace
