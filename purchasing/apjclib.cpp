@@ -221,7 +221,6 @@ class Distribution {
         continue;
       }
       if (rt_.InputKeyCode == key::kF10) {
-        if (!CheckAll()) continue;
         item = 4 * kJobCostLines + 1;
         continue;
       }
@@ -237,10 +236,7 @@ class Distribution {
         continue;
       }
       ++item;
-      if (item > 4 * kJobCostLines) {
-        finished_lines = true;
-        if (!CheckAll()) continue;
-      }
+      if (item > 4 * kJobCostLines) finished_lines = true;  // the question checks the whole distribution
     }
   }
 

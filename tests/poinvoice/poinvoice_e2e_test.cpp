@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,38 @@ TEST_F(POInvoiceE2E, TwoTerminalsCannotPostTheSameOrderAtOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   Hta(ToInvoices() + "1004{Enter}");
   EXPECT_TRUE(Shown("Invoice Number")) << "taken once the other terminal has let go";
+}
+
+// The largest invoice one posting holds: eight distribution lines, a
+// pre-paid payment with a discount (three more G/L transfers, the payment
+// line) and four job-cost lines, stored whole with the order closed.
+TEST_F(POInvoiceE2E, ThePostingOfTheLargestInvoiceIsStoredWhole) {
+  const auto gl_before = All("TGLT").size();
+  const auto details_before = All("DTL").size();
+  ASSERT_EQ(Hta(ToInvoices() + "1004{Enter}INV-BIG{Enter}{Enter}{Enter}{Enter}{Enter}1{Enter}{Enter}1{Enter}{Enter}"
+                "Y{Enter}1{Enter}12345{Enter}"
+                "610000{Enter}20{Enter}620000{Enter}20{Enter}630000{Enter}20{Enter}650000{Enter}20{Enter}"
+                "100000{Enter}20{Enter}101000{Enter}20{Enter}201000{Enter}10{Enter}450000{Enter}{Enter}Y{Enter}"
+                "Y{Enter}{Enter}100001{Enter}01{Enter}100{Enter}30{Enter}100007{Enter}02{Enter}{Enter}30{Enter}"
+                "100004{Enter}03{Enter}{Enter}30{Enter}100003{Enter}04{Enter}{Enter}{Enter}{Enter}{Enter}{F10}"),
+            0)
+      << stderr_;
+  const std::vector<std::string> gl = All("TGLT");
+  ASSERT_EQ(gl.size(), gl_before + 12) << suite_test::ScreenWords(snapshots_);
+  double sum = 0;
+  std::set<std::string> payment_references;
+  for (std::size_t i = gl_before; i < gl.size(); ++i) {
+    sum += RecordReader(gl[i]).Double(43);
+    if (gl[i].find("Payments") != std::string::npos || gl[i].find("Cash") != std::string::npos) {
+      payment_references.insert(gl[i].substr(7, 8));
+    }
+  }
+  EXPECT_NEAR(sum, 0, 1e-9);
+  EXPECT_EQ(payment_references, (std::set<std::string>{"Ck 12345"}));
+  EXPECT_EQ(All("DTL").size(), details_before + 1);
+  EXPECT_EQ(All("JOBC").size(), 4u);
+  EXPECT_EQ(Header("1004").Status, 'C');
+  EXPECT_FALSE(fs::exists(PO("POINV01.J01")));
 }
 
 // The whole road of an order: entered (3 hammers at 8.50 and 5.00 of
