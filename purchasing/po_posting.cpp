@@ -23,8 +23,8 @@ using payables::Hex;
 constexpr int kJournalFileNumber = 214;       // the language file number the journal is held under
 constexpr std::size_t kJournalSize = 4096;    // one page: one write, never torn
 
-std::string JournalName(const POState& po) {
-  return po.PathOf(shared::module::kPO) + "POENT" + po.TerminalId + ".J" + po.CompanyCode;
+std::string JournalName(const POState& po, const PostingFiles& files) {
+  return po.PathOf(shared::module::kPO) + files.journal + po.TerminalId + ".J" + po.CompanyCode;
 }
 
 std::string Text(const Posting& p) {
@@ -100,9 +100,9 @@ std::array<std::string, 3> LineKeys(const std::string& record) {
 
 class Runner {
  public:
-  Runner(POState& po, const LockRetry& retry)
-      : po_(po), rt_(po.rt), file_(po.rt, JournalName(po), kJournalFileNumber, kJournalSize, po_slot::kHeaders),
-        retry_(retry) {}
+  Runner(POState& po, const LockRetry& retry, const PostingFiles& files)
+      : po_(po), rt_(po.rt), files_(files),
+        file_(po.rt, JournalName(po, files), kJournalFileNumber, kJournalSize, files.headers), retry_(retry) {}
 
   payables::JournalFile& File() { return file_; }
 
@@ -133,7 +133,7 @@ class Runner {
       std::string hex;
       in >> at >> hex;
       const std::string record = BytesFromHex(hex);
-      payables::Appender lines(rt_, po_slot::kLines);
+      payables::Appender lines(rt_, files_.lines);
       std::int32_t position = at;
       if (!lines.Holds(at, record)) {
         position = lines.Append(record);
@@ -145,13 +145,32 @@ class Runner {
         }
       }
       const std::array<std::string, 3> keys = LineKeys(record);
-      payables::AddKeys(rt_, po_slot::kLines, keys, position);
+      payables::AddKeys(rt_, files_.lines, keys, position);
+    } else if (kind == "out") {
+      int slot = 0;
+      std::int32_t at = 0;
+      std::string hex, key;
+      in >> slot >> at >> hex;
+      std::vector<std::string> keys;
+      while (in >> key) keys.push_back(key == "-" ? std::string() : BytesFromHex(key));
+      payables::Appender file(rt_, slot);
+      payables::PutOutput(rt_, file, slot, BytesFromHex(hex), keys, at);
     } else if (kind == "put") {
       int slot = 0;
       std::int32_t position = 0;
       std::string hex;
       in >> slot >> position >> hex;
       WriteAt(rt_, slot, position, BytesFromHex(hex));
+    } else if (kind == "patch") {
+      int slot = 0;
+      std::int32_t position = 0;
+      std::size_t offset = 0;
+      std::string hex;
+      in >> slot >> position >> offset >> hex;
+      std::string record = ReadAt(rt_, slot, position);
+      const std::string bytes = BytesFromHex(hex);
+      if (offset >= 1 && offset - 1 + bytes.size() <= record.size()) record.replace(offset - 1, bytes.size(), bytes);
+      WriteAt(rt_, slot, position, record);
     } else if (kind == "key") {
       int slot = 0, number = 0;
       std::string sign, hex;
@@ -171,9 +190,9 @@ class Runner {
       in >> position >> hex;
       // Only the line itself: a slot already freed, or taken since by a
       // record of another program, stays as it is.
-      if (ReadAt(rt_, po_slot::kLines, position) == BytesFromHex(hex)) {
-        runtime::RecordDeleteAt(rt_, Select(rt_, po_slot::kLines).SlotHandle, position);
-        Check(rt_, po_slot::kLines);
+      if (ReadAt(rt_, files_.lines, position) == BytesFromHex(hex)) {
+        runtime::RecordDeleteAt(rt_, Select(rt_, files_.lines).SlotHandle, position);
+        Check(rt_, files_.lines);
       }
     } else if (kind == "amount") {
       int slot = 0, group = 0;
@@ -183,7 +202,7 @@ class Runner {
       in >> slot >> position >> offset >> group >> type >> before_hex >> after_hex;
       const double before = FromHex(before_hex), after = FromHex(after_hex);
       if (!Hold(rt_, slot, position, group, retry_,
-                slot == po_slot::kVendors ? "Vendor record" : "Inventory Item record")) {
+                slot == files_.vendors ? "Vendor record" : "Inventory Item record")) {
         return;  // given up: the amount stays as it is
       }
       std::string record = ReadAt(rt_, slot, position);
@@ -193,7 +212,8 @@ class Runner {
       if (now == after) return;
       // Unchanged since the posting was decided: the decided value; changed
       // by another terminal meanwhile: moved by the posting's difference.
-      const double value = now == before ? after : std::max(0.0, now + (after - before));
+      const double moved = now + (after - before);
+      const double value = now == before ? after : type == "b" ? moved : std::max(0.0, moved);
       runtime::RecordWriter w(record);
       if (single) {
         w.Single(offset, static_cast<float>(value));
@@ -206,6 +226,7 @@ class Runner {
 
   POState& po_;
   runtime::RunTimeShareBlock& rt_;
+  const PostingFiles& files_;
   payables::JournalFile file_;
   const LockRetry& retry_;
 };
@@ -241,15 +262,32 @@ void Posting::Quantity(int slot, std::int32_t position, std::size_t offset, int 
                   " " + std::to_string(group) + " s " + Hex(before) + " " + Hex(after));
 }
 
-void Post(POState& po, Posting posting, const NextLines& next, const LockRetry& retry) {
-  Runner runner(po, retry);
+void Posting::Balance(int slot, std::int32_t position, std::size_t offset, int group, double before, double after) {
+  if (before == after) return;
+  steps.push_back("amount " + std::to_string(slot) + " " + std::to_string(position) + " " + std::to_string(offset) +
+                  " " + std::to_string(group) + " b " + Hex(before) + " " + Hex(after));
+}
+
+void Posting::Patch(int slot, std::int32_t position, std::size_t offset, const std::string& bytes) {
+  steps.push_back("patch " + std::to_string(slot) + " " + std::to_string(position) + " " + std::to_string(offset) + " " +
+                  BytesHex(bytes));
+}
+
+void Posting::Add(int slot, std::int32_t at, const std::string& record, const std::vector<std::string>& keys) {
+  std::string step = "out " + std::to_string(slot) + " " + std::to_string(at) + " " + BytesHex(record);
+  for (const std::string& key : keys) step += " " + (key.empty() ? std::string("-") : BytesHex(key));
+  steps.push_back(step);
+}
+
+void Post(POState& po, Posting posting, const NextLines& next, const LockRetry& retry, const PostingFiles& files) {
+  Runner runner(po, retry, files);
   posting.done = 0;
   runner.File().Save(Text(posting));
   runner.Run(std::move(posting), next);
 }
 
-bool FinishPosting(POState& po, const NextLines& next, const LockRetry& retry) {
-  Runner runner(po, retry);
+bool FinishPosting(POState& po, const NextLines& next, const LockRetry& retry, const PostingFiles& files) {
+  Runner runner(po, retry, files);
   if (!runner.File().Exists()) return false;
   const std::optional<std::string> text = runner.File().Load();
   Posting p;
@@ -260,9 +298,9 @@ bool FinishPosting(POState& po, const NextLines& next, const LockRetry& retry) {
   }
   if (!Parse(*text, p)) runner.File().Fail(57);
   runtime::RunTimeShareBlock& rt = po.rt;
-  Hold(rt, po_slot::kHeaders, p.order_at, po_lock::kOrder, retry, "Purchase Order record");
+  Hold(rt, files.headers, p.order_at, files.order_lock, retry, "Purchase Order record");
   runner.Run(std::move(p), next);
-  for (int group : {po_lock::kOrder, po_lock::kVendor, po_lock::kItem}) runtime::ReleaseLockGroup(rt, group);
+  for (int group : files.release_groups) runtime::ReleaseLockGroup(rt, group);
   return true;
 }
 

@@ -44,6 +44,18 @@ namespace purchasing {
 
 struct POState;
 
+// Where a posting's files lie in the task's file set and what its journal
+// is called: PO entry's by default. The A/P invoice entry of PODUTY2 posts
+// orders with the same steps over its own slots and journal.
+struct PostingFiles {
+  std::string journal = "POENT";  // + terminal id + ".J" + company, beside the PO files
+  int headers = po_slot::kHeaders;
+  int lines = po_slot::kLines;
+  int vendors = po_slot::kVendors;
+  int order_lock = po_lock::kOrder;
+  std::vector<int> release_groups = {po_lock::kOrder, po_lock::kVendor, po_lock::kItem};
+};
+
 struct Posting {
   std::int32_t order_at = 0;       // the order's header
   std::vector<std::string> steps;  // words of each step
@@ -65,6 +77,15 @@ struct Posting {
   void Amount(int slot, std::int32_t position, std::size_t offset, int group, double before, double after);
   // The same for a single (an item's quantity on order).
   void Quantity(int slot, std::int32_t position, std::size_t offset, int group, float before, float after);
+  // The same for an amount that may be below 0 (a vendor's balance): moved
+  // by the difference, never held at 0, when another terminal changed it.
+  void Balance(int slot, std::int32_t position, std::size_t offset, int group, double before, double after);
+  // `bytes` written over the record at `position` of `slot` from its
+  // character `offset` (1-based), the rest of the record as it is then.
+  void Patch(int slot, std::int32_t position, std::size_t offset, const std::string& bytes);
+  // A new record appended to `slot` in the slot `at` the journal names for
+  // it, then its entries (keys[k] under key k + 1, empty ones left out).
+  void Add(int slot, std::int32_t at, const std::string& record, const std::vector<std::string>& keys);
 };
 
 // Decides the steps of the next line of `then` (a Posting's `then`):
@@ -74,12 +95,13 @@ using NextLines = std::function<Posting(POState& po, std::int32_t order_at, cons
 // Writes the journal, takes the steps in turn, then the lines `then` names
 // through `next`, and removes the journal. `retry` is asked while another
 // program holds a record a step needs (at the finish, whose locks are gone).
-void Post(POState& po, Posting posting, const NextLines& next, const LockRetry& retry);
+void Post(POState& po, Posting posting, const NextLines& next, const LockRetry& retry,
+          const PostingFiles& files = {});
 
 // Finishes a posting this terminal's PO entry left stopped, if any: the
 // order locked again (asking `retry` while another terminal holds it) and
 // the rest of the steps taken. False: there was none.
-bool FinishPosting(POState& po, const NextLines& next, const LockRetry& retry);
+bool FinishPosting(POState& po, const NextLines& next, const LockRetry& retry, const PostingFiles& files = {});
 
 }  // namespace purchasing
 

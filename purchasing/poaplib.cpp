@@ -109,6 +109,7 @@ void OpenPayablesFiles(POState& po, PayablesValues& ap) {
   po.ModuleStatus = company.Get(shared::CompanyField::kModuleStatus).substr(0, shared::kModuleCount);
   for (int k = 1; k <= shared::kModuleCount; ++k) po.ModulePaths[static_cast<std::size_t>(k - 1)] = company.ModulePath(k);
   ap.CompanyName = runtime::TrimBlanks(company.Name());
+  ap.AccountLength = company.Get(shared::CompanyField::kAccountLength).substr(0, 1) == "6" ? '6' : '5';
   po.CompanyAddress1 = company.Get(shared::CompanyField::kAddress1);
   po.CompanyAddress2 = company.Get(shared::CompanyField::kAddress2);
   po.CompanyAddress3 = company.Get(shared::CompanyField::kAddress3);

@@ -34,6 +34,7 @@ struct PayablesValues {
   bool JobCostDistribution = false;   // A/P options position 28
   std::string APOptions3To10, APOptions11To18, APOptions20, APOptions21, APOptions25To26;
   std::int16_t Periods = 12;          // G/L options 27-28; 12 without G/L
+  char AccountLength = '5';           // company record position 103: digits of a G/L account
 };
 
 // Slot 1 first. `ap_status` is the A/P module's status character.

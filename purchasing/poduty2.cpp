@@ -3,6 +3,7 @@
 #include "purchasing/poapqry.h"
 #include "purchasing/poframe.h"
 #include "purchasing/poinvqry.h"
+#include "purchasing/popost.h"
 #include "runtime/chaining.h"
 #include "runtime/error_trap.h"
 #include "runtime/hand_over.h"
@@ -18,7 +19,7 @@ void RunTask(POState& po) {
   runtime::RunTimeShareBlock& rt = po.rt;
   switch (po.TaskNumber) {
     case 4:
-      POTaskNotYetHere(po, "Enter A/P Invoices");
+      EnterPayablesInvoices(po);
       return;
     case 5:
       OpenCompanyFilesPO(po);

@@ -86,16 +86,24 @@ void AddGLTransfer(runtime::RunTimeShareBlock& rt, std::int32_t account, std::st
   AddRecord(rt, kGLTransferSlot, record.substr(0, 6), record);
 }
 
-void AddJobCostTransfer(runtime::RunTimeShareBlock& rt, std::string_view vendor, std::string_view invoice,
-                        std::string_view kind, std::string_view reference, std::int32_t link, std::string_view job,
-                        std::string_view phase, std::string_view cost_code, std::int16_t date, double amount) {
+JobCostTransfer JobCostTransferRecord(std::string_view vendor, std::string_view invoice, std::string_view kind,
+                                      std::string_view reference, std::int32_t link, std::string_view job,
+                                      std::string_view phase, std::string_view cost_code, std::int16_t date,
+                                      double amount) {
   const std::string v = Fit(vendor, 6);
   const std::string inv = Fit(invoice, 23);
   const std::string k = Fit(kind, 1);
   const std::string ref = Fit(reference, 8);
-  std::string record = v + inv + runtime::MKL(link) + Fit(job, 6) + Fit(phase, 2) + Fit(cost_code, 6) +
-                       runtime::MKI(date) + runtime::MKD(amount) + "A" + k + ref;
-  AddRecord(rt, kJobCostTransferSlot, v + inv + k + ref, std::move(record));
+  return {v + inv + runtime::MKL(link) + Fit(job, 6) + Fit(phase, 2) + Fit(cost_code, 6) + runtime::MKI(date) +
+              runtime::MKD(amount) + "A" + k + ref,
+          v + inv + k + ref};
+}
+
+void AddJobCostTransfer(runtime::RunTimeShareBlock& rt, std::string_view vendor, std::string_view invoice,
+                        std::string_view kind, std::string_view reference, std::int32_t link, std::string_view job,
+                        std::string_view phase, std::string_view cost_code, std::int16_t date, double amount) {
+  JobCostTransfer t = JobCostTransferRecord(vendor, invoice, kind, reference, link, job, phase, cost_code, date, amount);
+  AddRecord(rt, kJobCostTransferSlot, std::move(t.key), std::move(t.record));
 }
 
 void UpdateVendorAmounts(const FieldTable& table, std::string& vendor_record, double a, double b, double c, double d,

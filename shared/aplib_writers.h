@@ -54,6 +54,16 @@ void AddJobCostTransfer(runtime::RunTimeShareBlock& rt, std::string_view vendor,
                         std::string_view kind, std::string_view reference, std::int32_t link, std::string_view job,
                         std::string_view phase, std::string_view cost_code, std::int16_t date, double amount);
 
+// The job-cost transfer record AddJobCostTransfer adds, and its key 1.
+struct JobCostTransfer {
+  std::string record;
+  std::string key;
+};
+JobCostTransfer JobCostTransferRecord(std::string_view vendor, std::string_view invoice, std::string_view kind,
+                                      std::string_view reference, std::int32_t link, std::string_view job,
+                                      std::string_view phase, std::string_view cost_code, std::int16_t date,
+                                      double amount);
+
 // Updates the running amounts of a vendor record in place, every new value
 // rounded to cents: when `full`, field 8 and 25 += a, field 9 and 26 += b - d,
 // field 18 -= c; always field 10 += a - b. The caller rewrites the record.

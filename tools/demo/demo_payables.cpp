@@ -214,6 +214,9 @@ bool OptionsFiles(Writer& w, const DemoCompany& c, const std::string& ap, const 
   w.Digits(r, kOptions, 26, 100000);
   w.Digits(r, kOptions, 27, 101000);
   w.Text(r, kOptions, 37, "Y");
+  // Company 01 distributes invoices to job cost (position 28): the A/P
+  // invoice entry offers the distribution after each invoice.
+  if (std::string_view(c.code) == "01") w.Text(r, kOptions, 11, "Y");
   if (!w.Create(ap + "APCOMP.D" + c.code) || !w.Add(r, {"AP"})) return false;
 
   // The G/L options record (doc/keyfile.md): generation at 23-24, current
