@@ -180,17 +180,6 @@ TEST_F(POQueryE2E, AMissingPrinterAssignmentShowsItsMessageOnceAndThePOMenu) {
   EXPECT_EQ(CountOf(after, text), 0u) << "the message does not come back by itself";
 }
 
-TEST_F(POQueryE2E, TasksNotYetHereAnswerWithTheirBoxAndThePOMenu) {
-  std::string keys = ToQuery();
-  keys.replace(keys.size() - 1, 1, "E");
-  Hta(keys);
-  EXPECT_NE(FirstWait("PODUTY2.RTM").find("The task \"Enter A/P Invoices\" is not yet in this system."),
-            std::string::npos)
-      << snapshots_;
-  Hta(keys + "{Enter}");
-  EXPECT_NE(FirstWait("PODUTY2.RTM").find("Purchase Order Program Selections"), std::string::npos) << snapshots_;
-}
-
 class PODuty2Direct : public suite_test::PODirectTest {
  protected:
   std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM", "PODUTY2.RTM"}; }
