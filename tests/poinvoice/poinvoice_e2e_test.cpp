@@ -283,7 +283,7 @@ TEST_F(POInvoiceE2E, AnOrderEnteredReceivedUpdatedInvoicedAndClosedLeavesEveryth
             0)
       << stderr_;
   ASSERT_EQ(Header("1008").VendorId, "ACME01");
-  ASSERT_EQ(Hta(road + "R{Esc}1008{Enter}F{Enter}{Enter}{F10}"), 0) << stderr_;
+  ASSERT_EQ(Hta(road + "R{Esc}1008{Enter}F{Enter}{Enter}{Enter}{F10}"), 0) << stderr_;
   ASSERT_EQ(Hta(road + "U{Esc}S1008{Enter}{Enter}{F10}"), 0) << stderr_;
   ASSERT_EQ(States("1008"), "OP") << "received and posted to inventory";
   ASSERT_EQ(Hta(ToInvoices() + "1008{Enter}INV-1008{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}1{Enter}{Enter}{Enter}"
