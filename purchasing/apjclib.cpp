@@ -140,11 +140,14 @@ std::string PickJobCostCode(POState& po, int slot, int row) {
   const char* title = slot == kJobMasterSlot     ? "Select J/C Code"
                       : slot == kPhaseMasterSlot ? "Select J/C Phase Code"
                                                  : "Select J/C Cost Code";
-  char place[8];
-  std::snprintf(place, sizeof place, "%02d40", std::min(row + 1, 12));
+  // Eight codes a page in a window under the line being typed (moved up
+  // when that line is low), columns 40 to 70.
+  const int top = std::min(row + 1, 11);
+  char place[32];
+  std::snprintf(place, sizeof place, "%02d40%02d70", top % 100, (top + 9) % 100);
   Slot(rt, slot);
   shared::KeyedPickRequest request;
-  request.spec = std::string("04Y00031") + place + "1230" + "01@@< " + title + " >";
+  request.spec = std::string("04Y00031") + place + "01@@< " + title + " >";
   request.key_part_length = slot == kPhaseMasterSlot ? 2 : 6;
   request.rows = 8;
   std::int16_t result = 0;

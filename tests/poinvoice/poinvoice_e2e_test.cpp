@@ -158,6 +158,22 @@ TEST_F(POInvoiceE2E, Order1004IsInvoicedDistributedToJobCostAndClosed) {
   suite_test::ExpectMatchesGolden(fs::path("poinvoice") / "invoice_report.txt", suite_test::ReadWholeFile(report));
 }
 
+// F2 in the job-cost lines lists the job-cost masters: the first job, its
+// first phase (kept by cost code) and the first cost code are taken from the
+// lists, and the whole invoice goes to that one line.
+TEST_F(POInvoiceE2E, TheJobCostLinesTakeTheirCodesFromTheLists) {
+  ASSERT_EQ(Hta(ToInvoices() + "1004{Enter}INV-1004{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}1{Enter}{Enter}{Enter}"
+                "610000{Enter}119.40{Enter}630000{Enter}{Enter}{F10}Y{Enter}"
+                "Y{Enter}{Enter}{F2}{Enter}{Enter}{F2}{Enter}{Enter}{F2}{Enter}{Enter}{Enter}{F10}Y{Enter}{Enter}{F10}"),
+            0)
+      << stderr_;
+  const std::string words = suite_test::ScreenWords(snapshots_);
+  const std::vector<std::string> jc = All("JOBC");
+  ASSERT_EQ(jc.size(), 1u) << words;
+  EXPECT_EQ(jc[0].substr(33, 14), "10000101100   ");
+  EXPECT_DOUBLE_EQ(RecordReader(jc[0]).Double(50), 137.90);
+}
+
 // Part of the order invoiced (50.00 of the goods, no freight) and the
 // order kept open: its posted lines finished; leaving the invoice number
 // then asks whether to give up the rest.
