@@ -8,6 +8,7 @@
 #include "invoicing/arsilib.h"
 #include "invoicing/arsilib_switch.h"
 #include "invoicing/si_dialogs.h"
+#include "invoicing/sientry_lines.h"
 #include "invoicing/sicommon.h"
 #include "invoicing/sishpfly.h"
 #include "platform/console/cp437.h"
@@ -50,6 +51,7 @@ class Entry {
   void Run() {
     std::int16_t status = 0;
     runtime::SetKeyBar(rt_, "0 F10 - Done", status);
+    FinishStoppedLinePosting(si_);
     if (!v_.repeating) FinishStoppedEntry(si_);
     if (v_.repeating) {
       RunRepeating();
@@ -246,6 +248,7 @@ class Entry {
         const int fields = EnterHeaderFields(si_, v_, HasShipTos());
         if (fields == 0) {
           v_.NeedNewNumber = true;
+          EnterLines(true);
           return true;
         }
         if (fields == 1 && HasShipTos()) continue;  // back to the ship-to ID
@@ -303,6 +306,7 @@ class Entry {
       return true;
     }
     for (int result = AcceptHeader(si_, v_);;) {
+      if (result == 0) EnterLines(false);
       if (result == 0 || result == 2) return true;
       result = EnterHeaderFields(si_, v_, HasShipTos());
       if (result == 1) return true;
@@ -365,7 +369,10 @@ class Entry {
             break;
           }
           const int fields = EnterHeaderFields(si_, v_, HasShipTos());
-          if (fields == 0) break;
+          if (fields == 0) {
+            EnterLines(true);
+            break;
+          }
           if (fields == 1 && HasShipTos()) continue;
           AbandonNewInvoice(si_, v_);
           break;
@@ -374,6 +381,15 @@ class Entry {
         break;
       }
     }
+  }
+
+  // ---- Lines -------------------------------------------------------------------------------------
+
+  // The line screen of the accepted header: a new invoice from no totals,
+  // an opened one from the totals of its lines on file.
+  void EnterLines(bool new_invoice) {
+    LineTotals totals = new_invoice ? LineTotals{} : TotalsOfLines(si_, v_);
+    LineScreen(si_, v_, totals, new_invoice, LineScreenExits{});
   }
 
   // ---- Customer and ship-to -------------------------------------------------------------------------

@@ -55,8 +55,9 @@ const std::string kToAdd = ToSITask("E") + kToProcessOptions + "A";
 // down to the tax code, F2 and the third code (CNT); F10 and ACCEPT.
 const std::string kHeaderByLists = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{F2}3"
                                    "{Enter}{Enter}{Enter}{F2}{Down}{Down}{Enter}{F10}{Enter}";
-// ACME with its WEST ship-to and the header by the lists.
-const std::string kAddAcme = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists;
+// ACME with its WEST ship-to and the header by the lists; F10 at the first
+// line leaves the line screen.
+const std::string kAddAcme = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists + "{F10}";
 // Then the next number is on file (the demo's void invoice 001041: "010",
 // passed over), and Escape at the customer of the invoice after it gives
 // its number back; out to the menu.
@@ -293,7 +294,7 @@ TEST_F(SIEntryE2E, ARepeatingInvoiceIsAddedUnderItsCustomerAndID) {
   // ACME, ID R1, ship to WEST, the schedule's fields as proposed, F10 and
   // ACCEPT; then the same ID again is "069".
   const std::string to_repeating = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}A";
-  ASSERT_EQ(Hta(to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}{F10}{Enter}{Esc}{F10}{F10}{F10}{F10}"), 0)
+  ASSERT_EQ(Hta(to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}{F10}{Enter}{F10}{Esc}{F10}{F10}{F10}{F10}"), 0)
       << stderr_ << snapshots_;
   std::string record;
   for (const auto& [key, r] : suite_test::Records(dir_ / "CO01/AR/SIRINV.D01", 1)) {
@@ -313,7 +314,7 @@ TEST_F(SIEntryE2E, ACustomerAddedAtTheInvoiceGetsItsPointOfSaleRecordAndTheInvoi
   // NEWCO is not on file: Yes to ADD?, a name, F10 and Accept; company 01
   // has point of sale, so its window follows (accepted as proposed); then
   // the new customer's invoice goes on to its header, accepted.
-  ASSERT_EQ(Hta(kToAdd + "NEWCO{Enter}Y{Enter}NEW COMPANY{F10}{Enter}{Enter}{F10}{Enter}{Enter}{Esc}{F10}{F10}{F10}"), 0)
+  ASSERT_EQ(Hta(kToAdd + "NEWCO{Enter}Y{Enter}NEW COMPANY{F10}{Enter}{Enter}{F10}{Enter}{F10}{Enter}{Esc}{F10}{F10}{F10}"), 0)
       << stderr_ << snapshots_;
   const std::vector<std::string> pos = KeysOf(dir_ / "CO01/AR/AR01SUP.D01", 1);
   EXPECT_NE(std::find(pos.begin(), pos.end(), "NEWCO "), pos.end()) << snapshots_;
