@@ -518,8 +518,10 @@ class Lines {
   void DrawScreen() {
     std::string title = si_.DocumentTitle;
     std::string id = v_.header.CustomerId, name = runtime::PaddedText(v_.header.SoldToName, 25), number = v_.header.Number;
+    // Below the invoice number the header's fields give way to the lines.
+    for (int row = 3; row <= 20; ++row) Say(At(row, "01K]<>"));
     Say("[M0351KL]" + title + ":<>");
-    runtime::FieldListInput(rt_, "[M0301]CUSTOMER ID:[H]<A031406A032225A035106!", {&id, &name, &number});
+    runtime::FieldListInput(rt_, "[M0301]CUSTOMER ID:[H]<A031406A032225A036706!", {&id, &name, &number});
     Say("[M0524L]PROD[M0039]Q U A N T I T Y   PRICE[M0073]DISC T/[R]LN.TYP...PRODUCT.ID.....CD.U/M......."
         "ORDERED.....SHIPPED.CD..UNIT.PRICE..PCT..E<>");
     std::int16_t status = 0;
@@ -541,7 +543,7 @@ class Lines {
     } else if (r.item_line) {
       std::string item = d.Item.size() > 1 ? d.Item.substr(1) : "";
       std::string code(1, d.ProductCode), unit = d.Unit, price_code(1, d.PriceCode), flag(1, d.TaxFlag);
-      double ordered = std::fabs(d.QuantityOrdered), shipped = std::fabs(d.QuantityShipped), price = d.UnitPrice,
+      double ordered = d.QuantityOrdered, shipped = d.QuantityShipped, price = d.UnitPrice,
              discount = d.DiscountPercent;
       runtime::FieldListInput(rt_, At(row, "01ZH]<N000102C000402A000718A002601C002804Q003312Q004612S005913Q007206C007901!"),
                               {&number, &type, &item, &code, &unit, &ordered, &shipped, &price, &discount, &flag});
@@ -1122,7 +1124,7 @@ class Lines {
         line.serial = runtime::PaddedText(unit.SerialNumber, 25);
         line.unit_cost = unit.UnitCost;
         std::string shown = line.serial;
-        runtime::FieldListInput(rt_, At(row + 1, "01Z]SERIAL #:<A002000!"), {&shown});
+        runtime::FieldListInput(rt_, At(row + 1, "10Z]SERIAL #:<A002000!"), {&shown});
         return Ended::kAccepted;
       }
     }
@@ -1203,8 +1205,7 @@ class Lines {
         price = ROUND(held.item.Prices[static_cast<std::size_t>(c - 'A')], 4);
       }
       std::string shown(1, line.price_code);
-      runtime::FieldListInput(rt_, "[H]<C005901!", {&shown});
-      (void)row;
+      runtime::FieldListInput(rt_, At(row, "59H]<C005901!"), {&shown});
       return true;
     }
   }
@@ -1218,7 +1219,7 @@ class Lines {
         if (!EnterPriceCode(row, line, old, held, price)) return Ended::kBack;
       }
       for (;;) {
-        const std::int16_t k = Field(std::string("[M0070ZH]<S005913055>"), price);
+        const std::int16_t k = Field(At(row, "70ZH]<S005913055>"), price);
         if (k != 0) {
           if (inventory && held.on_file) break;  // back to the price code
           return Ended::kBack;

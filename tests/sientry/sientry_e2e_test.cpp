@@ -39,22 +39,18 @@
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
 #include "tests/support/write_tracer.h"
+#include "tests/sientry/sientry_roads.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using suite_test::ScreenWords;
 
-std::string ToSITask(const std::string& hot) { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Enter}" + hot; }
-// Current invoices, no alignment guide, an invoice on the run date: the
-// process options.
-const std::string kToProcessOptions = "N{Enter}CN{Enter}I{Enter}{Enter}{Enter}";
-const std::string kToAdd = ToSITask("E") + kToProcessOptions + "A";
+using sientry_test::kHeaderByLists;
+using sientry_test::kToAdd;
+using sientry_test::kToProcessOptions;
+using sientry_test::ToSITask;
 
-// From the first header field: down to the terms code, F2 and "NET 10";
-// down to the tax code, F2 and the third code (CNT); F10 and ACCEPT.
-const std::string kHeaderByLists = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{F2}3"
-                                   "{Enter}{Enter}{Enter}{F2}{Down}{Down}{Enter}{F10}{Enter}";
 // ACME with its WEST ship-to and the header by the lists; F10 at the first
 // line leaves the line screen.
 const std::string kAddAcme = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists + "{F10}";
