@@ -1162,7 +1162,7 @@ class Lines {
                                   {&shown});
           std::string nothing;
           Field(std::string("[R]PRESS 'ENTER'<I001601>"), nothing);
-          Say("[LM1701K][M1801K][M1901K]<>");
+          Say("[LM1701K][M1801K][M1901K][M2001K]<>");
           continue;
         }
         line.shipped = shipped;
@@ -1218,6 +1218,7 @@ class Lines {
       if (inventory && held.on_file) {
         if (!EnterPriceCode(row, line, old, held, price)) return Ended::kBack;
       }
+      const double found = price;
       for (;;) {
         const std::int16_t k = Field(At(row, "70ZH]<S005913055>"), price);
         if (k != 0) {
@@ -1226,6 +1227,7 @@ class Lines {
         }
         if (price < 0) {
           Say("[B]<>");
+          price = found;
           continue;
         }
         line.unit_price = ROUND(price, 4);

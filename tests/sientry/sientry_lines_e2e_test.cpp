@@ -72,12 +72,16 @@ std::vector<std::string> KeysOf(const fs::path& file, int key_number) {
   return out;
 }
 
-shared::ItemMaster Item(const fs::path& root, const std::string& key) {
+std::string ItemRecord(const fs::path& root, const std::string& key) {
   for (const auto& [k, record] : suite_test::Records(root / "CO01/IN/IN01MST.D01", 1)) {
-    if (k == key) return shared::DecodeItemMaster(record);
+    if (k == key) return record;
   }
   ADD_FAILURE() << "no item " << key;
   return {};
+}
+
+shared::ItemMaster Item(const fs::path& root, const std::string& key) {
+  return shared::DecodeItemMaster(ItemRecord(root, key));
 }
 
 char SerialStatus(const fs::path& root, const std::string& serial) {
@@ -157,6 +161,49 @@ TEST_F(SILinesE2E, TwelveLinesOfEveryKindAreAddedThenAnEditAndADeleteMoveExactly
   EXPECT_FLOAT_EQ(Item(dir_, "PHDWHAMMER-16OZ    ").UnitsPending, hammer_pending + 2);
   EXPECT_FLOAT_EQ(Item(dir_, "SHDWSERVICE-CALL   ").UnitsPending, 0);
   EXPECT_EQ(SerialStatus(dir_, "DM-24101"), 'C');
+}
+
+// Bad input at the line prompts: the message (or the warning) and the same
+// prompt again, and nothing written.
+TEST_F(SILinesE2E, BadInputAtEachLinePromptIsAskedAgainAndNothingIsWritten) {
+  const std::size_t details = KeysOf(Details(dir_), 1).size();
+  const std::string hammer = ItemRecord(dir_, "PHDWHAMMER-16OZ    ");
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* shown;  // screen words, or "" for none
+    const char* cursor;  // where the prompt asks again
+  } const cases[] = {
+      {"an unknown type restarts the line", "ZZ{Enter}", "", "cursor 10,3 "},
+      {"a non-saleable component item", "SS{Enter}HDWINSTALL-LABOR{Enter}",
+       "This Item is a non-saleable component item. It cannot be invoiced.", ""},
+      {"a specific-unit item on a return", "RE{Enter}ELEMETER-DMM{Enter}",
+       "Items kept by specific unit cannot be returned on this invoice.", ""},
+      {"a negative quantity ordered", "SN{Enter}W{Enter}{Enter}1{Enter}{Enter}-3{Enter}", "", "cursor 10,36 "},
+      {"a quantity above the available balance", "SA{Enter}HDWHAMMER-16OZ{Enter}{Enter}1{Enter}{Enter}50{Enter}{Enter}",
+       "QUANTITY EXCEEDS AVAILABLE BALANCE CURRENT BALANCE IS 14.00", ""},
+      {"the balance message then the same quantity shipped again",
+       "SA{Enter}HDWHAMMER-16OZ{Enter}{Enter}1{Enter}{Enter}50{Enter}{Enter}{Enter}", "", "cursor 10,50 "},
+      {"a negative price", "SN{Enter}W{Enter}{Enter}1{Enter}{Enter}3{Enter}{Enter}-1{Enter}", "", "cursor 10,62 "},
+      {"a discount of 100 percent", "SN{Enter}W{Enter}{Enter}1{Enter}{Enter}3{Enter}{Enter}2{Enter}100{Enter}", "",
+       "cursor 10,75 "},
+      {"a negative payment", "PA{Enter}{Enter}{Enter}-5{Enter}", "", "cursor 10,64 "},
+      {"a product code without a distribution record", "SA{Enter}HDWHAMMER-16OZ{Enter}{Enter}7{Enter}{Enter}", "",
+       "cursor 10,25 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Hta(kToLines + c.keys);
+    const std::string screen = Screen();
+    if (*c.shown != '\0') {
+      EXPECT_NE(ScreenWords(screen).find(c.shown), std::string::npos) << screen;
+    }
+    if (*c.cursor != '\0') {
+      EXPECT_NE(screen.find(c.cursor), std::string::npos) << screen;
+    }
+  }
+  EXPECT_EQ(KeysOf(Details(dir_), 1).size(), details) << "no line was written";
+  EXPECT_EQ(ItemRecord(dir_, "PHDWHAMMER-16OZ    "), hammer);
 }
 
 }  // namespace
