@@ -12,6 +12,7 @@
 #include "invoicing/sicommon.h"
 #include "platform/console/keys.h"
 #include "runtime/field_input.h"
+#include "runtime/file_services.h"
 #include "runtime/file_table.h"
 #include "runtime/key_bar.h"
 #include "runtime/menu.h"
@@ -33,6 +34,7 @@ constexpr std::string_view kTypeCommas = "SA,SS,RE,RS,SN,RN,PA,CR,FR,AD,MD,MC,ST
 constexpr int kJournalNumber = 17;  // the entry journal's language file
 constexpr std::size_t kPostingJournalSize = 4096;
 constexpr std::string_view kPostingMark = "INVOICE LINE ";
+constexpr std::string_view kHeaderJournalMark = "INVOICE ENTRY ";
 constexpr int kAddItemGroup = 3;
 constexpr int kEditItemGroup = 4;
 
@@ -405,9 +407,18 @@ bool FinishStoppedLinePosting(SIState& si) {
   if (!journal.Exists()) return false;
   const std::optional<std::string> text = journal.Load();
   if (!text) {
-    // Not a line posting: the header journal of the terminal, or a
-    // posting journal whose first write never finished.
-    journal.Close();
+    // Shorter than a posting: the header journal of a new invoice (left
+    // for FinishStoppedEntry), or a journal whose first write never
+    // happened, which holds nothing and goes.
+    std::FILE* f = runtime::NumberedFile(si.rt, kJournalNumber);
+    std::string head(kHeaderJournalMark.size(), ' ');
+    const bool header = f != nullptr && (std::rewind(f), std::fread(head.data(), 1, head.size(), f) == head.size()) &&
+                        head == kHeaderJournalMark;
+    if (header) {
+      journal.Close();
+    } else {
+      journal.Drop();
+    }
     return false;
   }
   const std::optional<LinePosting> p = DecodeLinePosting(*text);

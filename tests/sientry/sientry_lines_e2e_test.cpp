@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
+
 #include "invoicing/si_records.h"
 #include "runtime/text.h"
 #include "shared/in_records.h"
+#include "tests/apkill/writer_kill.h"
 #include "tests/sientry/sientry_roads.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
+#include "tests/support/write_tracer.h"
 
 namespace {
 
@@ -204,6 +210,131 @@ TEST_F(SILinesE2E, BadInputAtEachLinePromptIsAskedAgainAndNothingIsWritten) {
   }
   EXPECT_EQ(KeysOf(Details(dir_), 1).size(), details) << "no line was written";
   EXPECT_EQ(ItemRecord(dir_, "PHDWHAMMER-16OZ    "), hammer);
+}
+
+// ---- Killed at the writes of its lines ---------------------------------------------------
+
+using Files = std::map<std::string, std::string>;
+
+// The posting journal's writes among `writes` from `from` on (1-based
+// places): each line's posting starts with one.
+std::vector<std::size_t> PostingStarts(const std::vector<suite_test::TracedWrite>& writes, std::size_t from) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = from; i < writes.size(); ++i) {
+    if (writes[i].path.ends_with("SIENT07.J01") && writes[i].call.find("write") != std::string::npos) out.push_back(i + 1);
+  }
+  return out;
+}
+
+class SILinesKilled : public SILinesE2E {
+ protected:
+  const std::vector<std::pair<std::string, std::string>> env_ = {
+      {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
+  // Invoice entry opened for Edit and left at the number: what the user
+  // does after a stop (it finishes a stopped posting first).
+  const std::string again_ = ToSITask("E") + kToProcessOptions + "E{Esc}{F10}{F10}";
+
+  // Installation `from` copied, `keys` run on it and then `again_`: the
+  // files of company 01.
+  Files Run(const fs::path& from, const std::string& keys, const fs::path& copy) {
+    apkill_test::CopyInstallation(from, copy);
+    EXPECT_EQ(suite_test::RunHta(copy, {}, keys, env_).status, 0);
+    EXPECT_EQ(suite_test::RunHta(copy, {}, again_, env_).status, 0);
+    return apkill_test::FilesOf(copy / "CO01");
+  }
+
+  // The session `roads.back()` killed at writes spread over its line
+  // postings (from the write after `from` on), then `again_`: the files are
+  // those of the uninterrupted road that stops after the postings done or
+  // begun before the kill (roads[k] stops after k postings).
+  void KillAndCompare(const fs::path& base, const std::vector<std::string>& roads,
+                      const std::function<std::size_t(const std::vector<suite_test::TracedWrite>&)>& from) {
+    std::vector<Files> want;
+    for (std::size_t k = 0; k < roads.size(); ++k) want.push_back(Run(base, roads[k], dir_ / "want"));
+    const fs::path once = dir_ / "once";
+    apkill_test::CopyInstallation(base, once);
+    const suite_test::TracedRun clean = suite_test::RunHtaTraced(once, {}, roads.back(), env_, once / "CO01");
+    ASSERT_EQ(clean.run.status, 0) << clean.run.errors;
+    const std::size_t first = from(clean.writes);
+    const std::vector<std::size_t> starts = PostingStarts(clean.writes, first);
+    ASSERT_EQ(starts.size(), roads.size() - 1) << "one journal write for each line posted";
+    const std::vector<suite_test::TracedWrite> tail(clean.writes.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    clean.writes.end());
+    std::size_t tried = 0;
+    for (const std::size_t point : suite_test::KillPoints(tail, 24)) {
+      const std::size_t at = first + point;
+      const fs::path copy = dir_ / "kill";
+      apkill_test::CopyInstallation(base, copy);
+      const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, roads.back(), env_, copy / "CO01", at);
+      ASSERT_TRUE(killed.killed) << at;
+      EXPECT_EQ(suite_test::RunHta(copy, {}, again_, env_).status, 0);
+      std::size_t begun = 0;
+      while (begun < starts.size() && starts[begun] < at) ++begun;
+      EXPECT_EQ(apkill_test::FirstDifference(want[begun], apkill_test::FilesOf(copy / "CO01")), "")
+          << "killed at write " << at << " (" << clean.writes[at - 1].Kind() << "), " << begun << " postings begun";
+      ++tried;
+    }
+    std::printf("kill test: %zu writes, %zu kill points\n", clean.writes.size(), tried);
+    fs::remove_all(dir_ / "kill");
+    fs::remove_all(dir_ / "want");
+  }
+
+  fs::path Base() {
+    const fs::path base = dir_ / "base";
+    fs::create_directories(base);
+    for (const char* part : {"CO01", "CO02", "sys", "bin", "tmp", "hta.cfg"}) {
+      if (fs::exists(dir_ / part)) {
+        fs::copy(dir_ / part, base / part, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      }
+    }
+    return base;
+  }
+};
+
+// Lines added: a stocked sale (key 2, units pending), a serialized sale
+// (its unit to "C"), a payment.
+TEST_F(SILinesKilled, KilledWhileLinesAreAddedAndRunAgainEveryLineIsPostedOnce) {
+  suite_test::EditKeyedRecord(dir_ / "CO01/AR/ARCOMP.D01", "AR", [](std::string& r) {
+    invoicing::AROptions o = invoicing::DecodeAROptions(r);
+    o.AutomaticNumbers = 'N';
+    r = invoicing::EncodeAROptions(o);
+  });
+  const fs::path base = Base();
+  const std::string header = kToAdd + "005000{Enter}ACME{Enter}WEST{Enter}" + kHeaderByLists;
+  const std::string leave = "{F10}{F10}{F10}";
+  const std::vector<std::string> roads = {header + leave, header + kHammers + leave, header + kHammers + kMeter + leave,
+                                          header + kHammers + kMeter + kPayment + leave};
+  // Kill points from the write after the accepted header's rewrite on.
+  KillAndCompare(base, roads, [](const std::vector<suite_test::TracedWrite>& writes) {
+    std::size_t header_writes = 0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      if (writes[i].path.ends_with("SIINV.D01") && ++header_writes == 2) return i + 1;
+    }
+    return writes.size();
+  });
+}
+
+// Lines edited and deleted: the sale's quantity changed (its detail and
+// units pending), the serialized sale deleted (its detail flagged "V" under
+// a "V" key, key 2 gone, units pending and its unit back).
+TEST_F(SILinesKilled, KilledWhileLinesAreEditedAndDeletedAndRunAgainEachChangeIsPostedOnce) {
+  suite_test::EditKeyedRecord(dir_ / "CO01/AR/ARCOMP.D01", "AR", [](std::string& r) {
+    invoicing::AROptions o = invoicing::DecodeAROptions(r);
+    o.AutomaticNumbers = 'N';
+    r = invoicing::EncodeAROptions(o);
+  });
+  ASSERT_EQ(Hta(kToAdd + "005000{Enter}ACME{Enter}WEST{Enter}" + kHeaderByLists + kHammers + kMeter + kPayment +
+                "{F10}{F10}{F10}"),
+            0)
+      << stderr_;
+  ASSERT_EQ(LinesOf(dir_, "005000").size(), 3u);
+  const fs::path base = Base();
+  const std::string open = ToSITask("E") + kToProcessOptions + "E005000{Enter}{Enter}{Enter}";
+  const std::string edit = "{F7}1{Enter}" + E(4) + "3{Enter}" + E(6);
+  const std::string remove = "{F8}2{Enter}Y{Enter}";
+  const std::string leave = "{F10}{Esc}{F10}{F10}";  // the line screen, then the number field
+  const std::vector<std::string> roads = {open + leave, open + edit + leave, open + edit + remove + leave};
+  KillAndCompare(base, roads, [](const std::vector<suite_test::TracedWrite>&) { return std::size_t{0}; });
 }
 
 }  // namespace
