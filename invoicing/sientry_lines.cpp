@@ -422,7 +422,9 @@ bool FinishStoppedLinePosting(SIState& si) {
     return false;
   }
   const std::optional<LinePosting> p = DecodeLinePosting(*text);
-  if (!p) {
+  const bool items_open = p && (p->items.empty() || si.slot.Items != 0) && (p->serials.empty() || si.slot.Serials != 0);
+  if (!p || DetailSlot(si, p->repeating) == 0 || !items_open) {
+    // Left for an invoice entry that has the posting's files open.
     journal.Close();
     return false;
   }
@@ -431,6 +433,88 @@ bool FinishStoppedLinePosting(SIState& si) {
   return true;
 }
 
+
+namespace {
+
+// The item of `item_class` + `id` on file: its place and record.
+bool FindItem(SIState& si, char item_class, const std::string& id, std::int32_t& at, shared::ItemMaster& item) {
+  std::string record;
+  const std::string key = std::string(1, item_class) + runtime::PaddedText(id, 18);
+  if (si.slot.Items == 0 || shared::ReadRecordByKey(si.rt, si.slot.Items, key, record) != 0) return false;
+  at = si.rt.Files.slots[static_cast<std::size_t>(si.slot.Items)].SlotRecordPos;
+  item = shared::DecodeItemMaster(record);
+  return true;
+}
+
+// The place of the serial unit of `serial` (key 2), 0 when there is none.
+std::int32_t SerialPlace(SIState& si, const std::string& serial) {
+  if (si.slot.Serials == 0 || runtime::TrimBlanks(serial).empty()) return 0;
+  runtime::FileSlotEntry& entry = Select(si, si.slot.Serials);
+  entry.SlotKeyNumber = 2;
+  entry.SlotKey = shared::SerialNumberKey(serial);
+  si.rt.Files.IsamOpCode = 1;
+  runtime::IsamOperation(si.rt);
+  const bool found = si.rt.StatusWord == 0 && entry.SlotKey == shared::SerialNumberKey(serial);
+  const std::int32_t at = found ? entry.SlotRecordPos : 0;
+  entry.SlotKeyNumber = 1;
+  si.rt.StatusWord = 0;
+  return at;
+}
+
+}  // namespace
+
+LinePosting DecideLinePosting(SIState& si, const EntryValues& v, char op, std::int32_t at, const InvoiceDetail* old,
+                              const InvoiceDetail* now) {
+  LinePosting p;
+  p.op = op;
+  p.detail_at = at;
+  p.repeating = v.repeating;
+  p.item_keys = !v.repeating;
+  if (old != nullptr) p.old_detail = EncodeInvoiceDetail(*old);
+  if (now != nullptr) p.new_detail = EncodeInvoiceDetail(*now);
+  // Repeating invoices move no inventory.
+  if (v.repeating) return p;
+  const bool inventory = si.Options.Interfaced != 'N' && si.slot.Items != 0;
+  const bool removed = now == nullptr || op == 'D';
+  auto stocked = [&](const InvoiceDetail* d) { return d != nullptr && inventory && RulesOf(d->LineType).stocked; };
+  // Units pending, as the values the items are to hold.
+  std::vector<std::pair<std::string, double>> moves;  // item key, change
+  if (stocked(old) && (removed || old->Item != now->Item)) moves.emplace_back(old->Item, -old->QuantityShipped);
+  if (stocked(now) && !removed) {
+    const bool same = stocked(old) && old->Item == now->Item;
+    moves.emplace_back(now->Item, same ? now->QuantityShipped - old->QuantityShipped : now->QuantityShipped);
+  }
+  for (const auto& [item_key, change] : moves) {
+    std::int32_t item_at = 0;
+    shared::ItemMaster item;
+    if (!FindItem(si, item_key[0], item_key.substr(1), item_at, item)) continue;
+    p.items.push_back({item_at, static_cast<float>(static_cast<double>(item.UnitsPending) + change)});
+  }
+  // Serial units: a unit leaving the line is available again, one coming
+  // onto a sale is on an invoice.
+  auto serialized = [&](const InvoiceDetail* d) {
+    return stocked(d) && !runtime::TrimBlanks(d->SerialNumber).empty();
+  };
+  const bool serial_changed =
+      old == nullptr || removed || runtime::TrimRight(old->SerialNumber) != runtime::TrimRight(now->SerialNumber);
+  if (serialized(old) && serial_changed) {
+    if (const std::int32_t s = SerialPlace(si, old->SerialNumber); s != 0) p.serials.push_back({s, 'A'});
+  }
+  if (serialized(now) && !removed && serial_changed) {
+    if (const std::int32_t s = SerialPlace(si, now->SerialNumber); s != 0) {
+      p.serials.push_back({s, now->LineType == "SA" ? 'C' : 'A'});
+    }
+  }
+  return p;
+}
+
+LinePosting DeletedLinePosting(SIState& si, const EntryValues& v, std::int32_t at, const InvoiceDetail& line) {
+  LinePosting p = DecideLinePosting(si, v, 'D', at, &line, nullptr);
+  InvoiceDetail gone = line;
+  gone.Flag = 'V';
+  p.new_detail = EncodeInvoiceDetail(gone);
+  return p;
+}
 
 // ---- The line screen ------------------------------------------------------------------------------
 
@@ -652,11 +736,7 @@ class Lines {
       const std::int32_t at = page_[index];
       const InvoiceDetail old = DecodeInvoiceDetail(ReadAt(si_, Slot(), at));
       if (!LockLineItem(old, kEditItemGroup)) continue;
-      LinePosting p = Posting('D', at, &old, nullptr);
-      InvoiceDetail gone = old;
-      gone.Flag = 'V';
-      p.new_detail = EncodeInvoiceDetail(gone);
-      PostLineWrites(si_, p);
+      PostLineWrites(si_, DeletedLinePosting(si_, v_, at, old));
       ReverseFromTotals(totals_, old);
       ReleaseItem();
       page_.erase(page_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -806,7 +886,9 @@ class Lines {
       line.tax_flag = ' ';
       return true;
     }
-    const bool fresh = old == nullptr || item_changed || (t == "FR" && old->TaxFlag != line.tax_flag && false);
+    // A new line takes the default; an edited one keeps its flag unless its
+    // item changed.
+    const bool fresh = old == nullptr || item_changed;
     if (fresh) line.tax_flag = DefaultTaxFlag(t, v_.tax, item_tax_status_);
     std::string flag(1, line.tax_flag);
     std::string choices = flag + "TE";
@@ -849,7 +931,11 @@ class Lines {
       for (;;) {
         if (r.tax_level == 0) {
           if (old == nullptr && line.type == "FR" && runtime::TrimBlanks(line.text).empty()) line.text = "FREIGHT";
-          if (!TextWindow("Misc. Comment", row, line.text)) break;
+          if (!TextWindow("Misc. Comment", row, line.text)) {
+            // Back to the product code; a type without one leaves the line.
+            if (!r.asks_product_code) return old ? Ended::kBack : Ended::kRestart;
+            break;
+          }
           std::string shown = line.text.substr(0, 20);
           runtime::FieldListInput(rt_, At(row, "30ZH]<A003000!"), {&shown});
         }
@@ -885,14 +971,9 @@ class Lines {
   };
 
   bool ReadItemRecord(char item_class, const std::string& id, HeldItem& held) {
-    std::string record;
-    std::string key = std::string(1, item_class) + runtime::PaddedText(id, 18);
     held = HeldItem{};
-    if (shared::ReadRecordByKey(rt_, si_.slot.Items, key, record) != 0) return false;
-    held.on_file = true;
-    held.at = rt_.Files.slots[static_cast<std::size_t>(si_.slot.Items)].SlotRecordPos;
-    held.item = shared::DecodeItemMaster(record);
-    return true;
+    held.on_file = FindItem(si_, item_class, id, held.at, held.item);
+    return held.on_file;
   }
 
   void ReleaseItem() {
@@ -923,21 +1004,6 @@ class Lines {
 
   // The serial record at `at`.
   shared::SpecificUnit SerialAt(std::int32_t at) { return shared::DecodeSpecificUnit(ReadAt(si_, si_.slot.Serials, at)); }
-
-  // The place of the serial record of `serial` (key 2), 0 when none.
-  std::int32_t SerialPlace(const std::string& serial) {
-    if (si_.slot.Serials == 0 || runtime::TrimBlanks(serial).empty()) return 0;
-    runtime::FileSlotEntry& entry = Select(si_, si_.slot.Serials);
-    entry.SlotKeyNumber = 2;
-    entry.SlotKey = shared::SerialNumberKey(serial);
-    rt_.Files.IsamOpCode = 1;
-    runtime::IsamOperation(rt_);
-    const bool found = rt_.StatusWord == 0 && entry.SlotKey == shared::SerialNumberKey(serial);
-    const std::int32_t at = found ? entry.SlotRecordPos : 0;
-    entry.SlotKeyNumber = 1;
-    rt_.StatusWord = 0;
-    return at;
-  }
 
   std::optional<SerialChoice> LookupSerial(const std::string& prefix) {
     if (exits_.serial_lookup) return exits_.serial_lookup(si_, prefix);
@@ -1279,49 +1345,6 @@ class Lines {
 
   // ---- Writing a line --------------------------------------------------------------------------
 
-  LinePosting Posting(char op, std::int32_t at, const InvoiceDetail* old, const InvoiceDetail* now) {
-    LinePosting p;
-    p.op = op;
-    p.detail_at = at;
-    p.repeating = v_.repeating;
-    p.item_keys = Current();
-    if (old != nullptr) p.old_detail = EncodeInvoiceDetail(*old);
-    if (now != nullptr) p.new_detail = EncodeInvoiceDetail(*now);
-    if (v_.repeating) return p;
-    // Units pending of the items, as values.
-    const bool inventory = Interfaced();
-    auto stocked = [&](const InvoiceDetail* d) { return d != nullptr && inventory && RulesOf(d->LineType).stocked; };
-    std::vector<std::pair<std::string, double>> moves;  // item key, change
-    if (stocked(old) && (now == nullptr || op == 'D' || old->Item != now->Item)) moves.emplace_back(old->Item, -old->QuantityShipped);
-    if (stocked(now) && op != 'D') {
-      if (old != nullptr && stocked(old) && old->Item == now->Item) {
-        moves.emplace_back(now->Item, now->QuantityShipped - old->QuantityShipped);
-      } else {
-        moves.emplace_back(now->Item, now->QuantityShipped);
-      }
-    }
-    for (const auto& [item_key, change] : moves) {
-      HeldItem held;
-      if (!ReadItemRecord(item_key[0], item_key.substr(1), held)) continue;
-      p.items.push_back({held.at, static_cast<float>(static_cast<double>(held.item.UnitsPending) + change)});
-    }
-    // Serial units.
-    auto serialized = [&](const InvoiceDetail* d) {
-      return d != nullptr && inventory && RulesOf(d->LineType).stocked && !runtime::TrimBlanks(d->SerialNumber).empty();
-    };
-    const bool serial_changed = old == nullptr || now == nullptr || op == 'D' ||
-                                runtime::TrimRight(old->SerialNumber) != runtime::TrimRight(now->SerialNumber);
-    if (serialized(old) && serial_changed) {
-      if (const std::int32_t s = SerialPlace(old->SerialNumber); s != 0) p.serials.push_back({s, 'A'});
-    }
-    if (serialized(now) && op != 'D' && serial_changed) {
-      if (const std::int32_t s = SerialPlace(now->SerialNumber); s != 0) {
-        p.serials.push_back({s, now->LineType == "SA" ? 'C' : 'A'});
-      }
-    }
-    return p;
-  }
-
   // Enters line `n` (`old` in Edit, at `at`); an accepted line is written
   // and posted.
   Ended EnterLine(int n, const InvoiceDetail* old, LineEntry& line, std::int32_t at = 0) {
@@ -1355,12 +1378,12 @@ class Lines {
     if (old == nullptr) {
       shared::Appender file(rt_, Slot());
       const std::int32_t slot_at = file.Peek();
-      PostLineWrites(si_, Posting('A', slot_at, nullptr, &d));
+      PostLineWrites(si_, DecideLinePosting(si_, v_, 'A', slot_at, nullptr, &d));
       PostToTotals(totals_, d);
       page_.push_back(slot_at);
     } else {
       d.Flag = old->Flag;
-      PostLineWrites(si_, Posting('E', at, old, &d));
+      PostLineWrites(si_, DecideLinePosting(si_, v_, 'E', at, old, &d));
       ReverseFromTotals(totals_, *old);
       PostToTotals(totals_, d);
     }

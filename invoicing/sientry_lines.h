@@ -155,6 +155,19 @@ struct LinePosting {
 std::string EncodeLinePosting(const LinePosting& p);
 std::optional<LinePosting> DecodeLinePosting(std::string_view text);
 
+// The writes of a line `op` ('A' added at `at`, 'E' edited at `at`): the
+// detail record from `old` to `now`, and on current invoices the units
+// pending of the items (taken out for the old line, put in for the new one)
+// and the serial units (the old one available again, the new one on the
+// invoice for a sale), as the values the records are to hold.
+LinePosting DecideLinePosting(SIState& si, const EntryValues& v, char op, std::int32_t at, const InvoiceDetail* old,
+                              const InvoiceDetail* now);
+
+// A live line taken off its invoice (a line deleted, every line of an
+// invoice cancelled): flag "V" under a "V" key 1, out of key 2, its units
+// pending and serial unit given back.
+LinePosting DeletedLinePosting(SIState& si, const EntryValues& v, std::int32_t at, const InvoiceDetail& line);
+
 // Writes `p` to the journal, applies it and drops the journal. Every step
 // can be done again with the same result.
 void PostLineWrites(SIState& si, const LinePosting& p);

@@ -181,6 +181,7 @@ TEST_F(SILinesE2E, BadInputAtEachLinePromptIsAskedAgainAndNothingIsWritten) {
     const char* cursor;  // where the prompt asks again
   } const cases[] = {
       {"an unknown type restarts the line", "ZZ{Enter}", "", "cursor 10,3 "},
+      {"Escape at the freight text leaves the line", "FR{Enter}{Esc}", "", "cursor 10,3 "},
       {"a non-saleable component item", "SS{Enter}HDWINSTALL-LABOR{Enter}",
        "This Item is a non-saleable component item. It cannot be invoiced.", ""},
       {"a specific-unit item on a return", "RE{Enter}ELEMETER-DMM{Enter}",
