@@ -393,6 +393,26 @@ TEST_F(SIEntryE2E, TwoTerminalsRacingOnOneTypedNumberNeverShareAHeader) {
   EXPECT_EQ(HeaderRecord(dir_, "005000"), theirs);
 }
 
+TEST_F(SIEntryE2E, AnItemAnotherTerminalHoldsIsRefusedAtTheLineAndAskedAgain) {
+  // Terminal 01 holds the hammer, as its own line entry does.
+  OtherTerminal other(dir_, "01", [](invoicing::SIState& si) {
+    std::string record;
+    if (shared::ReadRecordByKey(si.rt, si.slot.Items, "PHDWHAMMER-16OZ    ", record) != 0) return false;
+    si.rt.Files.FileSlot = static_cast<std::int16_t>(si.slot.Items);
+    return runtime::RecordInUseCheck(si.rt, 3);
+  });
+  const std::string items = suite_test::ReadWholeFile(dir_ / "CO01/IN/IN01MST.D01");
+  const std::string line = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists + "SA{Enter}HDWHAMMER-16OZ{Enter}";
+  Hta(line);
+  EXPECT_NE(ScreenWords(Screen()).find("Inventory Item HDWHAMMER-16OZ is in use by another program."), std::string::npos)
+      << snapshots_;
+  Hta(line + "{Enter}");
+  EXPECT_NE(Screen().find("cursor 10,6 "), std::string::npos) << "the item again\n" << snapshots_;
+  other.Release();
+  EXPECT_EQ(suite_test::ReadWholeFile(dir_ / "CO01/IN/IN01MST.D01"), items);
+  for (const auto& [key, record] : suite_test::Records(dir_ / "CO01/AR/SIDET.D01", 1)) EXPECT_NE(key, "C001040");
+}
+
 TEST_F(SIEntryE2E, OptionsHeldByAnotherProgramStopTheAddWithAMessageAndNothingWritten) {
   const std::string options = OptionsRecord(dir_);
   const std::string headers = suite_test::ReadWholeFile(Headers(dir_));

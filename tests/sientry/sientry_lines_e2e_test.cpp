@@ -186,6 +186,8 @@ TEST_F(SILinesE2E, BadInputAtEachLinePromptIsAskedAgainAndNothingIsWritten) {
        "This Item is a non-saleable component item. It cannot be invoiced.", ""},
       {"a specific-unit item on a return", "RE{Enter}ELEMETER-DMM{Enter}",
        "Items kept by specific unit cannot be returned on this invoice.", ""},
+      {"a serial unit already on an invoice", "SA{Enter}ELEMETER-DMM{Enter}{Enter}1{Enter}{Enter}{Down}{Down}{Enter}",
+       "This serial number has already been sold.", ""},
       {"a negative quantity ordered", "SN{Enter}W{Enter}{Enter}1{Enter}{Enter}-3{Enter}", "", "cursor 10,36 "},
       {"a quantity above the available balance", "SA{Enter}HDWHAMMER-16OZ{Enter}{Enter}1{Enter}{Enter}50{Enter}{Enter}",
        "QUANTITY EXCEEDS AVAILABLE BALANCE CURRENT BALANCE IS 14.00", ""},
@@ -211,6 +213,12 @@ TEST_F(SILinesE2E, BadInputAtEachLinePromptIsAskedAgainAndNothingIsWritten) {
   }
   EXPECT_EQ(KeysOf(Details(dir_), 1).size(), details) << "no line was written";
   EXPECT_EQ(ItemRecord(dir_, "PHDWHAMMER-16OZ    "), hammer);
+  EXPECT_EQ(SerialStatus(dir_, "DM-24103"), 'C');
+
+  // Nails may be sold below zero on hand: 50 of 5 are taken.
+  Hta(kToLines + "SA{Enter}HDWNAILS-1LB{Enter}{Enter}1{Enter}{Enter}50{Enter}" + E(7));
+  EXPECT_EQ(ScreenWords(Screen()).find("QUANTITY EXCEEDS"), std::string::npos) << snapshots_;
+  EXPECT_FLOAT_EQ(Item(dir_, "PHDWNAILS-1LB      ").UnitsPending, 50);
 }
 
 // ---- Killed at the writes of its lines ---------------------------------------------------
