@@ -44,10 +44,10 @@ std::string ToSITask(const std::string& hot) { return "{Enter}{C-End}03/15/26{En
 const std::string kToProcessOptions = "N{Enter}CN{Enter}I{Enter}{Enter}{Enter}";
 // Out of the process options to the main menu.
 const std::string kOut = "{Esc}{F10}{F10}{F10}";
-// Edit of invoice 001030: "077" answered Yes, the header accepted, the
-// lines passed, INVOICE COMPLETE Yes, PRINT INVOICE No.
+// Edit of invoice 001030: "077" answered Yes; then the header accepted, F10
+// in List Lines, INVOICE COMPLETE Yes, PRINT INVOICE No.
 const std::string kToEdit = ToSITask("E") + kToProcessOptions + "E001030{Enter}{Enter}";
-const std::string kSave = kToEdit + "{Enter}{Enter}{Enter}{Enter}" + kOut;
+const std::string kSave = kToEdit + "{Enter}{F10}{Enter}{Enter}" + kOut;
 // Cancel of invoice 001030, answered Yes.
 const std::string kCancel = ToSITask("E") + kToProcessOptions + "C001030{Enter}Y{Enter}" + kOut;
 
@@ -182,7 +182,7 @@ class SISaveE2E : public suite_test::APDemoTest {
 };
 
 TEST_F(SISaveE2E, ASavedInvoiceGetsItsTaxAnewAndTheCustomerTheDifference) {
-  Hta(kToEdit + "{Enter}{Enter}");
+  Hta(kToEdit + "{Enter}{F10}");
   // 146.75 at 6 percent is 8.805: the tax shown and stored is 8.81.
   const std::string totals = ScreenWords(Screen());
   for (const char* shown : {"NET AMOUNT: 146.75", "TAX: 8.81", "PAYMENTS: 0.00", "TOTAL: 155.56",
@@ -266,7 +266,7 @@ TEST_F(SISaveE2E, AnInvoiceWithoutLinesIsGivenUpOnYes) {
   h.Taxable = h.Net = 0;
   h.Total = 25.00;
   AddRecord(AR(dir_, "SIINV.D01"), invoicing::EncodeInvoiceHeader(h), {{1, h.Key1()}, {2, h.Key2()}});
-  const std::string to_question = ToSITask("E") + kToProcessOptions + "E001031{Enter}{Enter}{Enter}{Enter}{Enter}";
+  const std::string to_question = ToSITask("E") + kToProcessOptions + "E001031{Enter}{Enter}{Enter}{F10}{Enter}";
   Hta(to_question);
   EXPECT_NE(ScreenWords(Screen()).find("INVOICE HAS NO DETAIL LINES - CANCEL (Y/N):Y"), std::string::npos)
       << Screen();
@@ -278,7 +278,7 @@ TEST_F(SISaveE2E, AnInvoiceWithoutLinesIsGivenUpOnYes) {
 
   // A new invoice without lines: Yes gives its number back.
   const std::string next = invoicing::DecodeAROptions(Record(AR(dir_, "ARCOMP.D01"), 1, "AR")).NextNumber;
-  const std::string add = ToSITask("E") + kToProcessOptions + "AACME{Enter}WEST{Enter}{F10}{Enter}{Enter}{Enter}{Enter}";
+  const std::string add = ToSITask("E") + kToProcessOptions + "AACME{Enter}WEST{Enter}{F10}{Enter}{F10}{Enter}{Enter}";
   ASSERT_EQ(Hta(add + kOut), 0) << stderr_;
   EXPECT_EQ(invoicing::DecodeAROptions(Record(AR(dir_, "ARCOMP.D01"), 1, "AR")).NextNumber, next);
   EXPECT_TRUE(Record(AR(dir_, "SIINV.D01"), 1, "C" + next).empty());
@@ -296,7 +296,7 @@ std::vector<std::string> Spooled(const fs::path& root) {
 
 TEST_F(SISaveE2E, ASavedInvoicePrintedAtOnceIsMarkedAndAskedAboutWhenPrintedAgain) {
   // PRINT INVOICE Yes, the assigned printer, no message, the standard format.
-  const std::string to_print = kToEdit + "{Enter}{Enter}{Enter}Y{Enter}";
+  const std::string to_print = kToEdit + "{Enter}{F10}{Enter}Y{Enter}";
   // No keys typed ahead: the print run takes a key waiting as a break.
   Hta(to_print + "{Enter}{Enter}{Enter}");
   const std::vector<std::string> printed = Spooled(dir_);
