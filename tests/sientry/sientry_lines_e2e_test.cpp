@@ -189,12 +189,6 @@ invoicing::InvoiceHeader Header(const fs::path& root, const std::string& number)
   return {};
 }
 
-std::vector<std::string> Spooled(const fs::path& root) {
-  std::vector<std::string> out;
-  if (!fs::exists(root / "sys/SPOOL")) return out;
-  for (const auto& e : fs::directory_iterator(root / "sys/SPOOL")) out.push_back(suite_test::ReadWholeFile(e.path()));
-  return out;
-}
 
 // The header's totals are those of its lines on file, and its total what
 // the lines add up to (the tax lines included).

@@ -5,7 +5,11 @@
 #ifndef HTA_TESTS_SIENTRY_SIENTRY_ROADS_H_
 #define HTA_TESTS_SIENTRY_SIENTRY_ROADS_H_
 
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "tests/support/golden.h"
 
 namespace sientry_test {
 
@@ -21,6 +25,16 @@ inline const std::string kToAdd = ToSITask("E") + kToProcessOptions + "A";
 // down to the tax code, F2 and the third code (CNT); F10 and ACCEPT.
 inline const std::string kHeaderByLists = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{F2}3"
                                           "{Enter}{Enter}{Enter}{F2}{Down}{Down}{Enter}{F10}{Enter}";
+
+// What the print runs of installation `root` spooled, one text per file.
+inline std::vector<std::string> Spooled(const std::filesystem::path& root) {
+  std::vector<std::string> out;
+  if (!std::filesystem::exists(root / "sys/SPOOL")) return out;
+  for (const auto& e : std::filesystem::directory_iterator(root / "sys/SPOOL")) {
+    out.push_back(suite_test::ReadWholeFile(e.path()));
+  }
+  return out;
+}
 
 }  // namespace sientry_test
 

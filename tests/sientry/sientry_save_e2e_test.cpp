@@ -34,14 +34,16 @@
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
 #include "tests/sientry/entry_terminal.h"
+#include "tests/sientry/sientry_roads.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using suite_test::ScreenWords;
 
-std::string ToSITask(const std::string& hot) { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Enter}" + hot; }
-const std::string kToProcessOptions = "N{Enter}CN{Enter}I{Enter}{Enter}{Enter}";
+using sientry_test::kToProcessOptions;
+using sientry_test::Spooled;
+using sientry_test::ToSITask;
 // Out of the process options to the main menu.
 const std::string kOut = "{Esc}{F10}{F10}{F10}";
 // Edit of invoice 001030: "077" answered Yes; then the header accepted, F10
@@ -287,12 +289,6 @@ TEST_F(SISaveE2E, AnInvoiceWithoutLinesIsGivenUpOnYes) {
 
 // ---- Printed at once ---------------------------------------------------------------------------
 
-std::vector<std::string> Spooled(const fs::path& root) {
-  std::vector<std::string> out;
-  if (!fs::exists(root / "sys/SPOOL")) return out;
-  for (const auto& e : fs::directory_iterator(root / "sys/SPOOL")) out.push_back(suite_test::ReadWholeFile(e.path()));
-  return out;
-}
 
 TEST_F(SISaveE2E, ASavedInvoicePrintedAtOnceIsMarkedAndAskedAboutWhenPrintedAgain) {
   // PRINT INVOICE Yes, the assigned printer, no message, the standard format.
