@@ -452,31 +452,23 @@ TEST_F(SILinesKilled, KilledWhileLinesAreEditedAndDeletedAndRunAgainEachChangeIs
     o.AutomaticNumbers = 'N';
     r = invoicing::EncodeAROptions(o);
   });
-  ASSERT_EQ(Hta(kToAdd + "005000{Enter}ACME{Enter}WEST{Enter}" + kHeaderByLists + kHammers + kMeter + kPayment +
-                kSaveAndLeave),
+  // The header by the lists with the first tax code (the state's alone).
+  std::string header = kHeaderByLists;
+  header.replace(header.find("{F2}{Down}{Down}{Enter}"), 23, "{F2}{Enter}");
+  ASSERT_EQ(Hta(kToAdd + "005000{Enter}ACME{Enter}WEST{Enter}" + header + kHammers + kMeter + kPayment + kSaveAndLeave),
             0)
       << stderr_ << snapshots_;
-  // The three lines and the tax lines of the save.
-  const std::size_t tax_lines = LinesOf(dir_, "005000").size() - 3;
-  ASSERT_GE(tax_lines, 1u) << snapshots_;
+  // The three lines and the state tax line of the save.
+  ASSERT_EQ(LinesOf(dir_, "005000").size(), 4u) << snapshots_;
   const fs::path base = Base();
   const std::string open = ToSITask("E") + kToProcessOptions + "E005000{Enter}{Enter}{Enter}";
   const std::string edit = "{F7}1{Enter}" + E(4) + "3{Enter}" + E(6);
   const std::string remove = "{F8}2{Enter}Y{Enter}";
-  // Opened: the tax lines go first (a posting each; killed among them, the
-  // save's kill test covers); then the edit, the delete and the save.
+  // Opened: the state tax line goes first (a posting of its own); then the
+  // edit, the delete and the save.
   const std::string save = "{F10}{Enter}{Enter}{Esc}{F10}{F10}";
-  const std::vector<std::string> roads = {open, open + edit, open + edit + remove, open + edit + remove + save};
-  KillAndCompare(base, roads, [tax_lines](const std::vector<suite_test::TracedWrite>& writes) {
-    std::size_t journal_writes = 0;
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-      if (writes[i].path.ends_with("SIENT07.J01") && writes[i].call.find("write") != std::string::npos &&
-          ++journal_writes == tax_lines + 1) {
-        return i;
-      }
-    }
-    return writes.size();
-  });
+  const std::vector<std::string> roads = {again_, open, open + edit, open + edit + remove, open + edit + remove + save};
+  KillAndCompare(base, roads, [](const std::vector<suite_test::TracedWrite>&) { return std::size_t{0}; });
 }
 
 }  // namespace

@@ -413,11 +413,14 @@ TEST_F(SISaveE2E, TwoTerminalsCancellingOneInvoiceReverseItOnce) {
 TEST_F(SISaveE2E, KilledAtAnyWriteOfASaveOrCancelAndStartedAgainEndsAsOneRun) {
   for (const std::string* road : {&kSave, &kCancel}) {
     // The writer's first write after its journal holds the decision: a
-    // stop before it leaves nothing of the save, which is typed again.
+    // stop before it leaves nothing of the save, which is typed again. The
+    // opened invoice's old tax line is removed by the line screen first,
+    // under a journal of its own (its kill points are the line tests').
     apkill_test::KillWindow window;
-    window.starts = [journal_written = false](const suite_test::TracedWrite& w) mutable {
-      if (journal_written) return true;
-      journal_written = w.path.ends_with("SIENT07.J01") && w.call == "write";
+    const int journal_before = road == &kSave ? 2 : 1;
+    window.starts = [journals = 0, journal_before](const suite_test::TracedWrite& w) mutable {
+      if (journals == journal_before) return true;
+      if (w.path.ends_with("SIENT07.J01") && w.call == "write") ++journals;
       return false;
     };
     // After the stop the user opens the invoice and saves (or cancels) it
