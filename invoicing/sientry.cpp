@@ -8,6 +8,7 @@
 #include "invoicing/arsilib.h"
 #include "invoicing/arsilib_switch.h"
 #include "invoicing/si_dialogs.h"
+#include "invoicing/sientry_lines.h"
 #include "invoicing/sicommon.h"
 #include "invoicing/sientry_save.h"
 #include "invoicing/sishpfly.h"
@@ -51,7 +52,9 @@ class Entry {
   void Run() {
     std::int16_t status = 0;
     runtime::SetKeyBar(rt_, "0 F10 - Done", status);
-    // A save or cancel this terminal was stopped in is finished first.
+    // A line posting, save or cancel this terminal was stopped in is
+    // finished first.
+    FinishStoppedLinePosting(si_, v_.repeating);
     FinishStoppedSave(si_, v_.repeating);
     if (!v_.repeating) FinishStoppedEntry(si_);
     if (v_.repeating) {

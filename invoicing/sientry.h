@@ -121,7 +121,11 @@ void AddCustomerKey(SIState& si, EntryValues& v);
 void FinishNewHeader(SIState& si, EntryValues& v);
 
 // The journal of this terminal's invoice entry in the A/R data directory.
-std::string InvoiceEntryJournalName(const SIState& si);
+// Current invoices keep their numbers, line postings, saves and cancels in
+// it; repeating invoices, which take no numbers, keep theirs in the one
+// beside it with "R" after the terminal ("SIENT07R.J01"), so that an entry
+// of one kind never writes over a journal the other kind left.
+std::string InvoiceEntryJournalName(const SIState& si, bool repeating = false);
 
 // Finishes what an invoice entry of this terminal stopped in the middle of
 // (the journal it left): a number taken or a header added for an invoice

@@ -217,10 +217,10 @@ bool MayGiveBack(std::string_view stored_now, std::string_view stored_by_us) {
   return !runtime::TrimBlanks(stored_by_us).empty() && Six(stored_now) == Six(stored_by_us);
 }
 
-std::string InvoiceEntryJournalName(const SIState& si) {
+std::string InvoiceEntryJournalName(const SIState& si, bool repeating) {
   std::string terminal = runtime::TrimBlanks(si.TerminalId);
   if (terminal.empty()) terminal = "00";
-  return shared::DataFileName(si.ARPath(), "", "", "SIENT" + terminal + ".J", si.CompanyCode);
+  return shared::DataFileName(si.ARPath(), "", "", "SIENT" + terminal + (repeating ? "R" : "") + ".J", si.CompanyCode);
 }
 
 bool TakeNextInvoiceNumber(SIState& si, EntryValues& v) {

@@ -40,6 +40,7 @@
 #include "invoicing/sicommon.h"
 #include "invoicing/sifmtbox.h"
 #include "invoicing/siprint2.h"
+#include "invoicing/silookup.h"
 #include "platform/console/keys.h"
 #include "runtime/field_input.h"
 #include "runtime/file_table.h"
@@ -152,18 +153,8 @@ std::vector<LineOnFile> LinesOf(SIState& si, const InvoiceHeader& h, bool repeat
   return out;
 }
 
-// Current invoices share the entry journal of the terminal with its
-// numbers; repeating invoices, which take no numbers, keep theirs beside it
-// ("SIENT07R.J01"), so that neither kind's entry writes over a journal the
-// other left.
-std::string JournalName(const SIState& si, bool repeating) {
-  std::string name = InvoiceEntryJournalName(si);
-  if (repeating) name.insert(name.rfind(".J"), "R");
-  return name;
-}
-
 shared::JournalFile Journal(SIState& si, bool repeating) {
-  return shared::JournalFile(si.rt, JournalName(si, repeating), kJournalNumber, kJournalSize, HeaderSlot(si, repeating));
+  return shared::JournalFile(si.rt, InvoiceEntryJournalName(si, repeating), kJournalNumber, kJournalSize, HeaderSlot(si, repeating));
 }
 
 // ---- Journal texts ---------------------------------------------------------------------
@@ -236,10 +227,10 @@ std::string CancelText(const CancelDecision& d, bool repeating) {
       << "customer " << d.customer_position << " " << shared::Hex(d.unposted) << "\n"
       << "lines " << PositionsText(d.lines) << "\n"
       << "items " << d.items.size();
-  for (const CancelDecision::Item& item : d.items) {
-    out << " " << item.position << " " << shared::Hex(static_cast<double>(item.units_pending));
-  }
-  out << "\nserials " << PositionsText(d.serials) << "\nend\n";
+  for (const LinePosting::Units& item : d.items) out << " " << item.at << " " << shared::Hex(static_cast<double>(item.pending));
+  out << "\nserials " << d.serials.size();
+  for (const LinePosting::Serial& unit : d.serials) out << " " << unit.at << " " << unit.status;
+  out << "\nend\n";
   return out.str();
 }
 
@@ -261,14 +252,18 @@ std::optional<CancelDecision> ParseCancel(std::istream& in) {
   in >> word >> n;
   if (word != "items") return std::nullopt;
   for (std::size_t k = 0; k < n && in; ++k) {
-    CancelDecision::Item item;
-    in >> item.position >> hex;
-    item.units_pending = static_cast<float>(shared::FromHex(hex));
+    LinePosting::Units item;
+    in >> item.at >> hex;
+    item.pending = static_cast<float>(shared::FromHex(hex));
     d.items.push_back(item);
   }
-  in >> word;
+  in >> word >> n;
   if (word != "serials") return std::nullopt;
-  d.serials = ReadPositions(in);
+  for (std::size_t k = 0; k < n && in; ++k) {
+    LinePosting::Serial unit;
+    in >> unit.at >> unit.status;
+    d.serials.push_back(unit);
+  }
   in >> word;
   if (!in || word != "end") return std::nullopt;
   return d;
@@ -294,8 +289,6 @@ std::int32_t LockCustomer(SIState& si, const EntryValues& v, Customer& c) {
   c = DecodeCustomer(ReadAt(si, si.slot.Customers, position));
   return position;
 }
-
-bool Inventory(const SIState& si) { return si.Options.Interfaced != 'N' && si.slot.Items != 0; }
 
 }  // namespace
 
@@ -543,32 +536,9 @@ bool DecideCancel(SIState& si, const EntryValues& v, CancelDecision& d) {
       d.unposted = DecodeCustomer(ReadAt(si, si.slot.Customers, position)).Unposted - total;
     }
   }
-  const bool inventory = !v.repeating && Inventory(si);
   for (const LineOnFile& line : LinesOf(si, h, v.repeating)) {
     d.lines.push_back(line.position);
-    const InvoiceDetail& l = line.detail;
-    if (!inventory || !(l.LineType == "SA" || l.LineType == "SS" || l.LineType == "RE" || l.LineType == "RS")) {
-      continue;
-    }
-    std::string item_record;
-    const std::int32_t item_at = Find(si, si.slot.Items, runtime::PaddedText(l.Item, shared::kItemKeyLength), item_record);
-    if (item_at == 0) continue;  // an item no longer on file has nothing to give back
-    const shared::ItemMaster item = shared::DecodeItemMaster(item_record);
-    CancelDecision::Item* entry = nullptr;
-    for (CancelDecision::Item& seen : d.items) {
-      if (seen.position == item_at) entry = &seen;
-    }
-    if (entry == nullptr) {
-      d.items.push_back({item_at, item.UnitsPending});
-      entry = &d.items.back();
-    }
-    entry->units_pending = static_cast<float>(static_cast<double>(entry->units_pending) - l.QuantityShipped);
-    if (item.ItemType == 'P' && item.CostingMethod == shared::costing::kSpecificUnit && si.slot.Serials != 0 &&
-        !runtime::TrimBlanks(l.SerialNumber).empty()) {
-      std::string unit;
-      const std::int32_t unit_at = Find(si, si.slot.Serials, shared::SerialNumberKey(l.SerialNumber), unit, 2);
-      if (unit_at != 0) d.serials.push_back(unit_at);
-    }
+    GiveBackStock(si, v, line.detail, d.items, d.serials);
   }
   return true;
 }
@@ -584,29 +554,9 @@ void WriteCancel(SIState& si, const CancelDecision& d, bool repeating) {
   }
   WriteUnposted(si, d.customer_position, d.unposted);
   for (const std::int32_t position : d.lines) {
-    InvoiceDetail line = DecodeInvoiceDetail(ReadAt(si, details, position));
-    if (!repeating && line.HasItemKey()) shared::RemoveKeyIfPresent(si.rt, details, 2, line.Key2(), position);
-    if (line.Flag == 'C') {
-      line.Flag = 'V';
-      WriteAt(si, details, position, EncodeInvoiceDetail(line));
-    }
-    line.Flag = 'C';
-    const std::string live = repeating ? line.RepeatingKey1() : line.Key1();
-    shared::RemoveKeyIfPresent(si.rt, details, 1, live, position);
-    line.Flag = 'V';
-    const std::string keys[] = {repeating ? line.RepeatingKey1() : line.Key1()};
-    shared::AddKeys(si.rt, details, keys, position);
+    WriteLineTakenOff(si, repeating, position, DecodeInvoiceDetail(ReadAt(si, details, position)));
   }
-  for (const CancelDecision::Item& entry : d.items) {
-    shared::ItemMaster item = shared::DecodeItemMaster(ReadAt(si, si.slot.Items, entry.position));
-    item.UnitsPending = entry.units_pending;
-    WriteAt(si, si.slot.Items, entry.position, shared::EncodeItemMaster(item));
-  }
-  for (const std::int32_t position : d.serials) {
-    shared::SpecificUnit unit = shared::DecodeSpecificUnit(ReadAt(si, si.slot.Serials, position));
-    unit.Status = 'A';
-    WriteAt(si, si.slot.Serials, position, shared::EncodeSpecificUnit(unit));
-  }
+  WriteStock(si, d.items, d.serials);
 }
 
 void PostCancel(SIState& si, const CancelDecision& d, bool repeating) {
@@ -697,33 +647,58 @@ void FinishStoppedSave(SIState& si, bool repeating) {
 
 namespace {
 
-// The line screen of the invoice: Add, Edit, Del and List Lines, left with
-// F10 for the totals. The line screen is built beside this file; until it
-// is in this system the step says so and goes on as F10 would.
-void LineScreen(SIState& si, EntryValues& /*v*/, InvoiceTotals& /*totals*/, TotalsChoice /*mode*/) {
-  Tell(si, "", "The step \"Invoice lines\" is not yet in this system.");
+// The serial numbers of a specific-unit item (`prefix`: class + item ID)
+// in the lookup window: the number and its status, twelve to a page. The
+// chosen unit, or nothing when the window was left.
+std::optional<SerialChoice> SerialLookupWindow(SIState& si, const std::string& prefix) {
+  runtime::RunTimeShareBlock& rt = si.rt;
+  rt.MenuLines.fill("");
+  rt.MenuLines[0] = "{    }01Y000210745207701@@< SELECT SERIAL NUMBER >";
+  Select(si, si.slot.Serials);
+  LookupRequest request;
+  request.prefix = prefix;
+  request.column_start = {1, 20, 53};
+  request.column_length = {0, 25, 1};
+  request.lines_per_page = 12;
+  request.key_part_start = 2;
+  request.key_part_length = 18;
+  const std::int16_t result = RecordLookup(si, request);
+  if (result < 1 || result > request.lines_per_page) return std::nullopt;
+  const runtime::FileSlotEntry& chosen = rt.Files.slots[static_cast<std::size_t>(si.slot.Serials)];
+  return SerialChoice{chosen.SlotRecordPos, chosen.SlotRecord};
+}
+
+// The line mode of a choice at "INVOICE COMPLETE".
+int LineMode(TotalsChoice choice) {
+  switch (choice) {
+    case TotalsChoice::kListLines: return 5;
+    case TotalsChoice::kAddLines: return 6;
+    case TotalsChoice::kEditLines: return 7;
+    default: return 8;
+  }
 }
 
 }  // namespace
 
 bool CompleteInvoice(SIState& si, EntryValues& v, bool new_invoice) {
-  InvoiceTotals totals = new_invoice ? InvoiceTotals() : TotalsOfHeader(v.header);
-  TotalsChoice mode = new_invoice ? TotalsChoice::kAddLines : TotalsChoice::kListLines;
-  for (;;) {
-    LineScreen(si, v, totals, mode);
+  InvoiceTotals totals = new_invoice ? InvoiceTotals() : TotalsOfLines(si, v);
+  bool go_on = true;
+  LineScreenExits exits;
+  exits.serial_lookup = SerialLookupWindow;
+  exits.totals = [&](SIState& s, EntryValues& ev, InvoiceTotals& t, int from) {
     for (;;) {
       SalesTaxResult tax;
-      const TotalsChoice choice = ShowTotalsAndAsk(si, v, totals, tax);
-      if (choice == TotalsChoice::kBack) break;
-      if (choice != TotalsChoice::kSave) {
-        mode = choice;
-        break;
-      }
-      const SaveOutcome saved = SaveInvoice(si, v, totals, tax, new_invoice);
+      const TotalsChoice choice = ShowTotalsAndAsk(s, ev, t, tax);
+      if (choice == TotalsChoice::kBack) return from;
+      if (choice != TotalsChoice::kSave) return LineMode(choice);
+      const SaveOutcome saved = SaveInvoice(s, ev, t, tax, new_invoice);
       if (saved == SaveOutcome::kBack) continue;
-      return saved != SaveOutcome::kLeave;
+      go_on = saved != SaveOutcome::kLeave;
+      return 0;
     }
-  }
+  };
+  LineScreen(si, v, totals, new_invoice, exits);
+  return go_on;
 }
 
 }  // namespace invoicing

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "invoicing/sientry.h"
+#include "invoicing/sientry_lines.h"
 #include "invoicing/sientry_tax.h"
 
 namespace invoicing {
@@ -88,12 +89,10 @@ struct CancelDecision {
   std::int32_t customer_position = 0;  // 0: no customer write
   double unposted = 0;
   std::vector<std::int32_t> lines;     // the invoice's live lines, in key order
-  struct Item {
-    std::int32_t position = 0;
-    float units_pending = 0;           // what the item's units pending become
-  };
-  std::vector<Item> items;
-  std::vector<std::int32_t> serials;   // units made available again
+  // What the lines give back (GiveBackStock): the items' units pending as
+  // they become, the serial units available again.
+  std::vector<LinePosting::Units> items;
+  std::vector<LinePosting::Serial> serials;
 };
 
 // The cancel of process option C once the header is shown: "016" for a

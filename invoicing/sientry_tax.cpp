@@ -26,15 +26,6 @@ int TaxableCents(double taxable) {
 
 }  // namespace
 
-InvoiceTotals TotalsOfHeader(const InvoiceHeader& header) {
-  InvoiceTotals t;
-  t.TaxableAmount = header.Taxable;
-  t.ExemptAmount = header.Exempt;
-  t.Payments = header.Payments;
-  t.NetAmount = header.Net;
-  return t;
-}
-
 SalesTaxResult ComputeSalesTax(const TaxCode& tax, const InvoiceTotals& totals) {
   SalesTaxResult out;
   const double taxable = totals.TaxableAmount;

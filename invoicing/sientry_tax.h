@@ -23,10 +23,10 @@ namespace invoicing {
 
 struct EntryValues;
 
-// The running totals of the invoice being entered: loaded from the header
-// when an invoice is opened (0 for a new one) and moved by every line
-// posted or reversed. TaxLineAmount holds the tax lines entered by hand,
-// per level (state, county, city).
+// The running totals of the invoice being entered: worked out from its live
+// lines when an invoice is opened (TotalsOfLines; 0 for a new one) and
+// moved by every line posted or reversed on the line screen. TaxLineAmount
+// holds the tax lines entered by hand, per level (state, county, city).
 struct InvoiceTotals {
   double TaxableAmount = 0;
   double ExemptAmount = 0;
@@ -34,11 +34,6 @@ struct InvoiceTotals {
   double NetAmount = 0;
   std::array<double, kTaxLevels> TaxLineAmount{};
 };
-
-// The totals of an invoice opened from its header: the stored taxable,
-// exempt, payments and net amounts; no hand-entered tax (the tax lines of
-// an opened invoice are made anew when it is saved).
-InvoiceTotals TotalsOfHeader(const InvoiceHeader& header);
 
 struct SalesTaxResult {
   std::array<double, kTaxLevels> LevelTax{};   // computed, unrounded

@@ -40,6 +40,7 @@
 #include "tests/support/keyed_record.h"
 #include "tests/support/write_tracer.h"
 #include "tests/sientry/entry_terminal.h"
+#include "tests/sientry/sientry_roads.h"
 
 namespace {
 
@@ -47,19 +48,15 @@ namespace fs = std::filesystem;
 using suite_test::ScreenWords;
 using sientry_test::OpenCompanyOne;
 
-std::string ToSITask(const std::string& hot) { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Enter}" + hot; }
-// Current invoices, no alignment guide, an invoice on the run date: the
-// process options.
-const std::string kToProcessOptions = "N{Enter}CN{Enter}I{Enter}{Enter}{Enter}";
-const std::string kToAdd = ToSITask("E") + kToProcessOptions + "A";
+using sientry_test::kHeaderByLists;
+using sientry_test::kToAdd;
+using sientry_test::kToProcessOptions;
+using sientry_test::ToSITask;
 
-// From the first header field: down to the terms code, F2 and "NET 10";
-// down to the tax code, F2 and the third code (CNT); F10 and ACCEPT.
-const std::string kHeaderByLists = "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{F2}3"
-                                   "{Enter}{Enter}{Enter}{F2}{Down}{Down}{Enter}{F10}{Enter}";
-// After the header: past the lines, INVOICE COMPLETE Yes, No to cancelling
-// the invoice without lines (it is saved), PRINT INVOICE No.
-const std::string kSaveWithoutLines = "{Enter}{Enter}N{Enter}{Enter}";
+// After the header: F10 at the first line leaves the line screen,
+// INVOICE COMPLETE Yes, No to cancelling the invoice without lines (it is
+// saved), PRINT INVOICE No.
+const std::string kSaveWithoutLines = "{F10}{Enter}N{Enter}{Enter}";
 // ACME with its WEST ship-to and the header by the lists, saved.
 const std::string kAddAcme = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists + kSaveWithoutLines;
 // Then the next number is on file (the demo's void invoice 001041: "010",
@@ -272,7 +269,7 @@ TEST_F(SIEntryE2E, ARepeatingInvoiceIsAddedUnderItsCustomerAndID) {
   // ACME, ID R1, ship to WEST, the schedule's fields as proposed, F10 and
   // ACCEPT; then the same ID again is "069".
   const std::string to_repeating = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}A";
-  ASSERT_EQ(Hta(to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}{F10}{Enter}{Enter}{Enter}N{Enter}{Esc}{F10}{F10}{F10}{F10}"), 0)
+  ASSERT_EQ(Hta(to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}{F10}{Enter}{F10}{Enter}N{Enter}{Esc}{F10}{F10}{F10}{F10}"), 0)
       << stderr_ << snapshots_;
   std::string record;
   for (const auto& [key, r] : suite_test::Records(dir_ / "CO01/AR/SIRINV.D01", 1)) {
@@ -374,6 +371,26 @@ TEST_F(SIEntryE2E, TwoTerminalsRacingOnOneTypedNumberNeverShareAHeader) {
   Hta(kToAdd + "005000{Enter}{Enter}");
   EXPECT_NE(Screen().find("cursor 4,21"), std::string::npos) << snapshots_;
   EXPECT_EQ(HeaderRecord(dir_, "005000"), theirs);
+}
+
+TEST_F(SIEntryE2E, AnItemAnotherTerminalHoldsIsRefusedAtTheLineAndAskedAgain) {
+  // Terminal 01 holds the hammer, as its own line entry does.
+  OtherTerminal other(dir_, "01", [](invoicing::SIState& si) {
+    std::string record;
+    if (shared::ReadRecordByKey(si.rt, si.slot.Items, "PHDWHAMMER-16OZ    ", record) != 0) return false;
+    si.rt.Files.FileSlot = static_cast<std::int16_t>(si.slot.Items);
+    return runtime::RecordInUseCheck(si.rt, 3);
+  });
+  const std::string items = suite_test::ReadWholeFile(dir_ / "CO01/IN/IN01MST.D01");
+  const std::string line = kToAdd + "ACME{Enter}WEST{Enter}" + kHeaderByLists + "SA{Enter}HDWHAMMER-16OZ{Enter}";
+  Hta(line);
+  EXPECT_NE(ScreenWords(Screen()).find("Inventory Item HDWHAMMER-16OZ is in use by another program."), std::string::npos)
+      << snapshots_;
+  Hta(line + "{Enter}");
+  EXPECT_NE(Screen().find("cursor 10,6 "), std::string::npos) << "the item again\n" << snapshots_;
+  other.Release();
+  EXPECT_EQ(suite_test::ReadWholeFile(dir_ / "CO01/IN/IN01MST.D01"), items);
+  for (const auto& [key, record] : suite_test::Records(dir_ / "CO01/AR/SIDET.D01", 1)) EXPECT_NE(key, "C001040");
 }
 
 TEST_F(SIEntryE2E, OptionsHeldByAnotherProgramStopTheAddWithAMessageAndNothingWritten) {

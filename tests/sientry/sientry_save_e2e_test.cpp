@@ -34,20 +34,22 @@
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
 #include "tests/sientry/entry_terminal.h"
+#include "tests/sientry/sientry_roads.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using suite_test::ScreenWords;
 
-std::string ToSITask(const std::string& hot) { return "{Enter}{C-End}03/15/26{Enter}{Down}{Down}{Enter}" + hot; }
-const std::string kToProcessOptions = "N{Enter}CN{Enter}I{Enter}{Enter}{Enter}";
+using sientry_test::kToProcessOptions;
+using sientry_test::Spooled;
+using sientry_test::ToSITask;
 // Out of the process options to the main menu.
 const std::string kOut = "{Esc}{F10}{F10}{F10}";
-// Edit of invoice 001030: "077" answered Yes, the header accepted, the
-// lines passed, INVOICE COMPLETE Yes, PRINT INVOICE No.
+// Edit of invoice 001030: "077" answered Yes; then the header accepted, F10
+// in List Lines, INVOICE COMPLETE Yes, PRINT INVOICE No.
 const std::string kToEdit = ToSITask("E") + kToProcessOptions + "E001030{Enter}{Enter}";
-const std::string kSave = kToEdit + "{Enter}{Enter}{Enter}{Enter}" + kOut;
+const std::string kSave = kToEdit + "{Enter}{F10}{Enter}{Enter}" + kOut;
 // Cancel of invoice 001030, answered Yes.
 const std::string kCancel = ToSITask("E") + kToProcessOptions + "C001030{Enter}Y{Enter}" + kOut;
 
@@ -182,7 +184,7 @@ class SISaveE2E : public suite_test::APDemoTest {
 };
 
 TEST_F(SISaveE2E, ASavedInvoiceGetsItsTaxAnewAndTheCustomerTheDifference) {
-  Hta(kToEdit + "{Enter}{Enter}");
+  Hta(kToEdit + "{Enter}{F10}");
   // 146.75 at 6 percent is 8.805: the tax shown and stored is 8.81.
   const std::string totals = ScreenWords(Screen());
   for (const char* shown : {"NET AMOUNT: 146.75", "TAX: 8.81", "PAYMENTS: 0.00", "TOTAL: 155.56",
@@ -266,7 +268,7 @@ TEST_F(SISaveE2E, AnInvoiceWithoutLinesIsGivenUpOnYes) {
   h.Taxable = h.Net = 0;
   h.Total = 25.00;
   AddRecord(AR(dir_, "SIINV.D01"), invoicing::EncodeInvoiceHeader(h), {{1, h.Key1()}, {2, h.Key2()}});
-  const std::string to_question = ToSITask("E") + kToProcessOptions + "E001031{Enter}{Enter}{Enter}{Enter}{Enter}";
+  const std::string to_question = ToSITask("E") + kToProcessOptions + "E001031{Enter}{Enter}{Enter}{F10}{Enter}";
   Hta(to_question);
   EXPECT_NE(ScreenWords(Screen()).find("INVOICE HAS NO DETAIL LINES - CANCEL (Y/N):Y"), std::string::npos)
       << Screen();
@@ -278,7 +280,7 @@ TEST_F(SISaveE2E, AnInvoiceWithoutLinesIsGivenUpOnYes) {
 
   // A new invoice without lines: Yes gives its number back.
   const std::string next = invoicing::DecodeAROptions(Record(AR(dir_, "ARCOMP.D01"), 1, "AR")).NextNumber;
-  const std::string add = ToSITask("E") + kToProcessOptions + "AACME{Enter}WEST{Enter}{F10}{Enter}{Enter}{Enter}{Enter}";
+  const std::string add = ToSITask("E") + kToProcessOptions + "AACME{Enter}WEST{Enter}{F10}{Enter}{F10}{Enter}{Enter}";
   ASSERT_EQ(Hta(add + kOut), 0) << stderr_;
   EXPECT_EQ(invoicing::DecodeAROptions(Record(AR(dir_, "ARCOMP.D01"), 1, "AR")).NextNumber, next);
   EXPECT_TRUE(Record(AR(dir_, "SIINV.D01"), 1, "C" + next).empty());
@@ -287,16 +289,10 @@ TEST_F(SISaveE2E, AnInvoiceWithoutLinesIsGivenUpOnYes) {
 
 // ---- Printed at once ---------------------------------------------------------------------------
 
-std::vector<std::string> Spooled(const fs::path& root) {
-  std::vector<std::string> out;
-  if (!fs::exists(root / "sys/SPOOL")) return out;
-  for (const auto& e : fs::directory_iterator(root / "sys/SPOOL")) out.push_back(suite_test::ReadWholeFile(e.path()));
-  return out;
-}
 
 TEST_F(SISaveE2E, ASavedInvoicePrintedAtOnceIsMarkedAndAskedAboutWhenPrintedAgain) {
   // PRINT INVOICE Yes, the assigned printer, no message, the standard format.
-  const std::string to_print = kToEdit + "{Enter}{Enter}{Enter}Y{Enter}";
+  const std::string to_print = kToEdit + "{Enter}{F10}{Enter}Y{Enter}";
   // No keys typed ahead: the print run takes a key waiting as a break.
   Hta(to_print + "{Enter}{Enter}{Enter}");
   const std::vector<std::string> printed = Spooled(dir_);
@@ -417,11 +413,14 @@ TEST_F(SISaveE2E, TwoTerminalsCancellingOneInvoiceReverseItOnce) {
 TEST_F(SISaveE2E, KilledAtAnyWriteOfASaveOrCancelAndStartedAgainEndsAsOneRun) {
   for (const std::string* road : {&kSave, &kCancel}) {
     // The writer's first write after its journal holds the decision: a
-    // stop before it leaves nothing of the save, which is typed again.
+    // stop before it leaves nothing of the save, which is typed again. The
+    // opened invoice's old tax line is removed by the line screen first,
+    // under a journal of its own (its kill points are the line tests').
     apkill_test::KillWindow window;
-    window.starts = [journal_written = false](const suite_test::TracedWrite& w) mutable {
-      if (journal_written) return true;
-      journal_written = w.path.ends_with("SIENT07.J01") && w.call == "write";
+    const int journal_before = road == &kSave ? 2 : 1;
+    window.starts = [journals = 0, journal_before](const suite_test::TracedWrite& w) mutable {
+      if (journals == journal_before) return true;
+      if (w.path.ends_with("SIENT07.J01") && w.call == "write") ++journals;
       return false;
     };
     // After the stop the user opens the invoice and saves (or cancels) it

@@ -100,7 +100,19 @@ constexpr ItemRow kItems[] = {
      20, 120, 60, 6.49, 'N'},
     {'S', "HDW", "INSTALL-LABOR", "Installation labor", "", "", 'S', 'N', "HOUR", "HOUR", 1, 35.00, 0, 0, 0, 0, 0, 0,
      55.00, 'N'},
+    // For sales invoicing: nails that may be sold below zero on hand, and a
+    // service item that is sold (not a component).
+    {'P', "HDW", "NAILS-1LB", "Nails, 1 lb box", "ACME01", "AC-NL1", 'A', 'S', "BOX", "BOX", 1, 2.10, 5, 0, 0, 0, 0, 0,
+     3.95, 'N'},
+    {'S', "HDW", "SERVICE-CALL", "Service call", "", "", 'S', 'S', "EACH", "EACH", 1, 20.00, 0, 0, 0, 0, 0, 0, 45.00,
+     'N'},
 };
+
+// The item whose quantity shipped may exceed what is available.
+constexpr std::string_view kNegativeAllowedItem = "NAILS-1LB";
+// The meter's unit already on an invoice not yet updated (its units
+// pending count it).
+constexpr std::string_view kMeterOnInvoice = "DM-24103";
 
 // The LIFO item's twelve layers, newest first; the last holds two layers
 // combined when a thirteenth came in.
@@ -190,6 +202,8 @@ std::vector<shared::ItemMaster> DemoItems() {
                                                         : c.Layers[static_cast<std::size_t>(c.UsedLayers() - 1)].UnitCost;
     }
     if (row.method == shared::costing::kSpecificUnit) m.Valuation = std::size(kMeterUnits) * row.cost;
+    if (row.number == kNegativeAllowedItem) m.NegativeAllowed = 'Y';
+    if (row.method == shared::costing::kSpecificUnit) m.UnitsPending = 1;
     items.push_back(std::move(m));
   }
   return items;
@@ -218,7 +232,8 @@ std::vector<DemoRecord> UnitRecords() {
   const std::string key = shared::ItemKey(meter.type, meter.department, meter.number);
   std::vector<DemoRecord> out;
   for (const char* serial : kMeterUnits) {
-    out.push_back({shared::EncodeSpecificUnit({key, serial, meter.cost, 'A'}), {key, shared::SerialNumberKey(serial)}});
+    const char status = serial == kMeterOnInvoice ? 'C' : 'A';
+    out.push_back({shared::EncodeSpecificUnit({key, serial, meter.cost, status}), {key, shared::SerialNumberKey(serial)}});
   }
   return out;
 }

@@ -162,7 +162,7 @@ TEST_F(PurchasingDemoTest, VendorsAndItemsHoldWhatTheOpenOrdersHaveOnOrder) {
       EXPECT_NEAR(amount, vendors[vendor], 0.005) << company << " vendor " << vendor;
     if (std::string(company) == "02") continue;
     const auto masters = Records(File(company, "IN", "IN01MST.D"));
-    ASSERT_EQ(masters.size(), 8u);
+    ASSERT_EQ(masters.size(), 10u);
     for (const Indexed& r : masters) {
       const shared::ItemMaster m = shared::DecodeItemMaster(r.record);
       EXPECT_NEAR(m.UnitsOnOrder, items[m.Key1()], 0.0005) << m.Key1();
