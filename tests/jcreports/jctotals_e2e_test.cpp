@@ -439,9 +439,13 @@ TEST_F(JCTotalsE2E, TotalsByCostCodeInBoth) {
   CompareGolden("costot_both.txt", both);
 }
 
-TEST_F(JCTotalsE2E, ABadKindLetterIsRefused) {
+TEST_F(JCTotalsE2E, ABadLetterAtTheirQuestionsIsRefusedWithItsMessage) {
   Hta(Totals("P", "") + "AX{Enter}");
-  EXPECT_NE(ScreenWords(snapshots_).find("Please enter U"), std::string::npos) << snapshots_;
+  EXPECT_NE(ScreenWords(snapshots_).find("Please enter U (units), D (dollars) or B (both)."), std::string::npos)
+      << snapshots_;
+  Hta(Estimate("X"));
+  EXPECT_NE(ScreenWords(snapshots_).find("Please enter C (customer) or I (in-house)."), std::string::npos)
+      << snapshots_;
 }
 
 // ---- The estimate report -------------------------------------------------------------
