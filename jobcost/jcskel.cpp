@@ -264,6 +264,12 @@ Answer JcReport::OneLetter(std::string_view prompt, bool first, char& answer, st
   }
 }
 
+Answer JcReport::OpenClosed(char& jobs) {
+  prompt_row = 5;
+  runtime::ShowScript(jc.rt, "[C]<>");
+  return OneLetter("PRINT OPEN JOBS, CLOSED JOBS OR BOTH (O/C/B): ", true, jobs, "OCB", "501");
+}
+
 Answer JcReport::SelectionOption(ReportFiles& files, int range_row) {
   runtime::RunTimeShareBlock& rt = jc.rt;
   const int row = prompt_row;
@@ -383,6 +389,12 @@ void JcReport::ShowPrinting() {
   runtime::ShowScript(jc.rt, CursorScript(20, 1) + "[Z][H]Report Printing ...<>");
 }
 
+std::int16_t JcReport::StartPrinting(ReportFiles& files, int r) {
+  ShowPrinting();
+  runtime::ReportScreenView(jc.rt);
+  return ranged ? files.Find(r, first_key) : files.First(r);
+}
+
 void JcReport::Heading(const std::vector<std::string>& own) {
   runtime::RunTimeShareBlock& rt = jc.rt;
   if (line >= 2) runtime::PageEject(rt);
@@ -405,20 +417,26 @@ bool JcReport::BreakCheck() {
 }
 
 void JcReport::ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading) {
+  ControlTotalAt(counted, file_count, own_heading, {8, 23, 23, 31, "-------"});
+}
+
+void JcReport::ControlTotalAt(std::int32_t counted, std::int32_t file_count,
+                              const std::vector<std::string>& own_heading, const ControlColumns& at) {
   if (counted == file_count) return;
   if (Needs(5)) Heading(own_heading);
   const auto number = [](std::int32_t n) { return runtime::FormatUsing("#######", {static_cast<double>(n)}); };
-  std::string l(22, ' ');
-  PlaceAt(l, 8, "CONTROL TOTAL");
-  PlaceAt(l, 23, number(file_count));
+  const std::size_t lead = static_cast<std::size_t>(at.number_column - 1);
+  std::string l(lead, ' ');
+  PlaceAt(l, at.label_column, "CONTROL TOTAL");
+  PlaceAt(l, at.number_column, number(file_count));
   Print(l);
-  l.assign(22, ' ');
-  PlaceAt(l, 23, "-------");
+  l.assign(lead, ' ');
+  PlaceAt(l, at.rule_column, at.rule);
   Print(l);
-  l.assign(22, ' ');
-  PlaceAt(l, 8, "DIFFERENCE");
-  PlaceAt(l, 23, number(std::abs(counted - file_count)));
-  PlaceAt(l, 31, "SYSTEM ERROR DETECTED");
+  l.assign(lead, ' ');
+  PlaceAt(l, at.label_column, "DIFFERENCE");
+  PlaceAt(l, at.number_column, number(std::abs(counted - file_count)));
+  PlaceAt(l, at.error_column, "SYSTEM ERROR DETECTED");
   Print(l);
 }
 

@@ -127,6 +127,10 @@ class JcReport {
   Answer OneLetter(std::string_view prompt, bool first, char& answer, std::string_view letters,
                    std::string_view help);
 
+  // The first question of the reports over jobs, "PRINT OPEN JOBS, CLOSED
+  // JOBS OR BOTH (O/C/B)", on a cleared screen at row 5.
+  Answer OpenClosed(char& jobs);
+
   // The A/R pop-up: A sets ALL / END, R asks the range (`files` row
   // `range_row` is the range file). kBack: the previous prompt.
   Answer SelectionOption(ReportFiles& files, int range_row);
@@ -136,6 +140,10 @@ class JcReport {
 
   // "Report Printing ..." while the output is not the screen.
   void ShowPrinting();
+  // The start of a run's printing: "Report Printing ...", the screen view,
+  // and row `r` of `files` positioned at its first record, or at the first
+  // at or after the beginning of the range. The status of the positioning.
+  std::int16_t StartPrinting(ReportFiles& files, int r);
 
   // A new page with the standard heading lines, then `own` heading lines.
   void Heading(const std::vector<std::string>& own);
@@ -151,6 +159,15 @@ class JcReport {
   // The control total block when `counted` differs from the file's
   // `file_count`: labels at column 8, numbers at 23, the error at 31.
   void ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading);
+  // The same block at a report's own columns: labels at `label_column`,
+  // numbers at `number_column`, the rule of `rule` at `rule_column`, the
+  // error at `error_column`.
+  struct ControlColumns {
+    int label_column, number_column, rule_column, error_column;
+    const char* rule;
+  };
+  void ControlTotalAt(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading,
+                      const ControlColumns& at);
 
   // Leaves the report: with nothing printed at once with the key pressed;
   // otherwise the END OF line (not on the screen), the page ejected, and

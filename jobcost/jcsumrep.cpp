@@ -130,9 +130,7 @@ void JobCostSummaryReport(JCState& jc) {
     for (;;) {
       switch (step) {
         case Step::kOpenClosed: {
-          r.prompt_row = 5;
-          runtime::ShowScript(rt, "[C]<>");
-          const Answer a = r.OneLetter("PRINT OPEN JOBS, CLOSED JOBS OR BOTH (O/C/B): ", true, c.jobs, "OCB", "501");
+          const Answer a = r.OpenClosed(c.jobs);
           if (a == Answer::kLeave) r.Leave(rt.InputKeyCode);
           step = Step::kSelection;
           break;
@@ -162,12 +160,10 @@ void JobCostSummaryReport(JCState& jc) {
           break;
         }
         case Step::kPrint: {
-          r.ShowPrinting();
-          runtime::ReportScreenView(rt);
           const std::vector<std::string> heading = OwnHeading(r, c);
           Totals t;
           bool headed = false;
-          std::int16_t status = r.ranged ? files.Find(kJobs, r.first_key) : files.First(kJobs);
+          std::int16_t status = r.StartPrinting(files, kJobs);
           while (status == 0 || status == runtime::kNotExact) {
             const Job j = DecodeJob(files.Read(kJobs));
             if (r.ranged && j.Number.substr(0, 6) > r.last_key) break;

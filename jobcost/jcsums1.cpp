@@ -1,5 +1,8 @@
 #include "jobcost/jcsums1.h"
 
+#include "jobcost/jcestrep.h"
+#include "jobcost/jcjobtot.h"
+#include "jobcost/jcphatot.h"
 #include "jobcost/jcsumrep.h"
 #include "platform/console/keys.h"
 #include "runtime/chaining.h"
@@ -17,16 +20,16 @@ namespace {
 
 constexpr JcTaskEntry kTasks[] = {
     {1, "Job Inquiry Report", nullptr},
-    {2, "Job Cost Estimate Report", nullptr},
+    {2, "Job Cost Estimate Report", JobCostEstimateReport},
     {3, "Change Order Report", nullptr},
     {4, "Time Card Edit List", nullptr},
     {5, "Job Cost Summary Report", JobCostSummaryReport},
 };
 
 constexpr JcTaskEntry kTotals[] = {
-    {1, "Totals By Job Number Report", nullptr},
-    {2, "Totals By Phase Code Report", nullptr},
-    {3, "Totals By Cost Code Report", nullptr},
+    {1, "Totals By Job Number Report", TotalsByJobReport},
+    {2, "Totals By Phase Code Report", TotalsByPhaseReport},
+    {3, "Totals By Cost Code Report", TotalsByCostCodeReport},
 };
 
 // A report whose module comes later: said, then as if the user had left

@@ -14,6 +14,7 @@
 
 #include "jobcost/jc_records.h"
 #include "platform/keyfile/keyfile.h"
+#include "tests/jcreports/jc_report_session.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
@@ -25,50 +26,15 @@ namespace fs = std::filesystem;
 using suite_test::CountOf;
 using suite_test::ScreenWords;
 
-// Company 01 (or 02), run date 03/15/26, module JC, then the report by its
-// letter in MENU.RTM's task list.
-std::string ToJobCost(const std::string& letter, bool company02 = false) {
-  return std::string(company02 ? "{Down}{Enter}" : "{Enter}") + "{C-End}03/15/26{Enter}" +
-         (company02 ? "{Down}" : "{Down}{Down}{Down}{Down}{Down}") + "{Enter}" + letter;
-}
+using suite_test::ToJobCost;
+
 // The summary on the assigned printer, then the open/closed answer.
 std::string Summary(const std::string& open_closed) { return ToJobCost("F") + "{Enter}" + open_closed + "{Enter}"; }
 // The last answer of a run: the typist then waits for the printing to end
 // (a key typed ahead would stop it).
 const std::string kRun = "{Enter}{Wait}";
 
-class JCReportsE2E : public suite_test::APDemoTest {
- protected:
-  std::vector<std::string> AlsoReal() const override { return {"JCSUMS1.RTM"}; }
-
-  fs::path JCData() const { return dir_ / "CO01/JC"; }
-  std::set<fs::path> SpoolFiles() const {
-    std::set<fs::path> out;
-    if (!fs::exists(dir_ / "sys/SPOOL")) return out;
-    for (const auto& e : fs::directory_iterator(dir_ / "sys/SPOOL")) out.insert(e.path());
-    return out;
-  }
-  // What the session printed: the new spool files, one after the other.
-  std::string Printed(const std::string& keys) {
-    const std::set<fs::path> before = SpoolFiles();
-    Hta(keys);
-    std::string out;
-    for (const fs::path& p : SpoolFiles()) {
-      if (!before.contains(p)) out += suite_test::ReadWholeFile(p);
-    }
-    return out;
-  }
-  // One whole report: the session ends at MENU.RTM.
-  std::string Report(const std::string& keys) {
-    const std::string printed = Printed(keys);
-    EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "back at the main menu\n" << snapshots_;
-    return printed;
-  }
-  void CompareGolden(const std::string& name, const std::string& report) {
-    suite_test::ExpectMatchesGolden(fs::path("jcreports") / name, report);
-  }
-  std::string Words() const { return ScreenWords(snapshots_); }
-};
+using JCReportsE2E = suite_test::JCReportSession;
 
 // ---- The summary report ---------------------------------------------------------------
 
