@@ -447,6 +447,11 @@ void JcReport::InputFailure() {
   LeaveWith(jc, failure, failure);
 }
 
+void JcReport::Fail(std::int16_t status) {
+  EndPage();
+  LeaveWith(jc, static_cast<std::int16_t>(key::kF10), status);
+}
+
 void PlaceAt(std::string& line, int column, std::string_view text) {
   const std::size_t at = static_cast<std::size_t>(column - 1);
   if (line.size() < at + text.size()) line.resize(at + text.size(), ' ');

@@ -71,6 +71,8 @@ class ReportFiles {
   std::string Lookup(int r, LookupKind kind, std::string_view key);
 
   const std::string& LastKey(int r) const { return rows_.at(static_cast<std::size_t>(r)).last_key; }
+  // The record position of the key last found in row r.
+  std::int32_t LastPosition(int r) const { return last_pos_.at(static_cast<std::size_t>(r)); }
   std::int32_t RecordCount(int r) const { return rows_.at(static_cast<std::size_t>(r)).record_count; }
   int KeyLength(int r) const { return rows_.at(static_cast<std::size_t>(r)).key_length; }
   int Slot(int r) const { return rows_.at(static_cast<std::size_t>(r)).slot; }
@@ -159,6 +161,10 @@ class JcReport {
 
   // Input status 3-9: a pause, then the report leaves.
   [[noreturn]] void InputFailure();
+
+  // A file status the report cannot go on with: the END OF line when
+  // anything was printed, then the selections, the status left for them.
+  [[noreturn]] void Fail(std::int16_t status);
 
   bool printed_any() const { return page > 0; }
 

@@ -1,5 +1,6 @@
 #include "jobcost/jcsums1.h"
 
+#include "jobcost/jcpayrep.h"
 #include "jobcost/jcsumrep.h"
 #include "platform/console/keys.h"
 #include "runtime/chaining.h"
@@ -19,7 +20,7 @@ constexpr JcTaskEntry kTasks[] = {
     {1, "Job Inquiry Report", nullptr},
     {2, "Job Cost Estimate Report", nullptr},
     {3, "Change Order Report", nullptr},
-    {4, "Time Card Edit List", nullptr},
+    {4, "Time Card Edit List", TimeCardEditList},
     {5, "Job Cost Summary Report", JobCostSummaryReport},
 };
 
