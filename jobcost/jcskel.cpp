@@ -179,6 +179,19 @@ std::int16_t ReportFiles::Next(int r) {
   return Operate(r, 2, row.last_key);
 }
 
+std::int16_t ReportFiles::Last(int r) {
+  last_pos_.resize(rows_.size(), 0);
+  return Operate(r, 6, "");
+}
+
+std::int16_t ReportFiles::Previous(int r) {
+  last_pos_.resize(rows_.size(), 0);
+  runtime::RunTimeShareBlock& rt = jc_.rt;
+  const Row& row = rows_.at(static_cast<std::size_t>(r));
+  rt.Files.slots[static_cast<std::size_t>(row.slot)].SlotRecordPos = last_pos_[static_cast<std::size_t>(r)];
+  return Operate(r, 5, row.last_key);
+}
+
 std::string ReportFiles::Read(int r) {
   runtime::RunTimeShareBlock& rt = jc_.rt;
   const Row& row = rows_.at(static_cast<std::size_t>(r));
@@ -301,12 +314,35 @@ Answer JcReport::SelectionOption(ReportFiles& files, int range_row) {
   }
 }
 
+bool JcReport::PickKey(ReportFiles& files, int range_row, std::string_view caption, std::string_view start_key,
+                       std::string& value) {
+  runtime::RunTimeShareBlock& rt = jc.rt;
+  const std::size_t length = static_cast<std::size_t>(range_key_length);
+  const bool payroll = files.PayrollEmployees(range_row);
+  runtime::FileSlotEntry& slot = rt.Files.slots[static_cast<std::size_t>(files.Slot(range_row))];
+  rt.Files.FileSlot = static_cast<std::int16_t>(files.Slot(range_row));
+  slot.SlotKeyNumber = 1;
+  runtime::SlotPickSource source(rt);
+  runtime::PickListRequest request;
+  request.spec = "01Y0102101" + TwoDigits(48 - range_key_length) + "21800118< " + std::string(caption) + " >";
+  request.start_key = std::string(start_key);
+  request.end_key = std::string(length, '\xFF');
+  request.key_part_length = range_key_length;
+  request.text_start = range_key_length + (payroll ? 2 : 1);
+  request.text_length = payroll ? 24 : 25;
+  request.rows = 15;
+  std::string chosen;
+  const std::int16_t picked = runtime::FilePickList(rt, request, source, chosen);
+  if (picked < 1 || picked > 200) return false;
+  value = slot.SlotKey.substr(0, length);
+  return true;
+}
+
 Answer JcReport::RangePrompts(ReportFiles& files, int range_row) {
   runtime::RunTimeShareBlock& rt = jc.rt;
   const std::size_t length = static_cast<std::size_t>(range_key_length);
   const std::string help = RangeHelp(range_label);
   const int begin_row = prompt_row + 2;
-  const bool payroll = files.PayrollEmployees(range_row);
   std::string begin = range_from.empty() ? std::string(length, ' ') : range_from;
   std::string end = range_to.empty() ? begin : range_to;
   int field = 0;
@@ -327,22 +363,10 @@ Answer JcReport::RangePrompts(ReportFiles& files, int range_row) {
     if (LeaveKey(rt.InputKeyCode)) return Answer::kLeave;
     const bool wants_list = rt.InputKeyCode == kF2 || (rt.InputKeyCode == 0 && runtime::TrimBlanks(value).empty());
     if (wants_list) {
-      rt.Files.FileSlot = static_cast<std::int16_t>(files.Slot(range_row));
-      rt.Files.slots[static_cast<std::size_t>(files.Slot(range_row))].SlotKeyNumber = 1;
-      runtime::SlotPickSource source(rt);
-      runtime::PickListRequest request;
-      request.spec = "01Y0102101" + TwoDigits(48 - range_key_length) +
-                     (is_begin ? "21800118< BEGINNING " : "21800118< ENDING ") + range_label + " >";
-      request.start_key = is_begin ? std::string() : Fit(begin, length);
-      request.end_key = std::string(length, '\xFF');
-      request.key_part_length = range_key_length;
-      request.text_start = range_key_length + (payroll ? 2 : 1);
-      request.text_length = payroll ? 24 : 25;
-      request.rows = 15;
-      std::string chosen;
-      const std::int16_t picked = runtime::FilePickList(rt, request, source, chosen);
-      if (picked < 1 || picked > 200) continue;
-      value = rt.Files.slots[static_cast<std::size_t>(files.Slot(range_row))].SlotKey.substr(0, length);
+      if (!PickKey(files, range_row, (is_begin ? "BEGINNING " : "ENDING ") + range_label,
+                   is_begin ? std::string() : Fit(begin, length), value)) {
+        continue;
+      }
     } else if (rt.InputKeyCode != 0 || !Accepts(rt.LastKey)) {
       continue;
     } else {
@@ -445,6 +469,12 @@ void JcReport::InputFailure() {
   std::this_thread::sleep_for(std::chrono::milliseconds(jc.InputFailurePauseMs));
   EndPage();
   LeaveWith(jc, failure, failure);
+}
+
+void JcReport::EndPrintout() {
+  EndPage();
+  page = 0;
+  line = 1;
 }
 
 void JcReport::Fail(std::int16_t status) {

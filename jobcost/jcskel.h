@@ -64,6 +64,8 @@ class ReportFiles {
   std::int16_t First(int r);
   std::int16_t Find(int r, std::string_view key);
   std::int16_t Next(int r);
+  std::int16_t Last(int r);
+  std::int16_t Previous(int r);
   // The record of the key last found in row r (a payroll employee record
   // converted to the job-cost layout).
   std::string Read(int r);
@@ -133,6 +135,11 @@ class JcReport {
   // `range_row` is the range file). kBack: the previous prompt.
   Answer SelectionOption(ReportFiles& files, int range_row);
 
+  // The pick list of row `range_row`'s keys in a window headed `caption`,
+  // from `start_key`: true with `value` the key picked.
+  bool PickKey(ReportFiles& files, int range_row, std::string_view caption, std::string_view start_key,
+               std::string& value);
+
   // The range prompts alone (from the beginning field).
   Answer RangePrompts(ReportFiles& files, int range_row);
 
@@ -161,6 +168,10 @@ class JcReport {
 
   // Input status 3-9: a pause, then the report leaves.
   [[noreturn]] void InputFailure();
+
+  // The end of one printout of a report that goes on (the END OF line when
+  // anything was printed, not on the screen); the next starts at page 1.
+  void EndPrintout();
 
   // A file status the report cannot go on with: the END OF line when
   // anything was printed, then the selections, the status left for them.

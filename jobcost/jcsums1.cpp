@@ -1,5 +1,6 @@
 #include "jobcost/jcsums1.h"
 
+#include "jobcost/jcinqrep.h"
 #include "jobcost/jcpayrep.h"
 #include "jobcost/jcsumrep.h"
 #include "platform/console/keys.h"
@@ -17,7 +18,7 @@ namespace jobcost {
 namespace {
 
 constexpr JcTaskEntry kTasks[] = {
-    {1, "Job Inquiry Report", nullptr},
+    {1, "Job Inquiry Report", JobInquiryReport},
     {2, "Job Cost Estimate Report", nullptr},
     {3, "Change Order Report", nullptr},
     {4, "Time Card Edit List", TimeCardEditList},

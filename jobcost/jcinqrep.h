@@ -1,0 +1,30 @@
+// JCINQREP: the job inquiry report (task 1). One job at a time on an
+// inquiry screen (its master fields, due and margin with their
+// percentages); the user moves through the jobs (first, last, next,
+// previous, wrapping at both ends) and on request prints the job's header
+// with its phase and cost-code lines (estimated against actual units and
+// dollars) or only the category totals, then comes back to the job number.
+
+#ifndef HTA_JOBCOST_JCINQREP_H_
+#define HTA_JOBCOST_JCINQREP_H_
+
+#include "jobcost/jccommon.h"
+#include "jobcost/jc_records.h"
+
+namespace jobcost {
+
+// The job's percentages as the screen and the header show them: % due of
+// the billings (0 without billings, held to 999) and % margin of the
+// revised price (0 without a price, held to 9999999.99).
+double DuePercent(const Job& job);
+double MarginPercent(const Job& job);
+// An actual against its estimate: (actual / estimate - 1) * 100, 0 without
+// an estimate, held to 999.
+double DifferencePercent(double actual, double estimate);
+
+// The report (see the file comment).
+void JobInquiryReport(JCState& jc);
+
+}  // namespace jobcost
+
+#endif  // HTA_JOBCOST_JCINQREP_H_
