@@ -187,56 +187,18 @@ void Inquiry::Move(char letter) {
 }
 
 std::vector<std::string> Inquiry::OwnHeading() const {
-  std::string first;
-  PlaceAt(first, 1, "JOB NUMBER");
-  PlaceAt(first, 12, Fit(job_.Number, 6));
-  PlaceAt(first, 20, Fit(job_.Description, 25));
   std::vector<std::string> h;
   if (rt_.PrintDestination == "S") {
+    std::string first;
+    PlaceAt(first, 1, "JOB NUMBER");
+    PlaceAt(first, 12, Fit(job_.Number, 6));
+    PlaceAt(first, 20, Fit(job_.Description, 25));
     h.push_back(first);
   } else {
     const Job& j = job_;
-    PlaceAt(first, 47, "START");
-    PlaceAt(first, 53, Date(j.StartDate));
-    if (!runtime::TrimBlanks(j.CustomerPo).empty()) {
-      PlaceAt(first, 63, "P/O");
-      PlaceAt(first, 67, runtime::TrimRight(j.CustomerPo));
-    }
-    PlaceAt(first, 84, "ORIGINAL");
-    PlaceAt(first, 92, NonZero(kAmount, j.OriginalPrice));
-    PlaceAt(first, 109, "INVOICES");
-    PlaceAt(first, 117, NonZero(kAmount, j.Invoices));
-    h.push_back(first);
+    h = JobHeaderLines(j, customer_name_, {"TOT COST", j.TotalCost},
+                       {{"INVOICES", j.Invoices}, {"BILLINGS", j.Billings}, {"PAYMENTS", j.Payments}});
     std::string l;
-    PlaceAt(l, 1, "SUPERVISOR");
-    PlaceAt(l, 20, Fit(j.Supervisor, 25));
-    PlaceAt(l, 47, "DUE");
-    PlaceAt(l, 53, Date(j.DueDate));
-    if (j.ChangeOrders != 0) {
-      PlaceAt(l, 69, runtime::FormatUsing("####", {static_cast<double>(j.ChangeOrders)}));
-      PlaceAt(l, 74, "CHG ORDS");
-    }
-    PlaceAt(l, 84, "REVISED");
-    PlaceAt(l, 92, NonZero(kAmount, j.RevisedPrice));
-    PlaceAt(l, 109, "BILLINGS");
-    PlaceAt(l, 117, NonZero(kAmount, j.Billings));
-    h.push_back(l);
-    l.clear();
-    PlaceAt(l, 1, "CUSTOMER #");
-    PlaceAt(l, 12, Fit(j.Customer, 6));
-    PlaceAt(l, 20, customer_name_);
-    PlaceAt(l, 47, "CLOSE");
-    PlaceAt(l, 53, Date(j.CloseDate));
-    if (j.PercentComplete != 0) {
-      PlaceAt(l, 69, runtime::FormatUsing("###", {static_cast<double>(j.PercentComplete)}));
-      PlaceAt(l, 72, "% COMPLETE");
-    }
-    PlaceAt(l, 84, "TOT COST");
-    PlaceAt(l, 92, NonZero(kAmount, j.TotalCost));
-    PlaceAt(l, 109, "PAYMENTS");
-    PlaceAt(l, 117, NonZero(kAmount, j.Payments));
-    h.push_back(l);
-    l.clear();
     PlaceAt(l, 71, NonZero("########.##", MarginPercent(j)));
     PlaceAt(l, 82, "% MARGIN");
     PlaceAt(l, 92, NonZero(kAmount, j.RevisedPrice - j.TotalCost));
@@ -367,6 +329,48 @@ void Inquiry::Run() {
 }
 
 }  // namespace
+
+std::vector<std::string> JobHeaderLines(const Job& j, std::string_view customer_name, HeaderAmount third,
+                                        const HeaderAmount (&right)[3]) {
+  std::vector<std::string> h(3);
+  PlaceAt(h[0], 1, "JOB NUMBER");
+  PlaceAt(h[0], 12, Fit(j.Number, 6));
+  PlaceAt(h[0], 20, Fit(j.Description, 25));
+  PlaceAt(h[0], 47, "START");
+  PlaceAt(h[0], 53, Date(j.StartDate));
+  if (!runtime::TrimBlanks(j.CustomerPo).empty()) {
+    PlaceAt(h[0], 63, "P/O");
+    PlaceAt(h[0], 67, runtime::TrimRight(j.CustomerPo));
+  }
+  PlaceAt(h[0], 84, "ORIGINAL");
+  PlaceAt(h[0], 92, NonZero(kAmount, j.OriginalPrice));
+  PlaceAt(h[1], 1, "SUPERVISOR");
+  PlaceAt(h[1], 20, Fit(j.Supervisor, 25));
+  PlaceAt(h[1], 47, "DUE");
+  PlaceAt(h[1], 53, Date(j.DueDate));
+  if (j.ChangeOrders != 0) {
+    PlaceAt(h[1], 69, runtime::FormatUsing("####", {static_cast<double>(j.ChangeOrders)}));
+    PlaceAt(h[1], 74, "CHG ORDS");
+  }
+  PlaceAt(h[1], 84, "REVISED");
+  PlaceAt(h[1], 92, NonZero(kAmount, j.RevisedPrice));
+  PlaceAt(h[2], 1, "CUSTOMER #");
+  PlaceAt(h[2], 12, Fit(j.Customer, 6));
+  PlaceAt(h[2], 20, Fit(customer_name, 25));
+  PlaceAt(h[2], 47, "CLOSE");
+  PlaceAt(h[2], 53, Date(j.CloseDate));
+  if (j.PercentComplete != 0) {
+    PlaceAt(h[2], 69, runtime::FormatUsing("###", {static_cast<double>(j.PercentComplete)}));
+    PlaceAt(h[2], 72, "% COMPLETE");
+  }
+  PlaceAt(h[2], 84, third.label);
+  PlaceAt(h[2], 92, NonZero(kAmount, third.amount));
+  for (std::size_t k = 0; k < 3; ++k) {
+    PlaceAt(h[k], 109, right[k].label);
+    PlaceAt(h[k], 117, NonZero(kAmount, right[k].amount));
+  }
+  return h;
+}
 
 double DuePercent(const Job& job) {
   if (job.Billings == 0) return 0;

@@ -8,6 +8,10 @@
 #ifndef HTA_JOBCOST_JCINQREP_H_
 #define HTA_JOBCOST_JCINQREP_H_
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "jobcost/jccommon.h"
 #include "jobcost/jc_records.h"
 
@@ -21,6 +25,19 @@ double MarginPercent(const Job& job);
 // An actual against its estimate: (actual / estimate - 1) * 100, 0 without
 // an estimate, held to 999.
 double DifferencePercent(double actual, double estimate);
+
+// A label and amount on the right of a job header line (the amount only
+// when not 0).
+struct HeaderAmount {
+  const char* label;
+  double amount;
+};
+// The three lines of a printed job header: number, description, start,
+// P/O and original price; supervisor, due date, change orders and revised
+// price; customer, close date and completion; `third` at column 84 of the
+// third line and `right` at 109 of each.
+std::vector<std::string> JobHeaderLines(const Job& job, std::string_view customer_name, HeaderAmount third,
+                                        const HeaderAmount (&right)[3]);
 
 // The report (see the file comment).
 void JobInquiryReport(JCState& jc);

@@ -338,6 +338,27 @@ bool JcReport::PickKey(ReportFiles& files, int range_row, std::string_view capti
   return true;
 }
 
+void JcReport::JobsPrompts(ReportFiles& files, int range_row, char& jobs, JobsStep from) {
+  runtime::RunTimeShareBlock& rt = jc.rt;
+  JobsStep step = from;
+  for (;;) {
+    if (step == JobsStep::kOpenClosed) {
+      prompt_row = 5;
+      runtime::ShowScript(rt, "[C]<>");
+      if (OneLetter("PRINT OPEN JOBS, CLOSED JOBS OR BOTH (O/C/B): ", true, jobs, "OCB", "501") == Answer::kLeave) {
+        Leave(rt.InputKeyCode);
+      }
+      step = JobsStep::kSelection;
+      continue;
+    }
+    prompt_row = 7;
+    const Answer a = step == JobsStep::kSelection ? SelectionOption(files, range_row) : RangePrompts(files, range_row);
+    if (a == Answer::kLeave) Leave(rt.InputKeyCode);
+    if (a == Answer::kAccepted) return;
+    step = step == JobsStep::kSelection ? JobsStep::kOpenClosed : JobsStep::kSelection;
+  }
+}
+
 Answer JcReport::RangePrompts(ReportFiles& files, int range_row) {
   runtime::RunTimeShareBlock& rt = jc.rt;
   const std::size_t length = static_cast<std::size_t>(range_key_length);
@@ -428,21 +449,23 @@ bool JcReport::BreakCheck() {
   return jc.rt.StatusWord != 0;
 }
 
-void JcReport::ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading) {
+void JcReport::ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading,
+                            int label_at, int number_at) {
   if (counted == file_count) return;
   if (Needs(5)) Heading(own_heading);
   const auto number = [](std::int32_t n) { return runtime::FormatUsing("#######", {static_cast<double>(n)}); };
-  std::string l(22, ' ');
-  PlaceAt(l, 8, "CONTROL TOTAL");
-  PlaceAt(l, 23, number(file_count));
+  const std::size_t indent = static_cast<std::size_t>(number_at - 1);
+  std::string l(indent, ' ');
+  PlaceAt(l, label_at, "CONTROL TOTAL");
+  PlaceAt(l, number_at, number(file_count));
   Print(l);
-  l.assign(22, ' ');
-  PlaceAt(l, 23, "-------");
+  l.assign(indent, ' ');
+  PlaceAt(l, number_at, "-------");
   Print(l);
-  l.assign(22, ' ');
-  PlaceAt(l, 8, "DIFFERENCE");
-  PlaceAt(l, 23, number(std::abs(counted - file_count)));
-  PlaceAt(l, 31, "SYSTEM ERROR DETECTED");
+  l.assign(indent, ' ');
+  PlaceAt(l, label_at, "DIFFERENCE");
+  PlaceAt(l, number_at, number(std::abs(counted - file_count)));
+  PlaceAt(l, number_at + 8, "SYSTEM ERROR DETECTED");
   Print(l);
 }
 

@@ -140,6 +140,13 @@ class JcReport {
   bool PickKey(ReportFiles& files, int range_row, std::string_view caption, std::string_view start_key,
                std::string& value);
 
+  // The first prompts of a report over jobs: "PRINT OPEN JOBS, CLOSED JOBS
+  // OR BOTH (O/C/B)" into `jobs`, then the selection (A all, R a range of
+  // `files` row `range_row`), from the step `from`. Returns when they are
+  // answered; a leave key leaves the report.
+  enum class JobsStep { kOpenClosed, kSelection, kRange };
+  void JobsPrompts(ReportFiles& files, int range_row, char& jobs, JobsStep from);
+
   // The range prompts alone (from the beginning field).
   Answer RangePrompts(ReportFiles& files, int range_row);
 
@@ -158,8 +165,10 @@ class JcReport {
   bool BreakCheck();
 
   // The control total block when `counted` differs from the file's
-  // `file_count`: labels at column 8, numbers at 23, the error at 31.
-  void ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading);
+  // `file_count`: labels at column `label_at` (8), numbers at `number_at`
+  // (23), the error 8 columns after the numbers.
+  void ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading,
+                    int label_at = 8, int number_at = 23);
 
   // Leaves the report: with nothing printed at once with the key pressed;
   // otherwise the END OF line (not on the screen), the page ejected, and

@@ -1,5 +1,6 @@
 #include "jobcost/jcsums1.h"
 
+#include "jobcost/jcchgrep.h"
 #include "jobcost/jcinqrep.h"
 #include "jobcost/jcpayrep.h"
 #include "jobcost/jcsumrep.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr JcTaskEntry kTasks[] = {
     {1, "Job Inquiry Report", JobInquiryReport},
     {2, "Job Cost Estimate Report", nullptr},
-    {3, "Change Order Report", nullptr},
+    {3, "Change Order Report", ChangeOrderReport},
     {4, "Time Card Edit List", TimeCardEditList},
     {5, "Job Cost Summary Report", JobCostSummaryReport},
 };

@@ -339,4 +339,67 @@ TEST_F(JCReportsE2E, InquiryRefusesAnUnknownJobAndAJobWithoutTotalsPrintsNothing
   EXPECT_EQ(printed.find("JOB TOTAL"), std::string::npos) << printed;
 }
 
+// ---- The change order report -------------------------------------------------------------
+
+std::string ChangeOrdersKeys(const std::string& selection) { return ToJobCost("V") + "{Enter}{Enter}" + selection; }
+
+// Every job: each change order on its header line with its first detail,
+// a change-order total only for one of several details, the job totals
+// agreeing with the price changes, the report total and the count of
+// change orders against the file.
+TEST_F(JCReportsE2E, ChangeOrdersOfEveryJobWithTheirTotals) {
+  const std::string report = Printed(ChangeOrdersKeys("A{Wait}"));
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  EXPECT_NE(report.find("CO0001 02/20/26 ACME-77         ADDED PARKING LOT LIGHTIN         5000.00 04 ALL    09/15/26  25"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("CHANGE ORDER CO0001 TOTAL"), std::string::npos) << "one detail line: no total";
+  EXPECT_EQ(CountOf(report, "CHANGE ORDER CO0002 TOTAL"), 1u);
+  EXPECT_NE(report.find("JOB 100001 TOTAL                                  8500.00"), std::string::npos) << report;
+  EXPECT_NE(report.find("REPORT TOTAL                                      9200.00"), std::string::npos) << report;
+  EXPECT_NE(report.find("NUMBER OF CHANGE ORDERS       4"), std::string::npos);
+  EXPECT_EQ(report.find("CONTROL TOTAL"), std::string::npos);
+  EXPECT_NE(report.find("CHANGE"), std::string::npos);
+  EXPECT_EQ(CountOf(report, "*** END OF CHANGE ORDER REPORT ***"), 1u);
+  suite_test::ExpectMatchesGolden(fs::path("jcreports") / "change_orders_all.txt", report);
+}
+
+TEST_F(JCReportsE2E, ChangeOrdersOfARangeEndWithTheRangeTotal) {
+  const std::string report = Printed(ChangeOrdersKeys("R100001{Enter}100004{Enter}{Wait}{F10}{Wait}"));
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  EXPECT_NE(report.find("JOB RANGE 100001 TO 100004"), std::string::npos);
+  EXPECT_NE(report.find("RANGE TOTAL                                       8700.00"), std::string::npos) << report;
+  EXPECT_NE(report.find("NUMBER OF CHANGE ORDERS       3"), std::string::npos);
+  EXPECT_EQ(report.find("100007"), std::string::npos);
+  suite_test::ExpectMatchesGolden(fs::path("jcreports") / "change_orders_range.txt", report);
+}
+
+// The job's change amounts against its price change: 0.004 apart passes,
+// 0.005 prints the control block.
+TEST_F(JCReportsE2E, ChangeOrdersCheckThePriceChangeToHalfACent) {
+  for (const double revised : {1200.004, 1200.005}) {
+    suite_test::EditKeyedRecord(JCData() / "JCJOBMAS.D01", "100004", [&](std::string& r) {
+      jobcost::Job j = jobcost::DecodeJob(r);
+      j.OriginalPrice = 1000;
+      j.RevisedPrice = revised;
+      r = jobcost::EncodeJob(j);
+    });
+    const std::string report = Printed(ChangeOrdersKeys("R100004{Enter}100004{Enter}{Wait}{F10}{Wait}"));
+    ASSERT_FALSE(report.empty()) << snapshots_;
+    if (revised < 1200.005) {
+      EXPECT_EQ(report.find("CONTROL TOTAL"), std::string::npos) << report;
+    } else {
+      EXPECT_NE(report.find("                CONTROL TOTAL                                      200.01"), std::string::npos) << report;
+      EXPECT_NE(report.find("                DIFFERENCE                                           0.01 SYSTEM ERROR DETECTED"),
+                std::string::npos)
+          << report;
+    }
+  }
+}
+
+TEST_F(JCReportsE2E, ChangeOrdersOfClosedJobsOnlyWithNoneSaySo) {
+  Printed(ToJobCost("V") + "{Enter}C{Enter}R100004{Enter}100007{Enter}{Wait}");
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("No jobs were printed."), std::string::npos) << snapshots_;
+}
+
 }  // namespace
