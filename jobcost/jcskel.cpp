@@ -179,6 +179,19 @@ std::int16_t ReportFiles::Next(int r) {
   return Operate(r, 2, row.last_key);
 }
 
+std::int16_t ReportFiles::Last(int r) {
+  last_pos_.resize(rows_.size(), 0);
+  return Operate(r, 6, "");
+}
+
+std::int16_t ReportFiles::Previous(int r) {
+  last_pos_.resize(rows_.size(), 0);
+  runtime::RunTimeShareBlock& rt = jc_.rt;
+  const Row& row = rows_.at(static_cast<std::size_t>(r));
+  rt.Files.slots[static_cast<std::size_t>(row.slot)].SlotRecordPos = last_pos_[static_cast<std::size_t>(r)];
+  return Operate(r, 5, row.last_key);
+}
+
 std::string ReportFiles::Read(int r) {
   runtime::RunTimeShareBlock& rt = jc_.rt;
   const Row& row = rows_.at(static_cast<std::size_t>(r));
@@ -307,12 +320,52 @@ Answer JcReport::SelectionOption(ReportFiles& files, int range_row) {
   }
 }
 
+bool JcReport::PickKey(ReportFiles& files, int range_row, std::string_view caption, std::string_view start_key,
+                       std::string& value) {
+  runtime::RunTimeShareBlock& rt = jc.rt;
+  const std::size_t length = static_cast<std::size_t>(range_key_length);
+  const bool payroll = files.PayrollEmployees(range_row);
+  runtime::FileSlotEntry& slot = rt.Files.slots[static_cast<std::size_t>(files.Slot(range_row))];
+  rt.Files.FileSlot = static_cast<std::int16_t>(files.Slot(range_row));
+  slot.SlotKeyNumber = 1;
+  runtime::SlotPickSource source(rt);
+  runtime::PickListRequest request;
+  request.spec = "01Y0102101" + TwoDigits(48 - range_key_length) + "21800118< " + std::string(caption) + " >";
+  request.start_key = std::string(start_key);
+  request.end_key = std::string(length, '\xFF');
+  request.key_part_length = range_key_length;
+  request.text_start = range_key_length + (payroll ? 2 : 1);
+  request.text_length = payroll ? 24 : 25;
+  request.rows = 15;
+  std::string chosen;
+  const std::int16_t picked = runtime::FilePickList(rt, request, source, chosen);
+  if (picked < 1 || picked > 200) return false;
+  value = slot.SlotKey.substr(0, length);
+  return true;
+}
+
+void JcReport::JobsPrompts(ReportFiles& files, int range_row, char& jobs, JobsStep from) {
+  runtime::RunTimeShareBlock& rt = jc.rt;
+  JobsStep step = from;
+  for (;;) {
+    if (step == JobsStep::kOpenClosed) {
+      if (OpenClosed(jobs) == Answer::kLeave) Leave(rt.InputKeyCode);
+      step = JobsStep::kSelection;
+      continue;
+    }
+    prompt_row = 7;
+    const Answer a = step == JobsStep::kSelection ? SelectionOption(files, range_row) : RangePrompts(files, range_row);
+    if (a == Answer::kLeave) Leave(rt.InputKeyCode);
+    if (a == Answer::kAccepted) return;
+    step = step == JobsStep::kSelection ? JobsStep::kOpenClosed : JobsStep::kSelection;
+  }
+}
+
 Answer JcReport::RangePrompts(ReportFiles& files, int range_row) {
   runtime::RunTimeShareBlock& rt = jc.rt;
   const std::size_t length = static_cast<std::size_t>(range_key_length);
   const std::string help = RangeHelp(range_label);
   const int begin_row = prompt_row + 2;
-  const bool payroll = files.PayrollEmployees(range_row);
   std::string begin = range_from.empty() ? std::string(length, ' ') : range_from;
   std::string end = range_to.empty() ? begin : range_to;
   int field = 0;
@@ -333,22 +386,10 @@ Answer JcReport::RangePrompts(ReportFiles& files, int range_row) {
     if (LeaveKey(rt.InputKeyCode)) return Answer::kLeave;
     const bool wants_list = rt.InputKeyCode == kF2 || (rt.InputKeyCode == 0 && runtime::TrimBlanks(value).empty());
     if (wants_list) {
-      rt.Files.FileSlot = static_cast<std::int16_t>(files.Slot(range_row));
-      rt.Files.slots[static_cast<std::size_t>(files.Slot(range_row))].SlotKeyNumber = 1;
-      runtime::SlotPickSource source(rt);
-      runtime::PickListRequest request;
-      request.spec = "01Y0102101" + TwoDigits(48 - range_key_length) +
-                     (is_begin ? "21800118< BEGINNING " : "21800118< ENDING ") + range_label + " >";
-      request.start_key = is_begin ? std::string() : Fit(begin, length);
-      request.end_key = std::string(length, '\xFF');
-      request.key_part_length = range_key_length;
-      request.text_start = range_key_length + (payroll ? 2 : 1);
-      request.text_length = payroll ? 24 : 25;
-      request.rows = 15;
-      std::string chosen;
-      const std::int16_t picked = runtime::FilePickList(rt, request, source, chosen);
-      if (picked < 1 || picked > 200) continue;
-      value = rt.Files.slots[static_cast<std::size_t>(files.Slot(range_row))].SlotKey.substr(0, length);
+      if (!PickKey(files, range_row, (is_begin ? "BEGINNING " : "ENDING ") + range_label,
+                   is_begin ? std::string() : Fit(begin, length), value)) {
+        continue;
+      }
     } else if (rt.InputKeyCode != 0 || !Accepts(rt.LastKey)) {
       continue;
     } else {
@@ -416,8 +457,9 @@ bool JcReport::BreakCheck() {
   return jc.rt.StatusWord != 0;
 }
 
-void JcReport::ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading) {
-  ControlTotalAt(counted, file_count, own_heading, {8, 23, 23, 31, "-------"});
+void JcReport::ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading,
+                            int label_at, int number_at) {
+  ControlTotalAt(counted, file_count, own_heading, {label_at, number_at, number_at, number_at + 8, "-------"});
 }
 
 void JcReport::ControlTotalAt(std::int32_t counted, std::int32_t file_count,
@@ -463,6 +505,17 @@ void JcReport::InputFailure() {
   std::this_thread::sleep_for(std::chrono::milliseconds(jc.InputFailurePauseMs));
   EndPage();
   LeaveWith(jc, failure, failure);
+}
+
+void JcReport::EndPrintout() {
+  EndPage();
+  page = 0;
+  line = 1;
+}
+
+void JcReport::Fail(std::int16_t status) {
+  EndPage();
+  LeaveWith(jc, static_cast<std::int16_t>(key::kF10), status);
 }
 
 void PlaceAt(std::string& line, int column, std::string_view text) {

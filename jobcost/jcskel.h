@@ -64,6 +64,8 @@ class ReportFiles {
   std::int16_t First(int r);
   std::int16_t Find(int r, std::string_view key);
   std::int16_t Next(int r);
+  std::int16_t Last(int r);
+  std::int16_t Previous(int r);
   // The record of the key last found in row r (a payroll employee record
   // converted to the job-cost layout).
   std::string Read(int r);
@@ -71,6 +73,8 @@ class ReportFiles {
   std::string Lookup(int r, LookupKind kind, std::string_view key);
 
   const std::string& LastKey(int r) const { return rows_.at(static_cast<std::size_t>(r)).last_key; }
+  // The record position of the key last found in row r.
+  std::int32_t LastPosition(int r) const { return last_pos_.at(static_cast<std::size_t>(r)); }
   std::int32_t RecordCount(int r) const { return rows_.at(static_cast<std::size_t>(r)).record_count; }
   int KeyLength(int r) const { return rows_.at(static_cast<std::size_t>(r)).key_length; }
   int Slot(int r) const { return rows_.at(static_cast<std::size_t>(r)).slot; }
@@ -135,6 +139,18 @@ class JcReport {
   // `range_row` is the range file). kBack: the previous prompt.
   Answer SelectionOption(ReportFiles& files, int range_row);
 
+  // The pick list of row `range_row`'s keys in a window headed `caption`,
+  // from `start_key`: true with `value` the key picked.
+  bool PickKey(ReportFiles& files, int range_row, std::string_view caption, std::string_view start_key,
+               std::string& value);
+
+  // The first prompts of a report over jobs: "PRINT OPEN JOBS, CLOSED JOBS
+  // OR BOTH (O/C/B)" into `jobs`, then the selection (A all, R a range of
+  // `files` row `range_row`), from the step `from`. Returns when they are
+  // answered; a leave key leaves the report.
+  enum class JobsStep { kOpenClosed, kSelection, kRange };
+  void JobsPrompts(ReportFiles& files, int range_row, char& jobs, JobsStep from);
+
   // The range prompts alone (from the beginning field).
   Answer RangePrompts(ReportFiles& files, int range_row);
 
@@ -157,8 +173,10 @@ class JcReport {
   bool BreakCheck();
 
   // The control total block when `counted` differs from the file's
-  // `file_count`: labels at column 8, numbers at 23, the error at 31.
-  void ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading);
+  // `file_count`: labels at column `label_at` (8), numbers at `number_at`
+  // (23), the error 8 columns after the numbers.
+  void ControlTotal(std::int32_t counted, std::int32_t file_count, const std::vector<std::string>& own_heading,
+                    int label_at = 8, int number_at = 23);
   // The same block at a report's own columns: labels at `label_column`,
   // numbers at `number_column`, the rule of `rule` at `rule_column`, the
   // error at `error_column`.
@@ -176,6 +194,14 @@ class JcReport {
 
   // Input status 3-9: a pause, then the report leaves.
   [[noreturn]] void InputFailure();
+
+  // The end of one printout of a report that goes on (the END OF line when
+  // anything was printed, not on the screen); the next starts at page 1.
+  void EndPrintout();
+
+  // A file status the report cannot go on with: the END OF line when
+  // anything was printed, then the selections, the status left for them.
+  [[noreturn]] void Fail(std::int16_t status);
 
   bool printed_any() const { return page > 0; }
 

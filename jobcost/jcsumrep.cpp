@@ -92,7 +92,7 @@ void RangeTotal(JcReport& r, const Choices& c, const Totals& t) {
   r.Print(l);
 }
 
-enum class Step { kOpenClosed, kSelection, kRange, kAmounts, kPrint };
+enum class Step { kJobsPrompts, kAmounts, kPrint };
 
 }  // namespace
 
@@ -126,34 +126,20 @@ void JobCostSummaryReport(JCState& jc) {
     }
     SetKeyBarMenu(jc);
     Choices c;
-    Step step = Step::kOpenClosed;
+    Step step = Step::kJobsPrompts;
+    JcReport::JobsStep from = JcReport::JobsStep::kOpenClosed;
     for (;;) {
       switch (step) {
-        case Step::kOpenClosed: {
-          const Answer a = r.OpenClosed(c.jobs);
-          if (a == Answer::kLeave) r.Leave(rt.InputKeyCode);
-          step = Step::kSelection;
+        case Step::kJobsPrompts:
+          r.JobsPrompts(files, kJobs, c.jobs, from);
+          step = Step::kAmounts;
           break;
-        }
-        case Step::kSelection: {
-          r.prompt_row = 7;
-          const Answer a = r.SelectionOption(files, kJobs);
-          if (a == Answer::kLeave) r.Leave(rt.InputKeyCode);
-          step = a == Answer::kBack ? Step::kOpenClosed : Step::kAmounts;
-          break;
-        }
-        case Step::kRange: {
-          r.prompt_row = 7;
-          const Answer a = r.RangePrompts(files, kJobs);
-          if (a == Answer::kLeave) r.Leave(rt.InputKeyCode);
-          step = a == Answer::kBack ? Step::kSelection : Step::kAmounts;
-          break;
-        }
         case Step::kAmounts: {
           r.prompt_row = r.ranged ? 12 : 9;
           const Answer a = r.OneLetter("PRINT ALL OR NON-ZERO JOBS ONLY (A/N): ", false, c.amounts, "AN", "741");
           if (a == Answer::kBack) {
-            step = r.ranged ? Step::kRange : Step::kSelection;
+            from = r.ranged ? JcReport::JobsStep::kRange : JcReport::JobsStep::kSelection;
+            step = Step::kJobsPrompts;
           } else {
             step = Step::kPrint;
           }
@@ -191,8 +177,9 @@ void JobCostSummaryReport(JCState& jc) {
               r.Leave(console::key::kF10);
             }
           }
-          step = r.ranged ? Step::kRange : Step::kSelection;
-          if (t.jobs == 0 && everything) step = Step::kOpenClosed;
+          from = r.ranged ? JcReport::JobsStep::kRange : JcReport::JobsStep::kSelection;
+          if (t.jobs == 0 && everything) from = JcReport::JobsStep::kOpenClosed;
+          step = Step::kJobsPrompts;
           break;
         }
       }

@@ -3,6 +3,9 @@
 #include "jobcost/jcestrep.h"
 #include "jobcost/jcjobtot.h"
 #include "jobcost/jcphatot.h"
+#include "jobcost/jcchgrep.h"
+#include "jobcost/jcinqrep.h"
+#include "jobcost/jcpayrep.h"
 #include "jobcost/jcsumrep.h"
 #include "platform/console/keys.h"
 #include "runtime/chaining.h"
@@ -19,10 +22,10 @@ namespace jobcost {
 namespace {
 
 constexpr JcTaskEntry kTasks[] = {
-    {1, "Job Inquiry Report", nullptr},
+    {1, "Job Inquiry Report", JobInquiryReport},
     {2, "Job Cost Estimate Report", JobCostEstimateReport},
-    {3, "Change Order Report", nullptr},
-    {4, "Time Card Edit List", nullptr},
+    {3, "Change Order Report", ChangeOrderReport},
+    {4, "Time Card Edit List", TimeCardEditList},
     {5, "Job Cost Summary Report", JobCostSummaryReport},
 };
 
@@ -32,18 +35,7 @@ constexpr JcTaskEntry kTotals[] = {
     {3, "Totals By Cost Code Report", TotalsByCostCodeReport},
 };
 
-// A report whose module comes later: said, then as if the user had left
-// it with F10.
-void NotYet(JCState& jc, const JcTaskEntry& entry) {
-  ShowTextMessage(jc, "The " + std::string(entry.title) + " is not yet in this system.");
-  jc.rt.InputKeyCode = console::key::kF10;
-  ProgramSwitchJC(jc);
-}
-
-void Run(JCState& jc, const JcTaskEntry& entry) {
-  if (entry.run != nullptr) return entry.run(jc);
-  NotYet(jc, entry);
-}
+void Run(JCState& jc, const JcTaskEntry& entry) { entry.run(jc); }
 
 void TakeTaskNumber(JCState& jc) {
   jc.TaskNumber = static_cast<std::int16_t>(

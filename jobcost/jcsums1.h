@@ -23,7 +23,7 @@ using JcReport = void (*)(JCState& jc);
 struct JcTaskEntry {
   std::int16_t task;
   const char* title;
-  JcReport run;  // null while the report's module is not in this system
+  JcReport run;
 };
 
 // Tasks 1-5 (task 6 is the totals menu).

@@ -4,6 +4,7 @@
 // folder and leaves through the job-cost program selections. Reports are
 // compared with golden files (SUITE_UPDATE_GOLDEN=1 rewrites them).
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -162,16 +163,6 @@ TEST_F(JCReportsE2E, ABadLetterIsRefusedWithTheQuestionsMessage) {
 
 // ---- The frame and the selections -------------------------------------------------
 
-TEST_F(JCReportsE2E, AReportNotYetBuiltSaysSoAndShowsTheSelections) {
-  Hta(ToJobCost("I"));
-  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("The Job Inquiry Report is not yet in this system."),
-            std::string::npos)
-      << snapshots_;
-  Hta(ToJobCost("I") + "{Enter}");
-  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("Job Cost Program Selections"), std::string::npos);
-  EXPECT_EQ(CountOf(snapshots_, "=== MENU.RTM: end ==="), 2u) << "Escape from the selections";
-}
-
 TEST_F(JCReportsE2E, TheTotalsMenuOffersThreeReports) {
   Hta(ToJobCost("Z"));
   const std::string first = ScreenWords(FirstWait("JCSUMS1.RTM"));
@@ -184,7 +175,7 @@ TEST_F(JCReportsE2E, TheTotalsMenuOffersThreeReports) {
 // summary asks for its output again, same process); a report of the
 // second report program chains to it with group 03, task 07.
 TEST_F(JCReportsE2E, ASameProgramChoiceStaysAndAnotherProgramIsStarted) {
-  Hta(ToJobCost("I") + "{Enter}F");
+  Hta(ToJobCost("I") + "{F10}F");
   EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("Report Output"), std::string::npos) << "the summary started";
   const std::size_t ended = snapshots_.find("=== JCSUMS1.RTM: end ===");
   EXPECT_TRUE(ended == std::string::npos || ended > snapshots_.find("=== JCSUMS1.RTM: waiting"))
@@ -197,18 +188,18 @@ TEST_F(JCReportsE2E, ASameProgramChoiceStaysAndAnotherProgramIsStarted) {
   EXPECT_NE(again.find("Report Output"), std::string::npos) << snapshots_;
   EXPECT_EQ(snapshots_.find("=== JCSUMS1.RTM: end ==="), snapshots_.rfind("=== JCSUMS1.RTM: end ===")) << "one run";
 
-  Hta(ToJobCost("I") + "{Enter}D", {"--keep-session"});
+  Hta(ToJobCost("I") + "{F10}D", {"--keep-session"});
   EXPECT_NE(FirstWait("JCSUMS2.RTM").find("(group 03, task 07)"), std::string::npos) << snapshots_;
   EXPECT_NE(snapshots_.find("JCSUMS2     "), std::string::npos) << "the title line before the chain";
 }
 
 TEST_F(JCReportsE2E, WithTheReportWriterTheMenuHasItsThirtyFourthItem) {
-  Hta(ToJobCost("I") + "{Enter}");
+  Hta(ToJobCost("I") + "{F10}");
   EXPECT_EQ(Words().find("Run QRYX Stored Procedures"), std::string::npos) << "33 items without it";
   fs::create_symlink(fs::path(SUITE_BIN_DIR) / "STANDIN", dir_ / "bin/QRYX.EXE");
-  Hta(ToJobCost("I") + "{Enter}");
+  Hta(ToJobCost("I") + "{F10}");
   EXPECT_NE(Words().find("8 - Run QRYX Stored Procedures"), std::string::npos) << snapshots_;
-  Hta(ToJobCost("I") + "{Enter}8");
+  Hta(ToJobCost("I") + "{F10}8");
   EXPECT_NE(FirstWait("JCROLL.RTM").find("(group 04, task 08)"), std::string::npos) << snapshots_;
 }
 
@@ -221,6 +212,150 @@ TEST_F(JCReportsE2E, AChoiceAfterAFailedOpenStartsTheProgramAgain) {
       << snapshots_;
   Hta(ToJobCost("F") + "{Enter}F");
   EXPECT_EQ(CountOf(snapshots_, "=== JCSUMS1.RTM: end ==="), 2u) << "started again by the chain\n" << snapshots_;
+}
+
+// ---- The job inquiry ---------------------------------------------------------------------
+
+// The job shown on the inquiry screen: the number after "JOB NUMBER:" on
+// the last screen of JCSUMS1.RTM.
+std::string ShownJob(const std::string& snapshots) {
+  const std::size_t wait = snapshots.rfind("=== JCSUMS1.RTM: waiting");
+  const std::size_t at = snapshots.rfind("JOB NUMBER:", wait);
+  if (at == std::string::npos) return "";
+  return snapshots.substr(at + 12, 6);
+}
+
+// The sum of a column (1-based, 16 wide) over the detail lines of a
+// printout (those with a phase at 17) and its JOB TOTAL.
+std::pair<double, double> ColumnAndTotal(const std::string& report, std::size_t column) {
+  double sum = 0, total = 0;
+  std::size_t from = 0;
+  while (from < report.size()) {
+    std::size_t to = report.find('\n', from);
+    if (to == std::string::npos) to = report.size();
+    const std::string l = report.substr(from, to - from);
+    from = to + 1;
+    if (l.size() < column + 15) continue;
+    const double v = std::strtod(l.substr(column - 1, 16).c_str(), nullptr);
+    if (l.starts_with(std::string(16, ' ')) && l[16] != ' ' && l[16] != '-') sum += v;
+    if (l.starts_with("JOB TOTAL")) total = v;
+  }
+  return {sum, total};
+}
+
+// Job 100001 with its detail lines, then with its totals only, in one
+// session: the job header on the printer, the category block and JOB
+// TOTAL; back to the job number after each.
+TEST_F(JCReportsE2E, InquiryPrintsAJobWithDetailThenTotalsOnly) {
+  const std::string detail = Printed(ToJobCost("I") + "100001{Enter}N{Enter}{Enter}{Wait}{F10}");
+  ASSERT_FALSE(detail.empty()) << snapshots_;
+  for (const std::size_t column : {29u, 45u, 81u, 97u}) {
+    const auto [sum, total] = ColumnAndTotal(detail, column);
+    EXPECT_NEAR(sum, total, 0.001) << "column " << column;
+  }
+  EXPECT_NE(detail.find("JOB NUMBER 100001  MAIN STREET OFFICE         START 01/15/26  P/O PO-7781"), std::string::npos);
+  EXPECT_NE(detail.find("                01  100              120.00           96.00           24.00- 20-"),
+            std::string::npos);
+  EXPECT_EQ(CountOf(detail, "*** END OF JOB INQUIRY REPORT ***"), 1u);
+  CompareGolden("inquiry_detail.txt", detail);
+  const std::string totals = Report(ToJobCost("I") + "100001{Enter}Y{Enter}{Enter}{Wait}{F10}{Wait}{Esc}");
+  EXPECT_EQ(totals.find("                01  100"), std::string::npos) << "no detail lines";
+  EXPECT_NE(totals.find("JOB TOTAL                           1304.00          641.00"), std::string::npos) << totals;
+  EXPECT_NE(totals.find("LABOR                               1060.00"), std::string::npos);
+  CompareGolden("inquiry_totals.txt", totals);
+  // After the printout the job number field again, with the job.
+  Hta(ToJobCost("I") + "100001{Enter}Y{Enter}{Enter}{Wait}");
+  EXPECT_EQ(ShownJob(snapshots_), "100001") << snapshots_;
+}
+
+// "+" shows the last job and B after it the first; "-" the first and P
+// before it the last.
+TEST_F(JCReportsE2E, InquiryMovesWrapAtBothEnds) {
+  Hta(ToJobCost("I") + "+{Enter}");
+  const std::string last = ShownJob(snapshots_);
+  ASSERT_EQ(last.size(), 6u) << snapshots_;
+  EXPECT_NE(last, "100001");
+  Hta(ToJobCost("I") + "+{Enter}B{Enter}");
+  EXPECT_EQ(ShownJob(snapshots_), "100001") << snapshots_;
+  Hta(ToJobCost("I") + "-{Enter}P{Enter}");
+  EXPECT_EQ(ShownJob(snapshots_), last) << snapshots_;
+  Hta(ToJobCost("I") + "-{Enter}B{Enter}B{Enter}");
+  EXPECT_EQ(ShownJob(snapshots_), "100003") << snapshots_;
+}
+
+TEST_F(JCReportsE2E, InquiryRefusesAnUnknownJobAndAJobWithoutTotalsPrintsNothing) {
+  Hta(ToJobCost("I") + "999999{Enter}");
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("Job not on file."), std::string::npos) << snapshots_;
+  Hta(ToJobCost("I") + "100001{Enter}X{Enter}");
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("Please choose one of the letters shown."), std::string::npos)
+      << snapshots_;
+  const std::string printed = Printed(ToJobCost("I") + "100005{Enter}Y{Enter}{Enter}");
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("This job has no totals records."), std::string::npos)
+      << snapshots_;
+  EXPECT_EQ(printed.find("JOB TOTAL"), std::string::npos) << printed;
+}
+
+// ---- The change order report -------------------------------------------------------------
+
+std::string ChangeOrdersKeys(const std::string& selection) { return ToJobCost("V") + "{Enter}{Enter}" + selection; }
+
+// Every job: each change order on its header line with its first detail,
+// a change-order total only for one of several details, the job totals
+// agreeing with the price changes, the report total and the count of
+// change orders against the file.
+TEST_F(JCReportsE2E, ChangeOrdersOfEveryJobWithTheirTotals) {
+  const std::string report = Printed(ChangeOrdersKeys("A{Wait}"));
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  EXPECT_NE(report.find("CO0001 02/20/26 ACME-77         ADDED PARKING LOT LIGHTIN         5000.00 04 ALL    09/15/26  25"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("CHANGE ORDER CO0001 TOTAL"), std::string::npos) << "one detail line: no total";
+  EXPECT_EQ(CountOf(report, "CHANGE ORDER CO0002 TOTAL"), 1u);
+  EXPECT_NE(report.find("JOB 100001 TOTAL                                  8500.00"), std::string::npos) << report;
+  EXPECT_NE(report.find("REPORT TOTAL                                      9200.00"), std::string::npos) << report;
+  EXPECT_NE(report.find("NUMBER OF CHANGE ORDERS       4"), std::string::npos);
+  EXPECT_EQ(report.find("CONTROL TOTAL"), std::string::npos);
+  EXPECT_NE(report.find("CHANGE"), std::string::npos);
+  EXPECT_EQ(CountOf(report, "*** END OF CHANGE ORDER REPORT ***"), 1u);
+  suite_test::ExpectMatchesGolden(fs::path("jcreports") / "change_orders_all.txt", report);
+}
+
+TEST_F(JCReportsE2E, ChangeOrdersOfARangeEndWithTheRangeTotal) {
+  const std::string report = Printed(ChangeOrdersKeys("R100001{Enter}100004{Enter}{Wait}{F10}{Wait}"));
+  ASSERT_FALSE(report.empty()) << snapshots_;
+  EXPECT_NE(report.find("JOB RANGE 100001 TO 100004"), std::string::npos);
+  EXPECT_NE(report.find("RANGE TOTAL                                       8700.00"), std::string::npos) << report;
+  EXPECT_NE(report.find("NUMBER OF CHANGE ORDERS       3"), std::string::npos);
+  EXPECT_EQ(report.find("100007"), std::string::npos);
+  suite_test::ExpectMatchesGolden(fs::path("jcreports") / "change_orders_range.txt", report);
+}
+
+// The job's change amounts against its price change: 0.004 apart passes,
+// 0.005 prints the control block.
+TEST_F(JCReportsE2E, ChangeOrdersCheckThePriceChangeToHalfACent) {
+  for (const double revised : {1200.004, 1200.005}) {
+    suite_test::EditKeyedRecord(JCData() / "JCJOBMAS.D01", "100004", [&](std::string& r) {
+      jobcost::Job j = jobcost::DecodeJob(r);
+      j.OriginalPrice = 1000;
+      j.RevisedPrice = revised;
+      r = jobcost::EncodeJob(j);
+    });
+    const std::string report = Printed(ChangeOrdersKeys("R100004{Enter}100004{Enter}{Wait}{F10}{Wait}"));
+    ASSERT_FALSE(report.empty()) << snapshots_;
+    if (revised < 1200.005) {
+      EXPECT_EQ(report.find("CONTROL TOTAL"), std::string::npos) << report;
+    } else {
+      EXPECT_NE(report.find("                CONTROL TOTAL                                      200.01"), std::string::npos) << report;
+      EXPECT_NE(report.find("                DIFFERENCE                                           0.01 SYSTEM ERROR DETECTED"),
+                std::string::npos)
+          << report;
+    }
+  }
+}
+
+TEST_F(JCReportsE2E, ChangeOrdersOfClosedJobsOnlyWithNoneSaySo) {
+  Printed(ToJobCost("V") + "{Enter}C{Enter}R100004{Enter}100007{Enter}{Wait}");
+  EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("No jobs were printed."), std::string::npos) << snapshots_;
 }
 
 }  // namespace
