@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "invoicing/arsilib.h"
+#include "invoicing/sientry_tax.h"
 #include "platform/console/keys.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
@@ -56,19 +57,13 @@ bool TemplateDue(const InvoiceHeader& t, std::int16_t date) {
 RepeatingTax RepeatingSalesTax(const TaxCode& tax, double taxable) {
   RepeatingTax out;
   const double sign = taxable > 0 ? 1.0 : taxable < 0 ? -1.0 : 0.0;
-  const double rounded = Cents(taxable);
-  const int cents = static_cast<int>(std::lround(std::fabs(Cents(rounded - std::trunc(rounded)) * 100)));
+  const int cents = TaxableCents(taxable);
   for (std::size_t l = 0; l < kTaxLevels; ++l) {
     const TaxLevel& level = tax.Levels[l];
     const double base = level.Brackets ? std::fabs(std::trunc(taxable)) : std::fabs(taxable);
     double amount = Cents(static_cast<double>(level.Rate) * base / 100);
     if (level.Brackets) amount += BracketCents(level, cents) / 100.0;
-    amount *= sign;
-    if (l > 0 && level.Maximum > 0) {
-      const double cap = static_cast<double>(level.Rate) * level.Maximum / 100;
-      if (amount > cap) amount = cap;
-    }
-    out.level[l] = Cents(amount);
+    out.level[l] = Cents(CapLevelTax(level, l, amount * sign));
     out.total += out.level[l];
   }
   out.total = Cents(out.total);

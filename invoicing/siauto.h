@@ -61,7 +61,8 @@ bool TemplateDue(const InvoiceHeader& t, std::int16_t date);
 // The sales tax of the processing for a taxable amount: per level the rate
 // on the amount (its whole part for a bracket level, whose bracket cents
 // are added), signed as the amount, the county and city levels capped at
-// rate * maximum / 100; each rounded to cents.
+// rate * maximum / 100 in absolute value (a credit memo refunds no more
+// than the sale charged), as invoice entry caps them; each rounded to cents.
 struct RepeatingTax {
   std::array<double, kTaxLevels> level{};
   double total = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <set>
 
 #include "runtime/dates.h"
@@ -70,16 +72,32 @@ TEST(RepeatingSalesTax, RateBracketsSignAndCaps) {
   EXPECT_DOUBLE_EQ(RepeatingSalesTax(Tax(6, true), 0.99).total, 0.05);
   // A credit memo's tax has its sign.
   EXPECT_DOUBLE_EQ(RepeatingSalesTax(Tax(6, true), -12.34).total, -0.74);
-  // The county level capped at rate * maximum / 100; the state never.
-  TaxCode county = Tax(6, false);
-  county.Levels[1].Rate = 1;
-  county.Levels[1].Maximum = 1000;
-  const RepeatingTax big = RepeatingSalesTax(county, 5000);
-  EXPECT_DOUBLE_EQ(big.level[0], 300);
-  EXPECT_DOUBLE_EQ(big.level[1], 10);
-  EXPECT_DOUBLE_EQ(big.total, 310);
-  // A negative county tax is never capped.
-  EXPECT_DOUBLE_EQ(RepeatingSalesTax(county, -5000).level[1], -50);
+}
+
+TEST(RepeatingSalesTax, CountyAndCityMaximumsCapSalesAndCreditMemosAlike) {
+  // County 1% up to 1,000 taxable, city 2% up to 500; the state never.
+  TaxCode capped = Tax(6, false);
+  capped.Levels[1].Rate = 1;
+  capped.Levels[1].Maximum = 1000;
+  capped.Levels[2].Rate = 2;
+  capped.Levels[2].Maximum = 500;
+  struct Case {
+    double taxable;
+    std::array<double, 3> level;
+    double total;
+  } const cases[] = {
+      {5000, {300, 10, 10}, 320},
+      // A credit memo gives back what the same sale charged, no more.
+      {-5000, {-300, -10, -10}, -320},
+      // Under both maximums nothing is capped, either way.
+      {-400, {-24, -4, -8}, -36},
+      {400, {24, 4, 8}, 36},
+  };
+  for (const Case& c : cases) {
+    const RepeatingTax t = RepeatingSalesTax(capped, c.taxable);
+    for (std::size_t l = 0; l < 3; ++l) EXPECT_DOUBLE_EQ(t.level[l], c.level[l]) << c.taxable << " level " << l;
+    EXPECT_DOUBLE_EQ(t.total, c.total) << c.taxable;
+  }
 }
 
 TEST(BracketCents, LimitsOfTheTable) {

@@ -17,14 +17,20 @@ namespace {
 
 double Sign(double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }
 
-// The cents of the taxable amount that the bracket table is looked up
-// with: the fraction of the amount rounded to cents, as whole cents.
+}  // namespace
+
 int TaxableCents(double taxable) {
   const double cents = RoundTo(taxable, 2);
   return static_cast<int>(std::lround(std::fabs(RoundTo(cents - std::trunc(cents), 2) * 100)));
 }
 
-}  // namespace
+double CapLevelTax(const TaxLevel& level, std::size_t index, double amount) {
+  // The county and city maximum taxable amounts limit a refund as they
+  // limit a charge: a credit memo gives back no more than the sale took.
+  if (index == 0 || level.Maximum <= 0) return amount;
+  const double cap = static_cast<double>(level.Rate) * level.Maximum / 100;
+  return std::fabs(amount) > cap ? Sign(amount) * cap : amount;
+}
 
 SalesTaxResult ComputeSalesTax(const TaxCode& tax, const InvoiceTotals& totals) {
   SalesTaxResult out;
@@ -34,13 +40,7 @@ SalesTaxResult ComputeSalesTax(const TaxCode& tax, const InvoiceTotals& totals) 
     const double base = level.Brackets ? std::fabs(std::trunc(taxable)) : std::fabs(taxable);
     double amount = RoundTo(base / 100, 4) * RoundTo(static_cast<double>(level.Rate), 3);
     if (level.Brackets) amount += BracketCents(level, TaxableCents(taxable)) / 100.0;
-    amount *= Sign(taxable);
-    // The county and city maximum taxable amounts limit a refund as they
-    // limit a charge: a credit memo gives back no more than the sale took.
-    if (l > 0 && level.Maximum > 0) {
-      const double cap = static_cast<double>(level.Rate) * level.Maximum / 100;
-      if (std::fabs(amount) > cap) amount = Sign(amount) * cap;
-    }
+    amount = CapLevelTax(level, l, amount * Sign(taxable));
     out.LevelTax[l] = amount;
     // The level's tax line carries the computed tax and the tax entered by
     // hand, rounded once; the sales tax is the sum of those lines, so that

@@ -14,6 +14,7 @@
 #define HTA_INVOICING_SIENTRY_TAX_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "invoicing/si_records.h"
@@ -49,6 +50,16 @@ struct SalesTaxResult {
 // level's tax line is that tax plus the level's hand-entered tax lines,
 // rounded to cents.
 SalesTaxResult ComputeSalesTax(const TaxCode& tax, const InvoiceTotals& totals);
+
+// The steps of the tax rule that repeating-invoice processing shares with
+// invoice entry. TaxableCents: the cents a bracket table is looked up with,
+// the fraction of the taxable amount rounded to cents, as whole cents
+// (0-99, taken absolute). CapLevelTax: the signed tax of level `index`
+// (0 state, 1 county, 2 city) held to rate * maximum / 100 in absolute
+// value when the county or city level has a maximum taxable amount; the
+// state level and a level without a maximum are returned as they are.
+int TaxableCents(double taxable);
+double CapLevelTax(const TaxLevel& level, std::size_t index, double amount);
 
 // What the user chose at "INVOICE COMPLETE (Y/N)".
 enum class TotalsChoice {

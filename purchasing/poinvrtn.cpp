@@ -290,9 +290,11 @@ void ShowItemDetail(POState& po, const shared::ItemMaster& item) {
   double on_order = item.UnitsOnOrder;
   // The quantity fields are plain amount fields here: the screen-script
   // language of this system has no marker after a field's type letter.
+  // Every field names its row: a row of 00 would put it on the row the
+  // window's last text line left the cursor on, not beside its label.
   runtime::FieldListInput(rt,
-                          "[W02L]<A011520A004506A006910A021204A003004Q007008V032014V006414"
-                          "Q042608Q007008Q062812Q072812Q092812Q006612!",
+                          "[W02L]<A011520A014506A016910A021204A023004Q027008V032014V036414"
+                          "Q042608Q047008Q062812Q072812Q092812Q096612!",
                           {&description, &vendor, &vendor_item, &receiving, &selling, &factor, &current, &last,
                            &level, &reorder, &on_hand, &pending, &available, &on_order});
   while (console::read_key() != console::key::kEnter) {

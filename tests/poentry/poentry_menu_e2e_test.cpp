@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "runtime/file_table.h"
 #include "runtime/record_bytes.h"
 #include "runtime/share_block.h"
+#include "runtime/text.h"
 #include "shared/in_records.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/po_entry_files.h"
@@ -812,6 +814,44 @@ TEST_F(POEntryFromTheMenu, AnAutomaticNumberAlreadyOnFileAsksToContinue) {
     EXPECT_EQ(after.header.VendorId, c.vendor1008);
     EXPECT_EQ(Read("1007").header.Status, po_status::kUnused);
   }
+}
+
+// F2 in a stocked line's fields shows the item's figures beside their
+// labels, as the item master holds them.
+TEST_F(POEntryFromTheMenu, F2InAStockedLineShowsTheItemsFiguresFromTheItemMaster) {
+  const std::string record = RecordOf(dir_, po_slot::kItems, runtime::PaddedText("PHDWHAMMER-16OZ", 19));
+  ASSERT_FALSE(record.empty());
+  const shared::ItemMaster item = shared::DecodeItemMaster(record);
+  // The demo's item has every figure of the window's top rows set, so a
+  // value left out or put on the wrong row shows.
+  ASSERT_NE(runtime::TrimRight(item.VendorId), "");
+  ASSERT_NE(runtime::TrimRight(item.VendorItemNumber), "");
+  ASSERT_GT(item.LastCost, 0);
+
+  // The script ends in the window: its snapshot is the screen while it waits
+  // for Enter.
+  Hta(ToAdd() + "ACME01{Enter}{Enter}" + HeaderAsProposed() + "P{Enter}HDWHAMMER-16OZ{Enter}{F2}");
+  const std::size_t start = snapshots_.find("INVENTORY ITEM DETAIL");
+  ASSERT_NE(start, std::string::npos) << suite_test::ScreenWords(snapshots_);
+  const std::string window = suite_test::ScreenWords(snapshots_.substr(start, snapshots_.find("\n===", start) - start));
+  auto number = [](double value, int decimals) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return std::string(text);
+  };
+  auto words = [](const std::string& text) { return suite_test::ScreenWords(runtime::TrimRight(text)); };
+  const std::string rows[] = {
+      "DESCRIPTION: " + words(item.Description) + " VENDOR: " + words(item.VendorId) +
+          " VENDOR ITEM #: " + words(item.VendorItemNumber),
+      "REC UNIT: " + words(item.ReceivingUnit) + " SELL UNIT: " + words(item.SellingUnit) +
+          " RATIO (CONVERSION FACTOR): " + number(item.ConversionFactor, 2),
+      "CURRENT COST...: " + number(item.CurrentCost, 4) + " LAST COST / UNIT.........: " + number(item.LastCost, 4),
+      "REORDER LEVEL..: " + number(item.ReorderLevel, 2) + " REORDER QUANTITY.........: " +
+          number(item.ReorderQuantity, 2),
+      "UNITS AVAILABLE FOR SALE: " + number(item.UnitsAvailable(), 2) + " UNITS ALREADY ON ORDER: " +
+          number(item.UnitsOnOrder, 2),
+  };
+  for (const std::string& row : rows) EXPECT_NE(window.find(row), std::string::npos) << row << "\n" << window;
 }
 
 }  // namespace
