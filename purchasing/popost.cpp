@@ -511,6 +511,7 @@ void EnterPayablesInvoices(POState& po) {
   shared::DefineFieldsFile7(rt, table);
   shared::DefineFieldsFile3(rt, table);
   shared::DefineFieldsFile6(rt, table);
+  shared::DefineFieldsFile5(rt, table);  // the automatic invoices of the A/P mode
   PayablesValues ap;
   OpenPayablesFiles(po, ap);
   if (rt.StatusWord != 0) return;
