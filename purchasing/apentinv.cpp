@@ -248,9 +248,11 @@ std::string Two(int n) {
 
 std::string DateText(std::int16_t d) { return shared::FieldDateText(d); }
 
-PostingFiles InvoicePostingFiles(const InvoiceFiles& files) {
+// The postings of the A/P mode (the automatic invoices) have a journal of
+// their own: they are finished only where their file set is open.
+PostingFiles InvoicePostingFiles(const POState& po, const InvoiceFiles& files) {
   PostingFiles f;
-  f.journal = "POINV";
+  f.journal = po.ModulePrefix == "PO" ? "POINV" : "POAUTO";
   f.headers = files.headers;
   f.lines = files.lines;
   f.vendors = kVendorSlot;
@@ -1062,7 +1064,7 @@ class InvoiceEntry {
     // The job-cost transfers follow the invoice's own steps, their lines
     // carried in the journal's next step.
     if (jc != nullptr && ap_.JobCostDistribution) p.then = JobCostThen(invoice_at, v.date, *jc, p.then);
-    Post(po_, std::move(p), OrderLinesOf(files_), WaitForLock(po_), InvoicePostingFiles(files_));
+    Post(po_, std::move(p), OrderLinesOf(files_), WaitForLock(po_), InvoicePostingFiles(po_, files_));
     runtime::ReleaseLockGroup(rt_, kAppendLock);
     // The vendor stays held for the order's next invoice.
     Slot(rt_, kVendorSlot).SlotRecordPos = vendor_at_;
@@ -1080,14 +1082,6 @@ class InvoiceEntry {
   // posting with its record's new schedule. False when the options file is
   // held by another program ("109").
   bool ProcessAutoInvoices(std::int16_t starting_date) {
-    // The A/P file set's slot of the automatic invoices (the task's own set
-    // holds the inventory files there) and the options file alone.
-    runtime::FileSlotEntry& auto_file = rt_.Files.slots[kAutoSlot];
-    auto_file = {};
-    auto_file.SlotFileName = shared::DataFileName(po_.PathOf(shared::module::kAP), "AP", po_.APGeneration, "AUTO.D",
-                                                  po_.CompanyCode);
-    auto_file.SlotTitle = "Accounts Payable Auto Invoice File For " + po_.CompanyCode;
-    auto_file.SlotOpenMode = 6;
     Slot(rt_, shared::kOptionsSlot).SlotOpenMode = 15;
     runtime::CloseFiles(rt_);
     if (const runtime::OpenResult opened = runtime::OpenNamedFile(rt_); opened.status != 0) {
@@ -1218,7 +1212,7 @@ class InvoiceEntry {
     // never made without it, nor the schedule moved without the invoice.
     p.Put(kAutoSlot, auto_at, record);
     if (ap_.JobCostDistribution) p.then = JobCostThen(invoice_at, v.date, jc, "");
-    Post(po_, std::move(p), OrderLinesOf(files_), WaitForLock(po_), InvoicePostingFiles(files_));
+    Post(po_, std::move(p), OrderLinesOf(files_), WaitForLock(po_), InvoicePostingFiles(po_, files_));
     runtime::ReleaseLockGroup(rt_, kAppendLock);
     runtime::ReleaseLockGroup(rt_, kVendorLock);
     rt_.StatusWord = 0;
@@ -1248,7 +1242,7 @@ class InvoiceEntry {
 
 bool FinishStoppedInvoice(POState& po, const InvoiceFiles& files) {
   if (!HoldAppends(po)) return false;
-  const bool finished = FinishPosting(po, OrderLinesOf(files), WaitForLock(po), InvoicePostingFiles(files));
+  const bool finished = FinishPosting(po, OrderLinesOf(files), WaitForLock(po), InvoicePostingFiles(po, files));
   runtime::ReleaseLockGroup(po.rt, kAppendLock);
   return finished;
 }

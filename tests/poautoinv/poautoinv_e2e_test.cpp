@@ -104,7 +104,7 @@ TEST_F(POAutoInvoiceE2E, TheMonthsAutomaticInvoicesAreMadeOnceWithTheirTransfers
 
   EXPECT_NEAR(RecordReader(Record("VEND", "DELTAP")).Double(kVendorBalance), deltap_before + 310.00, 1e-9);
   EXPECT_NEAR(RecordReader(Record("VEND", "CENTRL")).Double(kVendorBalance), centrl_before + 125.00, 1e-9);
-  EXPECT_FALSE(fs::exists(dir_ / "CO01/PO/POINV07.J01")) << "the journal is gone";
+  EXPECT_FALSE(fs::exists(dir_ / "CO01/PO/POAUTO07.J01")) << "the journal is gone";
   // The records' schedules: last made in March (field 11), one made (12),
   // its date (32).
   for (const auto& [id, date] : {std::pair{"DELTAP01", "03/15/26"}, std::pair{"CENTRL01", "03/10/26"}}) {
