@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/keyfile/keyfile.h"
 #include "runtime/dates.h"
 #include "runtime/record_bytes.h"
+#include "tests/poautoinv/ap_mode.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/keyed_record.h"
 #include "tests/support/po_direct.h"
@@ -24,20 +26,14 @@ using runtime::RecordReader;
 
 constexpr std::size_t kVendorBalance = 147;  // vendor field 10
 
-// No control report, then the options: no beginning balances, automatic
-// invoices from the run date (03/15/26), the default invoice date, Accept;
-// F10 at the vendor ID runs them.
-const std::string kAutoRun = "{Esc}{Enter}Y{Enter}{Enter}{Enter}{Enter}{F10}";
+using poautoinv_test::kAutoRun;
 
 class POAutoInvoiceE2E : public suite_test::PODirectTest {
  protected:
   std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM", "PODUTY2.RTM"}; }
 
-  static std::string APBlock() {
-    std::string b = POBlockFor("0204");
-    b.replace(11, 2, "AP");
-    return b;
-  }
+  // Invoice entry (group 02, task 04) under module AP.
+  static std::string APBlock() { return poautoinv_test::UnderModuleAP(POBlockFor("0204")); }
   int RunAP(const std::string& keys) { return RunPOProgram("PODUTY2.RTM", APBlock(), keys); }
 
   fs::path AP(const std::string& base) const { return dir_ / "CO01/AP" / ("AP01" + base + ".D01"); }
@@ -123,6 +119,20 @@ TEST_F(POAutoInvoiceE2E, TheMonthsAutomaticInvoicesAreMadeOnceWithTheirTransfers
   for (const char* base : {"INV", "TGLT", "VEND", "AUTO", "JOBC"}) {
     EXPECT_EQ(suite_test::ReadWholeFile(AP(base)), before[i++]) << base;
   }
+}
+
+// While another terminal has the A/P options file open the run cannot take
+// it alone: "109", and nothing is made.
+TEST_F(POAutoInvoiceE2E, AnotherTerminalInTheOptionsFileStopsTheRunWith109) {
+  keyfile::File* held = nullptr;
+  ASSERT_EQ(keyfile::Open((dir_ / "CO01/AP/APCOMP.D01").string(), {}, &held), keyfile::Status::kDone);
+  const std::size_t invoices_before = Keyed("INV").size();
+  const std::string autos_before = suite_test::ReadWholeFile(AP("AUTO"));
+  RunAP(kAutoRun);
+  keyfile::Close(held);
+  EXPECT_TRUE(Shown("The Accounts Payable options file is in use by another program.")) << snapshots_;
+  EXPECT_EQ(Keyed("INV").size(), invoices_before);
+  EXPECT_EQ(suite_test::ReadWholeFile(AP("AUTO")), autos_before);
 }
 
 }  // namespace

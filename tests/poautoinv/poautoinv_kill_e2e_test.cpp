@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/apkill/writer_kill.h"
+#include "tests/poautoinv/ap_mode.h"
 #include "tests/support/hta_session.h"
 #include "tests/support/po_direct.h"
 #include "tests/support/write_tracer.h"
@@ -19,17 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kAutoRun = "{Esc}{Enter}Y{Enter}{Enter}{Enter}{Enter}{F10}";
+using poautoinv_test::kAutoRun;
 
 class POAutoInvoiceKill : public suite_test::PODirectTest {
  protected:
   std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM", "PODUTY2.RTM"}; }
 
-  static std::string APBlock() {
-    std::string b = POBlockFor("0204");
-    b.replace(11, 2, "AP");
-    return b;
-  }
+  // Invoice entry (group 02, task 04) under module AP.
+  static std::string APBlock() { return poautoinv_test::UnderModuleAP(POBlockFor("0204")); }
 
   // The session of a direct start inside installation `root`: the
   // launcher's settings with their directories moved to `root`.
