@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "payables/appayinv_task.h"
+#include "purchasing/apauto_due.h"
 #include "platform/console/keys.h"
 #include "purchasing/po_posting.h"
 #include "purchasing/po_restart.h"
@@ -15,6 +16,7 @@
 #include "purchasing/report_columns.h"
 #include "runtime/dates.h"
 #include "runtime/field_input.h"
+#include "runtime/key_bar.h"
 #include "runtime/file_table.h"
 #include "runtime/print_using.h"
 #include "runtime/record_bytes.h"
@@ -234,6 +236,7 @@ constexpr std::string_view kTitle = "Enter Invoices Control Report";
 constexpr int kVendorSlot = shared::kVendorSlot;
 constexpr int kInvoiceSlot = shared::kInvoiceSlot;
 constexpr int kDetailSlot = shared::kDetailSlot;
+constexpr int kAutoSlot = 5;  // the automatic-invoice file
 constexpr int kVendorLock = 2;
 constexpr int kAppendLock = 5;
 
@@ -245,9 +248,11 @@ std::string Two(int n) {
 
 std::string DateText(std::int16_t d) { return shared::FieldDateText(d); }
 
-PostingFiles InvoicePostingFiles(const InvoiceFiles& files) {
+// The postings of the A/P mode (the automatic invoices) have a journal of
+// their own: they are finished only where their file set is open.
+PostingFiles InvoicePostingFiles(const POState& po, const InvoiceFiles& files) {
   PostingFiles f;
-  f.journal = "POINV";
+  f.journal = po.ModulePrefix == "PO" ? "POINV" : "POAUTO";
   f.headers = files.headers;
   f.lines = files.lines;
   f.vendors = kVendorSlot;
@@ -524,7 +529,7 @@ class InvoiceEntry {
     for (std::size_t k = 1; k <= 9; ++k) rules_.cash_accounts[k] = values[k];
     discount_account_ = static_cast<std::int32_t>(shared::ModuleRecordNumber(rt_, table_, shared::kOptionsSlot));
     shared::ErrorReport(rt_);
-    rules_.po_mode = true;
+    rules_.po_mode = po_.ModulePrefix == "PO";
     rules_.gl.interfaced = ap_.GLInterfaced == "Y";
     rules_.gl.account_length = ap_.AccountLength;
     rules_.account_exists = [this](std::int32_t account) {
@@ -542,6 +547,11 @@ class InvoiceEntry {
 
     runtime::ShowScript(rt_, "[M0101LK]<>");
     std::int16_t date = runtime::DateFromText(po_.RunDate).value_or(kNoDate);
+    if (!rules_.po_mode) {
+      if (!RunOptions(date)) return false;
+      SetDefaultDate(date);
+      return true;
+    }
     for (;;) {
       rt_.FieldCursor = 0;
       runtime::FieldListInput(rt_, "[M0301]Default Invoice Date: <D{  0*0}032308404>", {&date});
@@ -549,10 +559,113 @@ class InvoiceEntry {
       if (rt_.InputKeyCode != 0 || date == kNoDate) continue;
       break;
     }
+    SetDefaultDate(date);
+    return true;
+  }
+
+  void SetDefaultDate(std::int16_t date) {
     default_date_ = date;
     shared::SetField(table_, kInvoiceSlot, inv::kDate34, runtime::MKI(date), template_);
     shared::SetField(table_, kInvoiceSlot, inv::kDate, runtime::MKI(date), template_);
-    return true;
+  }
+
+  // The run options of the A/P mode: beginning balances, automatic invoices
+  // and their starting date, the default invoice date; false when the user
+  // leaves at Accept with F10 or Shift-F10.
+  bool RunOptions(std::int16_t& date) {
+    std::string beginning = "N", autos = "N";
+    starting_date_ = date;
+    runtime::ShowScript(rt_, "[M0401KL]Beginning Balances (Y/N):[M0601]Auto Invoices (Y/N):"
+                             "[M0801]Beginning Month/Day/Year For Auto Invoices:[M1101]Default Invoice Date:<>");
+    auto show = [&] {
+      runtime::FieldListInput(rt_, "[H]<Y042701!", {&beginning});
+      runtime::FieldListInput(rt_, "[H]<Y062201!", {&autos});
+      runtime::FieldListInput(rt_, "[H]<D084508!", {&starting_date_});
+      runtime::FieldListInput(rt_, "[H]<D112308!", {&date});
+    };
+    show();
+    int item = 1;
+    for (;;) {
+      if (item > 4) {
+        std::int16_t bar = 0;
+        runtime::SetKeyBar(rt_, "0 F10 - Menu ", bar);
+        std::string answer = "Y";
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[M2001L]Accept (Y/N):<Y{  0*0}201501000>", {&answer});
+        const std::int16_t k = rt_.InputKeyCode;
+        if (k == key::kF10 || k == key::kShiftF10) return false;
+        if (k != 0) continue;
+        runtime::ShowScript(rt_, "[M2001K]<>");
+        if (answer != "Y") {
+          item = 1;
+          continue;
+        }
+        beginning_balances_ = beginning == "Y";
+        rules_.beginning_balances = beginning_balances_;
+        auto_invoices_ = autos == "Y";
+        return true;
+      }
+      rt_.FieldCursor = 0;
+      static constexpr const char* kFields[] = {"<Y{!  0}042701199>", "<Y{!  0}062201201>", "<D{!  0}084508202>",
+                                                "<D{!  0}112308203>"};
+      runtime::FieldRef value = &beginning;
+      if (item == 2) value = &autos;
+      if (item == 3) value = &starting_date_;
+      if (item == 4) value = &date;
+      runtime::FieldListInput(rt_, kFields[item - 1], {value});
+      const std::int16_t k = rt_.InputKeyCode;
+      if (k == key::kF10) {
+        item = 5;
+        continue;
+      }
+      if (k == key::kEscape || k == key::kUp || k == key::kShiftTab) {
+        item = item == 1 ? 4 : item == 4 && autos != "Y" ? 2 : item - 1;
+        continue;
+      }
+      if (k != 0) continue;
+      if ((item == 3 && starting_date_ == kNoDate) || (item == 4 && date == kNoDate)) continue;
+      if (item == 1 && beginning == "Y") {
+        rt_.YesNoAnswer = 0;
+        ShowPOMessage(po_, "", "074", "01KH]Do you want to continue? (Y/N):<Y003301>");
+        if (rt_.YesNoAnswer == 0) continue;
+      }
+      item = item == 2 && autos != "Y" ? 4 : item + 1;
+    }
+  }
+
+  // The vendor road of the A/P mode until the user leaves the vendor ID;
+  // leaving it runs the automatic invoices when they were asked for.
+  void RunVendors() {
+    std::string vendor(6, ' ');
+    std::string options = FindRecord(rt_, shared::kOptionsSlot, 1, "AP").value_or("");
+    rt_.StatusWord = 0;
+    for (;;) {
+      runtime::ShowScript(rt_, beginning_balances_ ? "[M0101LKM0145]* * Entering Beginning Balances * *<>"
+                                                   : "[M0101LK]<>");
+      runtime::ReleaseLockGroup(rt_, 1);
+      std::int16_t bar = 0;
+      runtime::SetKeyBar(rt_, "0 F10 - Menu ", bar);
+      const std::int16_t found = shared::EnterVendorId(rt_, table_, options, vendor, 2, 1,
+                                                       "Vendor ID..............: ", "{2 0*0}");
+      const std::int16_t k = rt_.InputKeyCode;
+      if (k == key::kF10 || k == key::kShiftF10) {
+        if (auto_invoices_) ProcessAutoInvoices(starting_date_);
+        rt_.InputKeyCode = k;
+        return;
+      }
+      if (found == shared::kListLeft || k != 0 || runtime::TrimBlanks(vendor).empty()) continue;
+      if (found != 0) {
+        // This program adds no vendor: the question is answered and the
+        // vendor asked again.
+        rt_.StatusWord = 0;
+        std::string add = "Y";
+        rt_.FieldCursor = 0;
+        runtime::FieldListInput(rt_, "[M0232KHB] NOT ON FILE - ADD (Y/N):[H]<Y005801>", {&add});
+        runtime::ShowScript(rt_, "[M0232K]<>");
+        continue;
+      }
+      ShowPOMessage(po_, "Entering invoices for a vendor is not yet in this system.");
+    }
   }
 
   // Orders and their invoices until the user leaves.
@@ -855,6 +968,26 @@ class InvoiceEntry {
     return rt_.YesNoAnswer != 0;
   }
 
+  // The invoice record of the screen's values, appended with its three keys
+  // as the posting's first step in the slot after the invoice file's last
+  // (its own position, field 36); that slot.
+  std::int32_t AddInvoiceStep(const std::string& vendor, const std::string& number, const std::string& type,
+                              const InvoiceValues& v, Posting& p) {
+    std::string record = ToRecord(table_, template_, v);
+    shared::SetField(table_, kInvoiceSlot, inv::kVendor, vendor, record);
+    shared::SetField(table_, kInvoiceSlot, inv::kNumber, number, record);
+    shared::SetField(table_, kInvoiceSlot, inv::kType, type, record);
+    shared::SetField(table_, kInvoiceSlot, inv::kGeneration, runtime::PaddedText(po_.APGeneration, 2), record);
+    shared::SetField(table_, kInvoiceSlot, 38, "N", record);
+    shared::Appender invoices(rt_, kInvoiceSlot);
+    const std::int32_t invoice_at = invoices.Peek();
+    shared::SetField(table_, kInvoiceSlot, inv::kOwnPosition, runtime::MKL(invoice_at), record);
+    p.Add(kInvoiceSlot, invoice_at, record,
+          {vendor + type + number, type + shared::DateKey(runtime::MKI(v.due)) + vendor,
+           vendor + shared::DateKey(runtime::MKI(v.date))});
+    return invoice_at;
+  }
+
   // Decides the invoice's writes whole, then posts them through the journal.
   void Store(OrderInvoicing& order, const std::string& number, InvoiceValues& v, JobCostLines* jc) {
     const bool close = CloseNow(order);
@@ -864,23 +997,11 @@ class InvoiceEntry {
     v.amount = FnRound2(v.amount);
     v.discount = FnRound2(v.discount);
 
-    std::string record = ToRecord(table_, template_, v);
     const std::string vendor = order.vendor;
     const std::string type = InvoiceType(v.amount, v.discount);
-    shared::SetField(table_, kInvoiceSlot, inv::kVendor, vendor, record);
-    shared::SetField(table_, kInvoiceSlot, inv::kNumber, number, record);
-    shared::SetField(table_, kInvoiceSlot, inv::kType, type, record);
-    shared::SetField(table_, kInvoiceSlot, inv::kGeneration, runtime::PaddedText(po_.APGeneration, 2), record);
-    shared::SetField(table_, kInvoiceSlot, 38, "N", record);
-    shared::Appender invoices(rt_, kInvoiceSlot);
-    const std::int32_t invoice_at = invoices.Peek();
-    shared::SetField(table_, kInvoiceSlot, inv::kOwnPosition, runtime::MKL(invoice_at), record);
-
     Posting p;
     p.order_at = order.header_at;
-    const std::string date_key = shared::DateKey(runtime::MKI(v.date));
-    p.Add(kInvoiceSlot, invoice_at, record,
-          {vendor + type + number, type + shared::DateKey(runtime::MKI(v.due)) + vendor, vendor + date_key});
+    const std::int32_t invoice_at = AddInvoiceStep(vendor, number, type, v, p);
 
     // The G/L transfers, one slot after another at the end of the file.
     shared::Appender gl(rt_, shared::kGLTransferSlot);
@@ -943,7 +1064,7 @@ class InvoiceEntry {
     // The job-cost transfers follow the invoice's own steps, their lines
     // carried in the journal's next step.
     if (jc != nullptr && ap_.JobCostDistribution) p.then = JobCostThen(invoice_at, v.date, *jc, p.then);
-    Post(po_, std::move(p), OrderLinesOf(files_), WaitForLock(po_), InvoicePostingFiles(files_));
+    Post(po_, std::move(p), OrderLinesOf(files_), WaitForLock(po_), InvoicePostingFiles(po_, files_));
     runtime::ReleaseLockGroup(rt_, kAppendLock);
     // The vendor stays held for the order's next invoice.
     Slot(rt_, kVendorSlot).SlotRecordPos = vendor_at_;
@@ -952,6 +1073,150 @@ class InvoiceEntry {
     order.invoiced = true;
     added = true;
     if (close) order.balance = 0;
+  }
+
+ public:
+  // The automatic invoices of the starting date's month (see
+  // AutoInvoiceDueOn): the A/P options file is taken alone first, so no
+  // other program works in the A/P files meanwhile; each invoice made is one
+  // posting with its record's new schedule. False when the options file is
+  // held by another program ("109").
+  bool ProcessAutoInvoices(std::int16_t starting_date) {
+    Slot(rt_, shared::kOptionsSlot).SlotOpenMode = 15;
+    runtime::CloseFiles(rt_);
+    if (const runtime::OpenResult opened = runtime::OpenNamedFile(rt_); opened.status != 0) {
+      rt_.StatusWord = 0;
+      if (opened.status == 5) {
+        ShowPOMessage(po_, "", "109");
+      } else {
+        ShowPOMessage(po_, Slot(rt_, opened.failing_slot).SlotTitle + " could not be opened.");
+      }
+      return false;
+    }
+    runtime::ShowScript(rt_, "[M0101KLRRR]Scanning For Auto Invoices, Please Wait...<>");
+    // The records in key-1 order, taken first: a posting moves the slot.
+    std::vector<std::int32_t> positions;
+    runtime::FileSlotEntry& autos = Slot(rt_, kAutoSlot);
+    autos.SlotKeyNumber = 1;
+    rt_.Files.IsamOpCode = 0;
+    runtime::IsamOperation(rt_);
+    while (rt_.StatusWord == 0 || rt_.StatusWord == runtime::kKeyChanged) {
+      positions.push_back(autos.SlotRecordPos);
+      rt_.Files.IsamOpCode = 2;
+      runtime::IsamOperation(rt_);
+    }
+    if (rt_.StatusWord != runtime::kEndOfIndex && rt_.StatusWord != runtime::kNotExact) shared::ErrorReport(rt_);
+    rt_.StatusWord = 0;
+    for (const std::int32_t at : positions) {
+      std::string record;
+      if (!Live(rt_, kAutoSlot, at, record)) continue;
+      AutoInvoice(at, record, starting_date);
+    }
+    return true;
+  }
+
+ private:
+  // One automatic-invoice record: its invoice made when it is due and its
+  // number is new for the vendor.
+  void AutoInvoice(std::int32_t auto_at, std::string record, std::int16_t starting_date) {
+    constexpr int kFields = 34;
+    std::array<std::string, kFields> texts;
+    std::array<double, kFields> numbers{};
+    std::array<std::int16_t, kFields> integers{};
+    shared::UnpackRecordFields(table_, kAutoSlot, record, texts, numbers, integers);
+    if (texts[3] != "A") return;
+    const std::string vendor = runtime::PaddedText(texts[1], 6);
+    const std::optional<std::string> vendor_record = FindRecord(rt_, kVendorSlot, 1, vendor);
+    if (!vendor_record) {
+      rt_.StatusWord = 0;
+      return;
+    }
+    const std::int32_t vendor_at = Slot(rt_, kVendorSlot).SlotRecordPos;
+    const std::string name = shared::GetField(table_, kVendorSlot, shared::vend::kName, *vendor_record);
+    runtime::ShowScript(rt_, "[M1020ZL]Working On: " + runtime::TrimBlanks(vendor) + " " + name + "<>");
+
+    AutoInvoiceSchedule schedule;
+    schedule.amount = numbers[4];
+    schedule.invoice_day = integers[5];
+    schedule.discount_day = integers[6];
+    schedule.discount_percent = numbers[7];
+    schedule.duration = integers[8];
+    schedule.first_month = integers[9];
+    schedule.frequency = integers[10];
+    schedule.last_month = integers[11];
+    schedule.count = integers[12];
+    const AutoInvoiceDue due = AutoInvoiceDueOn(schedule, starting_date);
+    if (!due.due) return;
+    const std::string number =
+        runtime::PaddedText(texts[2] + " Auto Inv. - " + runtime::DateToText(due.invoice_date), 23);
+    if (FindRecord(rt_, kInvoiceSlot, 1, vendor + "1" + number)) {
+      rt_.StatusWord = 0;
+      return;  // made already: the record stays as it is
+    }
+    rt_.StatusWord = 0;
+
+    InvoiceValues v;
+    v.date = due.invoice_date;
+    v.amount = FnRound2(schedule.amount);
+    v.due = due.invoice_date;
+    v.discount = due.discount;
+    v.discount_date = due.discount_date;
+    v.comment = texts[31];
+    v.ap_code = integers[14];
+    v.cash_code = integers[13];
+    for (std::size_t k = 0; k < kDistributionLines; ++k) {
+      v.accounts[k] = static_cast<std::int32_t>(numbers[15 + k]);
+      v.amounts[k] = numbers[23 + k];
+    }
+    JobCostLines jc;
+    const runtime::RecordReader lines(texts[33]);
+    for (std::size_t k = 0; k < kJobCostLines; ++k) {
+      const std::string line = texts[33].substr(22 * k, 22);
+      jc.jobs[k] = line.substr(0, 6);
+      jc.phases[k] = line.substr(6, 2);
+      jc.costs[k] = line.substr(8, 6);
+      jc.amounts[k] = lines.Double(22 * k + 15);
+    }
+
+    integers[11] = static_cast<std::int16_t>(due.last_month);
+    integers[12] = static_cast<std::int16_t>(due.count);
+    integers[32] = due.invoice_date;
+    shared::FieldsToRecord(table_, kAutoSlot, record, texts, numbers, integers);
+
+    if (!HoldAppends(po_)) return;
+    report_.Invoice(vendor, name, number, v, jc);
+    Posting p;
+    const std::int32_t invoice_at = AddInvoiceStep(vendor, number, InvoiceType(v.amount, v.discount), v, p);
+    shared::Appender gl(rt_, shared::kGLTransferSlot);
+    std::int32_t gl_at = gl.Peek();
+    auto transfer = [&](double account, const std::string& description, double amount) {
+      const std::string r = shared::GLTransferRecord(static_cast<std::int32_t>(account), runtime::TrimBlanks(number),
+                                                     v.date, description, amount);
+      p.Add(shared::kGLTransferSlot, gl_at, r, {r.substr(0, 6)});
+      gl_at += static_cast<std::int32_t>(r.size());
+    };
+    const double ap_account =
+        v.ap_code >= 1 && v.ap_code <= 9 ? rules_.ap_accounts[static_cast<std::size_t>(v.ap_code)] : 0;
+    if (AtLeastACent(v.amount)) transfer(ap_account, "A/P Entered Auto Invoices", -v.amount);
+    for (std::size_t k = 0; k < kDistributionLines; ++k) {
+      if (v.accounts[k] != 0 && FnRound2(v.amounts[k]) != 0) {
+        transfer(v.accounts[k], "A/P Auto Invoice Distribution", FnRound2(v.amounts[k]));
+      }
+    }
+    std::string after = *vendor_record;
+    shared::UpdateVendorAmounts(table_, after, v.amount, 0, 0, 0, false);
+    const std::size_t balance_at = static_cast<std::size_t>(table_.at(kVendorSlot, shared::vend::kBalance).start);
+    p.Balance(kVendorSlot, vendor_at, balance_at, kVendorLock, runtime::RecordReader(*vendor_record).Double(balance_at),
+              runtime::RecordReader(after).Double(balance_at));
+    // The record's new schedule is a step of the posting: an invoice is
+    // never made without it, nor the schedule moved without the invoice.
+    p.Put(kAutoSlot, auto_at, record);
+    if (ap_.JobCostDistribution) p.then = JobCostThen(invoice_at, v.date, jc, "");
+    Post(po_, std::move(p), OrderLinesOf(files_), WaitForLock(po_), InvoicePostingFiles(po_, files_));
+    runtime::ReleaseLockGroup(rt_, kAppendLock);
+    runtime::ReleaseLockGroup(rt_, kVendorLock);
+    rt_.StatusWord = 0;
+    added = true;
   }
 
   POState& po_;
@@ -966,6 +1231,9 @@ class InvoiceEntry {
   std::int32_t discount_account_ = 0;
   std::string template_;
   std::int16_t default_date_ = kNoDate;
+  std::int16_t starting_date_ = kNoDate;
+  bool beginning_balances_ = false;
+  bool auto_invoices_ = false;
   std::int32_t vendor_at_ = 0;
   std::string vendor_name_;
 };
@@ -974,7 +1242,7 @@ class InvoiceEntry {
 
 bool FinishStoppedInvoice(POState& po, const InvoiceFiles& files) {
   if (!HoldAppends(po)) return false;
-  const bool finished = FinishPosting(po, OrderLinesOf(files), WaitForLock(po), InvoicePostingFiles(files));
+  const bool finished = FinishPosting(po, OrderLinesOf(files), WaitForLock(po), InvoicePostingFiles(po, files));
   runtime::ReleaseLockGroup(po.rt, kAppendLock);
   return finished;
 }
@@ -993,7 +1261,11 @@ void EnterInvoices(POState& po, const PayablesValues& ap, const shared::FieldTab
   InvoiceEntry entry(po, ap, table, files, report);
   std::int16_t left_with = 0;
   if (entry.Start()) {
-    entry.Run();
+    if (po.ModulePrefix == "PO") {
+      entry.Run();
+    } else {
+      entry.RunVendors();
+    }
   }
   left_with = rt.InputKeyCode;
   report.End();

@@ -298,7 +298,8 @@ bool FinishPosting(POState& po, const NextLines& next, const LockRetry& retry, c
   }
   if (!Parse(*text, p)) runner.File().Fail(57);
   runtime::RunTimeShareBlock& rt = po.rt;
-  Hold(rt, files.headers, p.order_at, files.order_lock, retry, "Purchase Order record");
+  // A posting without an order (an automatic invoice) holds none.
+  if (p.order_at != 0) Hold(rt, files.headers, p.order_at, files.order_lock, retry, "Purchase Order record");
   runner.Run(std::move(p), next);
   for (int group : files.release_groups) runtime::ReleaseLockGroup(rt, group);
   return true;

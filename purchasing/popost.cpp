@@ -511,6 +511,7 @@ void EnterPayablesInvoices(POState& po) {
   shared::DefineFieldsFile7(rt, table);
   shared::DefineFieldsFile3(rt, table);
   shared::DefineFieldsFile6(rt, table);
+  shared::DefineFieldsFile5(rt, table);  // the automatic invoices of the A/P mode
   PayablesValues ap;
   OpenPayablesFiles(po, ap);
   if (rt.StatusWord != 0) return;
@@ -521,7 +522,9 @@ void EnterPayablesInvoices(POState& po) {
   files.headers = j;
   files.lines = j + 1;
   const std::string& in_path = po.PathOf(shared::module::kIN);
-  if (po.InventoryInterfaced()) {
+  // The A/P mode invoices no order: its set keeps the A/P files in slots 4
+  // and 5 (the automatic invoices in 5).
+  if (po.InventoryInterfaced() && po.ModulePrefix == "PO") {
     const std::vector<runtime::FileSlotEntry> kept(rt.Files.slots.begin(), rt.Files.slots.begin() + j);
     po.INGeneration = ReadInventoryGeneration(po, j, in_path);
     if (po.INGeneration.empty()) {

@@ -205,6 +205,34 @@ int UnpackRecordFields(const FieldTable& table, int file, std::string_view recor
   return n;
 }
 
+void FieldsToRecord(const FieldTable& table, int file, std::string& record, std::span<const std::string> texts,
+                    std::span<const double> numbers, std::span<const std::int16_t> integers) {
+  const int n = FieldCount(table, file);
+  auto element = [](const auto& array, int f) -> const auto& {
+    runtime::CheckSubscript(f, 0, static_cast<long>(array.size()) - 1);
+    return array[static_cast<std::size_t>(f)];
+  };
+  for (int f = 1; f <= n; ++f) {
+    const FieldEntry& e = table.at(file, f);
+    runtime::FieldValue v;
+    switch (e.type) {
+      case 'Y':
+      case 'D': v.integer = element(integers, f); break;
+      case 'N':
+        if (e.length <= 4) {
+          v.integer = element(integers, f);
+        } else {
+          v.number = element(numbers, f);
+        }
+        break;
+      case 'Q':
+      case 'L': v.number = element(numbers, f); break;
+      default: v.text = element(texts, f); break;
+    }
+    SetField(table, file, f, runtime::EncodeField(AsRecordField(e), v), record);
+  }
+}
+
 std::int32_t SwapSingleLong(float x) { return std::bit_cast<std::int32_t>(x); }
 
 std::string DateKey(std::string_view d) {

@@ -112,6 +112,13 @@ void InitRecord(const FieldTable& table, int file, std::string& record);
 int UnpackRecordFields(const FieldTable& table, int file, std::string_view record, std::span<std::string> texts,
                        std::span<double> numbers, std::span<std::int16_t> integers);
 
+// The inverse of UnpackRecordFields: every field f of the record written
+// from element f of the array its type letter names (the same arrays), by
+// the field's byte rule; the bytes outside the fields are left alone.
+// REQUIRES: as UnpackRecordFields.
+void FieldsToRecord(const FieldTable& table, int file, std::string& record, std::span<const std::string> texts,
+                    std::span<const double> numbers, std::span<const std::int16_t> integers);
+
 // The 4 bytes of a single-precision value taken as a 32-bit integer: the
 // record position an L field held, carried in a single.
 std::int32_t SwapSingleLong(float x);

@@ -282,16 +282,25 @@ bool VendorFiles(Writer& w, const DemoCompany& c, const std::string& ap) {
     double amount;
     const char* account;
     const char* comment;
+    int day;        // of the invoice date
+    int frequency;  // 1 monthly, 3 quarterly
   } kAuto[] = {
-      {"DELTAP", "01", 310.00, "610000", "Monthly copier paper"},
-      {"CENTRL", "01", 125.00, "630000", "Standing freight contract"},
+      {"DELTAP", "01", 310.00, "610000", "Monthly copier paper", 15, 1},
+      {"CENTRL", "01", 125.00, "630000", "Standing freight contract", 10, 3},
   };
   for (const auto& x : kAuto) {
     std::string r = w.New(kAutoInvoices);
     w.Text(r, kAutoInvoices, 1, x.vendor);
     w.Text(r, kAutoInvoices, 2, x.code);
-    w.Text(r, kAutoInvoices, 3, "1");
     w.Amount(r, kAutoInvoices, 4, x.amount);
+    // Active, a year of invoices from March, none made yet, posted to A/P
+    // account code 1.
+    w.Text(r, kAutoInvoices, 3, "A");
+    w.Digits(r, kAutoInvoices, 5, x.day);
+    w.Digits(r, kAutoInvoices, 8, 12);
+    w.Digits(r, kAutoInvoices, 9, 3);
+    w.Digits(r, kAutoInvoices, 10, x.frequency);
+    w.Digits(r, kAutoInvoices, 14, 1);
     w.Digits(r, kAutoInvoices, 15, std::stod(x.account));
     w.Amount(r, kAutoInvoices, 23, x.amount);
     w.Text(r, kAutoInvoices, 31, x.comment);
