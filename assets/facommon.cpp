@@ -54,14 +54,7 @@ void Refuse(FAState& fa, std::string_view text, std::string_view code = {}) {
 
 [[noreturn]] void Chain(FAState& fa, std::string program) { shared::ChainToProgram(fa.rt, std::move(program)); }
 
-// Back to MENU.RTM as the menu's refusals do: MenuLevel "0", the module
-// prefix blank, the block written.
-[[noreturn]] void HandBackToMenu(FAState& fa) {
-  HandOverPut(fa.rt.HandOver, handover::kMenuLevel, "0");
-  HandOverPut(fa.rt.HandOver, handover::kModulePrefix, "  ");
-  runtime::WriteHandOverBlock(fa.rt);
-  Chain(fa, "MENU.RTM");
-}
+[[noreturn]] void HandBackToMenu(FAState& fa) { shared::HandBackToMenu(fa.rt); }
 
 constexpr FaMenuEntry kMenuEntries[] = {
     {" M - Maintain Asset File <100>", 1, 1},

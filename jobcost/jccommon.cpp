@@ -56,14 +56,7 @@ void Refuse(JCState& jc, std::string_view text, std::string_view code = {}) {
   shared::ChainToProgram(jc.rt, std::move(program), shared::LoadingText::kJobCost);
 }
 
-// Back to MENU.RTM: MenuLevel "0", the module prefix blank, the block
-// written.
-[[noreturn]] void HandBackToMenu(JCState& jc) {
-  HandOverPut(jc.rt.HandOver, handover::kMenuLevel, "0");
-  HandOverPut(jc.rt.HandOver, handover::kModulePrefix, "  ");
-  runtime::WriteHandOverBlock(jc.rt);
-  Chain(jc, "MENU.RTM");
-}
+[[noreturn]] void HandBackToMenu(JCState& jc) { shared::HandBackToMenu(jc.rt, shared::LoadingText::kJobCost); }
 
 constexpr JcMenuEntry kMenuEntries[] = {
     {" J - Maintain Job Master File <100>", 1, 1},

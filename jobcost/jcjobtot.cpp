@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "jobcost/jcskel.h"
+#include "jobcost/jcsumrep.h"
 #include "platform/console/keys.h"
 #include "runtime/dates.h"
 #include "runtime/file_table.h"
@@ -191,9 +192,7 @@ const char* CategoryTitle(int index) {
 
 float DifferencePercent(double actual, double estimate) {
   if (estimate == 0) return 0;
-  float share = static_cast<float>((actual / estimate - 1) * 100);
-  if (std::fabs(share) > 999) share = share < 0 ? -999.0f : 999.0f;
-  return share;
+  return PriceShare(actual - estimate, estimate);
 }
 
 void PlaceJobAmounts(std::string& l, const TotalAmounts& a) {

@@ -7,6 +7,7 @@
 #include "runtime/error_trap.h"
 #include "runtime/file_services.h"
 #include "runtime/file_table.h"
+#include "runtime/hand_over.h"
 #include "runtime/message_box.h"
 #include "runtime/screen_script.h"
 #include "runtime/share_block.h"
@@ -199,6 +200,13 @@ void ChainToProgram(runtime::RunTimeShareBlock& rt, std::string name, LoadingTex
     ShowMessage(rt, problem + "  Returning to Main Menu.");
     name = "MENU.RTM";
   }
+}
+
+void HandBackToMenu(runtime::RunTimeShareBlock& rt, LoadingText text) {
+  runtime::HandOverPut(rt.HandOver, runtime::handover::kMenuLevel, "0");
+  runtime::HandOverPut(rt.HandOver, runtime::handover::kModulePrefix, "  ");
+  runtime::WriteHandOverBlock(rt);
+  ChainToProgram(rt, "MENU.RTM", text);
 }
 
 }  // namespace shared

@@ -193,6 +193,10 @@ inline constexpr std::string_view kJobCostLoadingScript = "[CLM0201]Program Load
 [[noreturn]] void ChainToProgram(runtime::RunTimeShareBlock& rt, std::string name,
                                  LoadingText text = LoadingText::kStandard);
 
+// Back to MENU.RTM as the menu's refusals do: MenuLevel "0", the module
+// prefix blank, the block written, then MENU.RTM started.
+[[noreturn]] void HandBackToMenu(runtime::RunTimeShareBlock& rt, LoadingText text = LoadingText::kStandard);
+
 }  // namespace shared
 
 #endif  // HTA_SHARED_SUITE_CONVENTIONS_H_
