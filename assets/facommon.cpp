@@ -261,6 +261,7 @@ void ProgramSwitchFA(FAState& fa) {
     m.company_code = fa.CompanyCode;
     m.modules = {shared::module::kFA};
     m.files = {"FACOMP.D", "FACOMP.K", "FACLS.D", "FATAX.D"};
+    m.files_before_rewrite = true;
     const shared::CleanUpResult done = shared::RemoveUnfinishedModule(rt, m);
     switch (done.end) {
       case shared::CleanUpEnd::kCleaned:

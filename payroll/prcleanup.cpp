@@ -18,6 +18,9 @@ void RemoveUnfinishedPayroll(PRState& pr) {
   request.modules = {kPRModule};
   // The options and tax files, data and key file each.
   request.files = {"PRCOMP.?", "PRTAX.?"};
+  // The files go while the module is still "C": a program stopped between
+  // the deletes and the rewrite leaves the clean-up for its next run.
+  request.files_before_rewrite = true;
   request.retry_text = "Company File record for Company " + pr.CompanyCode +
                        " is in use by another program.  This record must be available before installation can "
                        "continue.";

@@ -5,9 +5,7 @@
 // menu does not offer a module whose installation is under way, so the
 // program is started in a session the menu made for the summary report
 // (kept), after the record was changed, as a chain from the menu starts
-// it. Killed at each of its writes and started again the same way, every
-// run ends with the company file and the job-cost data directory of an
-// uninterrupted clean-up.
+// it. The clean-up killed between its writes is tests/cleanupkill's.
 
 #include <cstdio>
 #include <filesystem>
@@ -124,77 +122,6 @@ TEST_F(JCCleanUpE2E, AHeldCompanyRecordAsksToRetry) {
   holder.Release();
   Run(kLeave + "{Enter}");
   EXPECT_EQ(CompanyRecord(dir_)[kJCStatus], 'N') << snapshots_;
-}
-
-// The company file and the job-cost data directory, as the comparison
-// reads them (keyed files with the entries of every key).
-std::map<std::string, std::string> CleanUpFiles(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (const auto& [name, content] : apkill_test::FilesOf(root / "sys")) {
-    if (name.starts_with("COMP.")) out["sys/" + name] = content;
-  }
-  for (const auto& [name, content] : apkill_test::FilesOf(root / "CO01/JC")) out["JC/" + name] = content;
-  return out;
-}
-
-TEST_F(JCCleanUpE2E, KilledBetweenItsWritesAndRunAgainItEndsAsAnUninterruptedCleanUp) {
-  // A copy of the installation with a session of its own (a kept session
-  // names its installation), job cost then made unfinished, and the
-  // clean-up run in it, traced.
-  const std::vector<std::pair<std::string, std::string>> env = {
-      {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};
-  const auto prepare = [&](const fs::path& root) {
-    apkill_test::CopyInstallation(dir_, root);
-    SetJobCostStatus(root, 'Y');
-    const suite_test::HtaRun made = suite_test::RunHta(root, {"--keep-session"}, kToSummary, env);
-    const fs::path session = suite_test::KeptSession(made.errors);
-    EXPECT_FALSE(session.empty()) << made.errors;
-    SetJobCostStatus(root, 'C');
-    return session;
-  };
-  const auto traced = [](const fs::path& root, const fs::path& session, std::size_t kill_at) {
-    suite_test::WriteWholeFile(root / "keys", kLeave + "{Enter}");
-    fs::remove(root / "snap");
-    return suite_test::RunTraced(root, kill_at, [&] {
-      suite_test::ExecProgramInSession(root, session, "JCSUMS1.RTM", {{"ASAN_OPTIONS", "detect_leaks=0"}});
-    });
-  };
-  const fs::path reference = dir_.string() + "-ref";
-  const suite_test::TracedRun once = traced(reference, prepare(reference), 0);
-  ASSERT_EQ(CompanyRecord(reference)[kJCStatus], 'N')
-      << suite_test::ReadWholeFile(reference / "stderr") << suite_test::ReadWholeFile(reference / "snap");
-  const std::map<std::string, std::string> want = CleanUpFiles(reference);
-
-  // Every write of the run: the two deletes and the record's rewrite, and
-  // the session's own writes around them (the hand-over block, the chain).
-  std::vector<std::size_t> points;
-  std::size_t clean_up_writes = 0;
-  for (std::size_t i = 0; i < once.writes.size(); ++i) {
-    const std::string& path = once.writes[i].path;
-    if (path.find("/CO01/JC/") != std::string::npos || path.find("/sys/COMP.") != std::string::npos) {
-      ++clean_up_writes;
-    }
-    points.push_back(i + 1);
-  }
-  ASSERT_EQ(clean_up_writes, 3u) << "two deletes and the record";
-  const fs::path copy = dir_.string() + "-kill";
-  for (const std::size_t point : points) {
-    const fs::path session = prepare(copy);
-    const suite_test::TracedRun killed = traced(copy, session, point);
-    EXPECT_TRUE(killed.killed) << "write " << point << " was not reached";
-    // The user starts the report again; once job cost is no longer being
-    // installed there is nothing left to take back.
-    if (CompanyRecord(copy)[kJCStatus] == 'C') {
-      suite_test::RunProgramInSession(copy, session, "JCSUMS1.RTM", kLeave + "{Enter}");
-    }
-    const std::string difference = apkill_test::FirstDifference(want, CleanUpFiles(copy));
-    EXPECT_TRUE(difference.empty()) << "killed at write " << point << " (" << once.writes[point - 1].Kind()
-                                    << ") and run again: " << difference;
-  }
-  std::printf("clean-up kill test: %zu writes, %zu kill points\n", once.writes.size(), points.size());
-  std::error_code ec;
-  fs::remove_all(copy, ec);
-  fs::remove_all(reference, ec);
 }
 
 }  // namespace
