@@ -514,6 +514,8 @@ class Entry {
         h.ShipToZip = s.Zip;
       }
       v_.ShipToId = id;
+      // A ship-to chosen from the list stands in its field as well.
+      runtime::FieldListInput(rt_, "[H]<A035206!", {&v_.ShipToId});
       return true;
     }
   }

@@ -251,6 +251,15 @@ TEST_F(SIEntryE2E, NoToAddingAnUnknownCustomerKeepsTheInvoiceAndAsksForTheCustom
   EXPECT_NE(Screen().find("cursor 6,13"), std::string::npos) << "at the customer again\n" << snapshots_;
 }
 
+TEST_F(SIEntryE2E, AShipToChosenFromTheListIsShownInItsField) {
+  // ACME is proposed as its own ship-to; F2 lists ACME and WEST, WEST is
+  // chosen: the field shows the ID the address beside it belongs to.
+  Hta(kToAdd + "ACME{Enter}{F2}{Down}{Enter}");
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("SHIP-TO ID: WEST"), std::string::npos) << snapshots_;
+  EXPECT_NE(screen.find("ACME SUPPLY - WEST DEPOT"), std::string::npos) << snapshots_;
+}
+
 TEST_F(SIEntryE2E, ATemporaryCustomerIsRefusedOnARepeatingInvoice) {
   const std::string to_repeating = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}A";
   Hta(to_repeating + "CASH{Enter}");
