@@ -308,6 +308,8 @@ TEST_F(SILinesE2E, BadInputAtEachLinePromptIsAskedAgainAndNothingIsWritten) {
       {"a discount of 100 percent", "SN{Enter}W{Enter}{Enter}1{Enter}{Enter}3{Enter}{Enter}2{Enter}100{Enter}", "",
        "cursor 10,75 "},
       {"a negative payment", "PA{Enter}{Enter}{Enter}-5{Enter}", "", "cursor 10,64 "},
+      {"a product code without a distribution record says so", "SA{Enter}HDWHAMMER-16OZ{Enter}{Enter}7{Enter}",
+       "No G/L distribution for this type and product code.", ""},
       {"a product code without a distribution record", "SA{Enter}HDWHAMMER-16OZ{Enter}{Enter}7{Enter}{Enter}", "",
        "cursor 10,25 "},
   };
