@@ -282,6 +282,15 @@ TEST_F(SILinesE2E, AWholeInvoiceIsEnteredSavedPrintedEditedAndCancelled) {
 
 // Bad input at the line prompts: the message (or the warning) and the same
 // prompt again, and nothing written.
+TEST_F(SILinesE2E, AStockedItemProposesItsOwnProductCode) {
+  // The hammer's product code (1) stands in the code field; Enter takes it
+  // and the unit is asked next.
+  Hta(kToLines + "SA{Enter}HDWHAMMER-16OZ{Enter}{Enter}");
+  EXPECT_NE(Screen().find(" 1 SA HDWHAMMER-16OZ     1"), std::string::npos) << Screen();
+  Hta(kToLines + "SA{Enter}HDWHAMMER-16OZ{Enter}{Enter}{Enter}");
+  EXPECT_NE(Screen().find("cursor 10,27 "), std::string::npos) << Screen();
+}
+
 TEST_F(SILinesE2E, BadInputAtEachLinePromptIsAskedAgainAndNothingIsWritten) {
   const std::size_t details = KeysOf(Details(dir_), 1).size();
   const std::string hammer = ItemRecord(dir_, "PHDWHAMMER-16OZ    ");

@@ -189,6 +189,9 @@ std::vector<shared::ItemMaster> DemoItems() {
     m.PeriodSales = row.sold * row.price;
     m.PeriodCostOfSales = row.sold * row.cost;
     m.TaxStatus = row.type == 'S' ? 'E' : 'T';
+    // Product code 1: every line type's distribution has one, so an
+    // invoice line proposes a code that posts.
+    m.ProductCode = '1';
     m.UnitsOnOrder = row.on_order;
     m.Location = row.type == 'S' ? "" : std::string("A-") + row.department;
     // The valuation: the layers' or units' costs, else on hand at the cost.
