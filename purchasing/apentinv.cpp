@@ -346,8 +346,11 @@ class InvoiceReport {
  public:
   InvoiceReport(POState& po, bool on) : po_(po), on_(on) {}
 
+  // `title` names how the invoice was added: an A/P-mode run holds both
+  // the invoices typed ("Add Invoice") and the automatic ones made when the
+  // user leaves ("Add Auto Invoice Invoice"), each group under its title.
   void Invoice(const std::string& vendor, const std::string& name, const std::string& number,
-               const InvoiceValues& v, const JobCostLines& jc) {
+               const InvoiceValues& v, const JobCostLines& jc, std::string_view title) {
     if (!on_) return;
     runtime::RunTimeShareBlock& rt = po_.rt;
     if (!started_) {
@@ -355,6 +358,12 @@ class InvoiceReport {
       runtime::ReportPageInit(rt, po_.CompanyName, rt.report.heading);
     }
     if (page_ == 0 || line_ > 55) Heading();
+    if (po_.ModulePrefix != "PO" && title != last_title_) {
+      Print(std::string(title));
+      Print("");
+      last_title_ = title;
+      last_vendor_.clear();
+    }
     if (vendor != last_vendor_) {
       Print(runtime::FormatUsing("\\    \\ \\                       \\", {vendor, name}));
       last_vendor_ = vendor;
@@ -423,10 +432,12 @@ class InvoiceReport {
     Print("------ ------------------------- -------- -------------  ------------- ------- ------------- ----  -----  "
           "-------------------------");
     last_vendor_.clear();
+    last_title_.clear();
   }
 
   POState& po_;
   bool on_;
+  std::string last_title_;
   bool started_ = false;
   std::int16_t line_ = 0;
   std::int16_t page_ = 0;
@@ -537,7 +548,7 @@ class InvoiceEntry {
     };
     rules_.check_used = [this](std::int16_t cash_code, double check) { return CheckNumberUsed(cash_code, check); };
     conditions_.gl_interfaced = rules_.gl.interfaced;
-    conditions_.purchase_order_program = true;
+    conditions_.purchase_order_program = rules_.po_mode;
 
     shared::InitRecord(table_, kInvoiceSlot, template_);
     shared::SetField(table_, kInvoiceSlot, inv::kType, "1", template_);
@@ -664,7 +675,10 @@ class InvoiceEntry {
         runtime::ShowScript(rt_, "[M0232K]<>");
         continue;
       }
-      ShowPOMessage(po_, "Entering invoices for a vendor is not yet in this system.");
+      OrderInvoicing none;  // the A/P mode invoices no order
+      none.vendor = runtime::PaddedText(runtime::TrimBlanks(vendor), 6);
+      if (!TakeVendor(none.vendor, 1)) continue;
+      InvoicesOf(none);
     }
   }
 
@@ -676,30 +690,40 @@ class InvoiceEntry {
       runtime::ReleaseLockGroup(rt_, 1);
       OrderInvoicing order;
       if (SelectPurchaseOrder(po_, files_, order) == -1) return;
-      const std::optional<std::string> vendor = FindRecord(rt_, kVendorSlot, 1, order.vendor);
-      if (!vendor) {
-        rt_.StatusWord = 0;
-        ShowPOMessage(po_, "Error seeking vendor record.  Please retry.");
-        continue;
-      }
-      vendor_at_ = Slot(rt_, kVendorSlot).SlotRecordPos;
-      if (!runtime::RecordInUseCheck(rt_, kVendorLock)) {
-        rt_.StatusWord = 0;
-        ShowPOMessage(po_, "Vendor " + runtime::TrimBlanks(order.vendor) + rt_.InUseText);
-        continue;
-      }
-      std::string record;
-      if (!Live(rt_, kVendorSlot, vendor_at_, record)) {
-        ShowPOMessage(po_, "Vendor record has just been deleted.");
-        continue;
-      }
-      vendor_name_ = shared::GetField(table_, kVendorSlot, shared::vend::kName, record);
-      runtime::FieldListInput(rt_, "[H]<A023625!", {&vendor_name_});
+      if (!TakeVendor(order.vendor, kVendorLock)) continue;
       InvoicesOf(order);
     }
   }
 
  private:
+  // The vendor whose invoices are entered, found, held in lock group
+  // `group` for all of them and read again under the lock; its name shown.
+  // False after the message when it is gone or another terminal holds it.
+  bool TakeVendor(const std::string& id, int group) {
+    const std::optional<std::string> vendor = FindRecord(rt_, kVendorSlot, 1, id);
+    if (!vendor) {
+      rt_.StatusWord = 0;
+      runtime::ReleaseLockGroup(rt_, group);
+      ShowPOMessage(po_, "Error seeking vendor record.  Please retry.");
+      return false;
+    }
+    vendor_at_ = Slot(rt_, kVendorSlot).SlotRecordPos;
+    vendor_lock_ = group;
+    if (!runtime::RecordInUseCheck(rt_, group)) {
+      rt_.StatusWord = 0;
+      ShowPOMessage(po_, "Vendor " + runtime::TrimBlanks(id) + rt_.InUseText);
+      return false;
+    }
+    std::string record;
+    if (!Live(rt_, kVendorSlot, vendor_at_, record)) {
+      ShowPOMessage(po_, "Vendor record has just been deleted.");
+      return false;
+    }
+    vendor_name_ = shared::GetField(table_, kVendorSlot, shared::vend::kName, record);
+    runtime::FieldListInput(rt_, "[H]<A023625!", {&vendor_name_});
+    return true;
+  }
+
   bool CheckNumberUsed(std::int16_t cash_code, double check) {
     const std::string k = runtime::ZeroPad(cash_code, 1) + runtime::ZeroPadNumber(check, 8);
     runtime::FileSlotEntry& s = Slot(rt_, kDetailSlot);
@@ -722,7 +746,7 @@ class InvoiceEntry {
       shared::EnterInvoiceId(rt_, table_, 3, 1, "Invoice Number.........: ", order.vendor, number, found, true, "123",
                              "Vendor Invoices");
       if (rt_.InputKeyCode != 0) {
-        if (order.invoiced && ROUND(order.balance, 2) > 0) {
+        if (rules_.po_mode && order.invoiced && ROUND(order.balance, 2) > 0) {
           rt_.YesNoAnswer = 0;
           ShowPOMessage(po_,
                         "You have not posted the entire outstanding balance to A/P.\rIf you exit the program without "
@@ -741,7 +765,7 @@ class InvoiceEntry {
       Live(rt_, kVendorSlot, vendor_at_, vendor_record);
       shared::SetField(table_, kInvoiceSlot, inv::kFirstAccount,
                        shared::GetField(table_, kVendorSlot, shared::vend::kDistributionAccount, vendor_record), record);
-      shared::SetField(table_, kInvoiceSlot, inv::kGross, runtime::MKD(order.balance), record);
+      shared::SetField(table_, kInvoiceSlot, inv::kGross, runtime::MKD(rules_.po_mode ? order.balance : 0), record);
       JobCostLines jc;
       InvoiceValues v = FromRecord(table_, record);
       bool distributed = false;
@@ -772,7 +796,9 @@ class InvoiceEntry {
       }
       if (abandoned) continue;
       Store(order, number, v, distributed ? &jc : nullptr);
-      if (ROUND(order.balance, 2) == 0) return;
+      // An order is done with once nothing is left to invoice; a vendor's
+      // invoices go on until the user leaves the invoice number.
+      if (rules_.po_mode && ROUND(order.balance, 2) == 0) return;
     }
   }
 
@@ -895,7 +921,7 @@ class InvoiceEntry {
         item = kInvoiceItems + 1;
         continue;
       }
-      if (k == key::kF1 + 6 && item == 2) {
+      if (k == key::kF1 + 6 && item == 2 && rules_.po_mode) {
         v.amount = EditAmountDue(po_, order.amounts);
         v.reference = FnRound2(v.amount);
         ShowValues(v);
@@ -978,7 +1004,7 @@ class InvoiceEntry {
     shared::SetField(table_, kInvoiceSlot, inv::kNumber, number, record);
     shared::SetField(table_, kInvoiceSlot, inv::kType, type, record);
     shared::SetField(table_, kInvoiceSlot, inv::kGeneration, runtime::PaddedText(po_.APGeneration, 2), record);
-    shared::SetField(table_, kInvoiceSlot, 38, "N", record);
+    shared::SetField(table_, kInvoiceSlot, 38, beginning_balances_ ? "Y" : "N", record);
     shared::Appender invoices(rt_, kInvoiceSlot);
     const std::int32_t invoice_at = invoices.Peek();
     shared::SetField(table_, kInvoiceSlot, inv::kOwnPosition, runtime::MKL(invoice_at), record);
@@ -988,19 +1014,35 @@ class InvoiceEntry {
     return invoice_at;
   }
 
-  // Decides the invoice's writes whole, then posts them through the journal.
+  // The vendor's totals as UpdateVendorAmounts left them in `after`: each
+  // changed amount one step, moved by its difference should another
+  // terminal change it before a stopped posting is finished.
+  void VendorAmountSteps(const std::string& before, const std::string& after, std::int32_t vendor_at, int group,
+                         Posting& p) {
+    for (const int field : {8, 9, 10, 18, 25, 26}) {
+      const std::size_t at = static_cast<std::size_t>(table_.at(kVendorSlot, field).start);
+      p.Balance(kVendorSlot, vendor_at, at, group, runtime::RecordReader(before).Double(at),
+                runtime::RecordReader(after).Double(at));
+    }
+  }
+
+  // Decides the invoice's writes whole, then posts them through the journal:
+  // with an order (purchase-order mode) the order's amounts and lines too; a
+  // beginning balance writes no G/L transfers and counts in the vendor's
+  // year-to-date totals.
   void Store(OrderInvoicing& order, const std::string& number, InvoiceValues& v, JobCostLines* jc) {
-    const bool close = CloseNow(order);
+    const bool po_mode = rules_.po_mode;
+    const bool close = po_mode && CloseNow(order);
     // Given up while another terminal stores its invoice: nothing is stored.
     if (!HoldAppends(po_)) return;
-    report_.Invoice(order.vendor, vendor_name_, number, v, jc != nullptr ? *jc : JobCostLines{});
+    report_.Invoice(order.vendor, vendor_name_, number, v, jc != nullptr ? *jc : JobCostLines{}, "Add Invoice");
     v.amount = FnRound2(v.amount);
     v.discount = FnRound2(v.discount);
 
     const std::string vendor = order.vendor;
     const std::string type = InvoiceType(v.amount, v.discount);
     Posting p;
-    p.order_at = order.header_at;
+    p.order_at = po_mode ? order.header_at : 0;
     const std::int32_t invoice_at = AddInvoiceStep(vendor, number, type, v, p);
 
     // The G/L transfers, one slot after another at the end of the file.
@@ -1014,17 +1056,20 @@ class InvoiceEntry {
     };
     const double ap_account = rules_.ap_accounts[static_cast<std::size_t>(v.ap_code)];
     const std::string id = runtime::TrimBlanks(vendor);
-    if (v.amount != 0) transfer(ap_account, runtime::TrimBlanks(number), id + " - Entered Invoices", -v.amount);
-    for (std::size_t k = 0; k < kDistributionLines; ++k) {
-      if (v.accounts[k] != 0 && FnRound2(v.amounts[k]) != 0) {
-        transfer(v.accounts[k], runtime::TrimBlanks(number), id + " - Invoice Dist.", FnRound2(v.amounts[k]));
+    if (!beginning_balances_) {
+      if (v.amount != 0) transfer(ap_account, runtime::TrimBlanks(number), id + " - Entered Invoices", -v.amount);
+      for (std::size_t k = 0; k < kDistributionLines; ++k) {
+        if (v.accounts[k] != 0 && FnRound2(v.amounts[k]) != 0) {
+          transfer(v.accounts[k], runtime::TrimBlanks(number), id + " - Invoice Dist.", FnRound2(v.amounts[k]));
+        }
       }
     }
     std::string vendor_record;
     Live(rt_, kVendorSlot, vendor_at_, vendor_record);
     const std::string before = vendor_record;
-    shared::UpdateVendorAmounts(table_, vendor_record, v.amount, 0, 0, 0, false);
-    if (v.Prepaid()) {
+    shared::UpdateVendorAmounts(table_, vendor_record, v.amount, 0, 0, 0, beginning_balances_);
+    // A beginning balance is never pre-paid (the screen refuses it).
+    if (v.Prepaid() && !beginning_balances_) {
       std::string detail;
       shared::InitRecord(table_, kDetailSlot, detail);
       auto set = [&](int field, const std::string& value) { shared::SetField(table_, kDetailSlot, field, value, detail); };
@@ -1054,21 +1099,21 @@ class InvoiceEntry {
       if (AtLeastACent(v.discount - v.amount)) transfer(cash, reference, id + " - Cash", v.discount - v.amount);
       if (AtLeastACent(v.discount)) transfer(discount_account_, reference, id + " - Discounts Taken", -v.discount);
     }
-    const std::size_t balance_at = static_cast<std::size_t>(table_.at(kVendorSlot, shared::vend::kBalance).start);
-    p.Balance(kVendorSlot, vendor_at_, balance_at, kVendorLock, runtime::RecordReader(before).Double(balance_at),
-              runtime::RecordReader(vendor_record).Double(balance_at));
+    VendorAmountSteps(before, vendor_record, vendor_at_, vendor_lock_, p);
 
-    order.balance = ROUND(order.balance - v.amount, 2);
-    const double on_order = runtime::RecordReader(before).Double(kVendorOnOrderField);
-    UpdatePurchaseOrderSteps(po_, files_, order, close, vendor_at_, on_order, p);
+    if (po_mode) {
+      order.balance = ROUND(order.balance - v.amount, 2);
+      const double on_order = runtime::RecordReader(before).Double(kVendorOnOrderField);
+      UpdatePurchaseOrderSteps(po_, files_, order, close, vendor_at_, on_order, p);
+    }
     // The job-cost transfers follow the invoice's own steps, their lines
     // carried in the journal's next step.
     if (jc != nullptr && ap_.JobCostDistribution) p.then = JobCostThen(invoice_at, v.date, *jc, p.then);
     Post(po_, std::move(p), OrderLinesOf(files_), WaitForLock(po_), InvoicePostingFiles(po_, files_));
     runtime::ReleaseLockGroup(rt_, kAppendLock);
-    // The vendor stays held for the order's next invoice.
+    // The vendor stays held for its (or the order's) next invoice.
     Slot(rt_, kVendorSlot).SlotRecordPos = vendor_at_;
-    runtime::RecordInUseCheck(rt_, kVendorLock);
+    runtime::RecordInUseCheck(rt_, vendor_lock_);
     rt_.StatusWord = 0;
     order.invoiced = true;
     added = true;
@@ -1184,7 +1229,7 @@ class InvoiceEntry {
     shared::FieldsToRecord(table_, kAutoSlot, record, texts, numbers, integers);
 
     if (!HoldAppends(po_)) return;
-    report_.Invoice(vendor, name, number, v, jc);
+    report_.Invoice(vendor, name, number, v, jc, "Add Auto Invoice Invoice");
     Posting p;
     const std::int32_t invoice_at = AddInvoiceStep(vendor, number, InvoiceType(v.amount, v.discount), v, p);
     shared::Appender gl(rt_, shared::kGLTransferSlot);
@@ -1205,9 +1250,7 @@ class InvoiceEntry {
     }
     std::string after = *vendor_record;
     shared::UpdateVendorAmounts(table_, after, v.amount, 0, 0, 0, false);
-    const std::size_t balance_at = static_cast<std::size_t>(table_.at(kVendorSlot, shared::vend::kBalance).start);
-    p.Balance(kVendorSlot, vendor_at, balance_at, kVendorLock, runtime::RecordReader(*vendor_record).Double(balance_at),
-              runtime::RecordReader(after).Double(balance_at));
+    VendorAmountSteps(*vendor_record, after, vendor_at, kVendorLock, p);
     // The record's new schedule is a step of the posting: an invoice is
     // never made without it, nor the schedule moved without the invoice.
     p.Put(kAutoSlot, auto_at, record);
@@ -1235,6 +1278,7 @@ class InvoiceEntry {
   bool beginning_balances_ = false;
   bool auto_invoices_ = false;
   std::int32_t vendor_at_ = 0;
+  int vendor_lock_ = kVendorLock;  // the vendor's lock group: 2 with an order, 1 in the A/P mode
   std::string vendor_name_;
 };
 

@@ -1,9 +1,12 @@
-// APENTINV: the accounts-payable invoice entry of PODUTY2's task 4, in
-// purchase-order mode: for each order chosen (popost.h) the user enters
+// APENTINV: the accounts-payable invoice entry of PODUTY2's task 4. In
+// purchase-order mode (module PO) the user picks an order (popost.h); in
+// the A/P mode (any other module) a vendor, with the run's options of
+// beginning balances and automatic invoices. Either way the user enters
 // invoices on the 27-item invoice screen, may distribute each to job cost
 // (apjclib.h), and every accepted invoice is stored with its G/L transfers,
-// pre-paid payment, vendor balance, job-cost transfers and the order's
-// amounts, and, when the user closes the order, its lines and items.
+// pre-paid payment, vendor totals and job-cost transfers; with an order also
+// the order's amounts, and, when the user closes the order, its lines and
+// items. A beginning balance writes no G/L transfer and is never pre-paid.
 //
 // A caller may assume:
 // - the screen's rules (ValidateInvoiceItem) are pure over the screen's
@@ -11,9 +14,10 @@
 //   without files;
 // - an accepted invoice is decided whole (the close question included)
 //   before its first write and stored through one journal (POINV + terminal
-//   + ".J" + company beside the PO files): killed at any write and started
-//   again, the next start of the task finishes it, nothing twice, nothing
-//   lost. Appends to the invoice, detail, G/L and job-cost transfer files
+//   + ".J" + company beside the PO files; POAUTO for the A/P mode's
+//   invoices, typed or automatic): killed at any write and started again,
+//   the next start of the task in the same mode finishes it, nothing twice,
+//   nothing lost. Appends to the invoice, detail, G/L and job-cost transfer files
 //   are made under the invoice file's control-record lock (group 5), so two
 //   terminals of this task never take the same slot.
 

@@ -28,28 +28,7 @@ constexpr std::size_t kVendorBalance = 147;  // vendor field 10
 
 using poautoinv_test::kAutoRun;
 
-class POAutoInvoiceE2E : public suite_test::PODirectTest {
- protected:
-  std::vector<std::string> AlsoReal() const override { return {"PODUTY1.RTM", "PODUTY2.RTM"}; }
-
-  // Invoice entry (group 02, task 04) under module AP.
-  static std::string APBlock() { return poautoinv_test::UnderModuleAP(POBlockFor("0204")); }
-  int RunAP(const std::string& keys) { return RunPOProgram("PODUTY2.RTM", APBlock(), keys); }
-
-  fs::path AP(const std::string& base) const { return dir_ / "CO01/AP" / ("AP01" + base + ".D01"); }
-  std::vector<std::pair<std::string, std::string>> Keyed(const std::string& base, int key = 1) {
-    return suite_test::Records(AP(base), key);
-  }
-  std::string Record(const std::string& base, const std::string& key) {
-    for (const auto& [k, r] : Keyed(base)) {
-      if (k == key) return r;
-    }
-    return {};
-  }
-  bool Shown(const std::string& words) const {
-    return suite_test::ScreenWords(snapshots_).find(words) != std::string::npos;
-  }
-};
+class POAutoInvoiceE2E : public poautoinv_test::APModeTest {};
 
 // The invoices of the month with their keys and own place, G/L transfers
 // that balance, the vendors owing them and the records' schedules moved on;

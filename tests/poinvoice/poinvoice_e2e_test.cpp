@@ -2,9 +2,6 @@
 // order 1004 invoiced and closed, its refusals, a partial invoice with the
 // rest given up, an order that cannot be posted, and two terminals.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/keyfile/keyfile.h"
 #include "purchasing/po_records.h"
 #include "runtime/record_bytes.h"
 #include "shared/in_records.h"
@@ -20,6 +16,7 @@
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
+#include "tests/support/other_terminal.h"
 #include "tests/support/po_invariants.h"
 
 namespace {
@@ -221,29 +218,10 @@ TEST_F(POInvoiceE2E, AnOrderWithoutPostedLinesIsRefusedByItsBalance) {
 // While another terminal posts order 1004 (its header held), this one is
 // refused the order; once the other lets go, it is taken.
 TEST_F(POInvoiceE2E, TwoTerminalsCannotPostTheSameOrderAtOnce) {
-  int to_child[2], to_parent[2];
-  ASSERT_EQ(pipe(to_child), 0);
-  ASSERT_EQ(pipe(to_parent), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    keyfile::File* f = nullptr;
-    if (keyfile::Open(PO("POHEADER.D01").string(), {}, &f) != keyfile::Status::kDone) _exit(90);
-    keyfile::Entry e{1, purchasing::PONumber("1004"), 0};
-    if (keyfile::FindEqual(f, &e) != keyfile::Status::kDone) _exit(91);
-    if (keyfile::LockRecord(f, static_cast<std::uint32_t>(e.position), 1) != keyfile::Status::kDone) _exit(92);
-    char c = 'h';
-    if (write(to_parent[1], &c, 1) != 1 || read(to_child[0], &c, 1) != 1) _exit(93);
-    keyfile::Close(f);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(to_parent[0], &c, 1), 1);
+  suite_test::OtherTerminalHolds other(PO("POHEADER.D01"), purchasing::PONumber("1004"));
   Hta(ToInvoices() + "1004{Enter}");
   EXPECT_TRUE(Shown("Purchase Order 1004 in use by another program.")) << snapshots_;
-  ASSERT_EQ(write(to_child[1], &c, 1), 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  other.LetGo();
   Hta(ToInvoices() + "1004{Enter}");
   EXPECT_TRUE(Shown("Invoice Number")) << "taken once the other terminal has let go";
 }
