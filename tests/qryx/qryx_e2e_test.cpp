@@ -605,7 +605,7 @@ std::string ToJobCostPick(int after_the_first) {
   return keys;
 }
 std::string ToJobCostView(int after_the_first) { return ToJobCostPick(after_the_first) + "{Enter}"; }
-const int kChangeOrders = 0, kJobPhasesAndTotals = 5, kJobs = 6, kTimeCards = 9;
+const int kChangeOrders = 0, kJobPhasesAndTotals = 5, kJobs = 6, kTimeCardTotals = 8, kTimeCards = 9;
 
 // A report printed from the statement line of a job-cost view, as its
 // lines without the printer's carriage returns; the print job is taken
@@ -798,6 +798,17 @@ TEST_F(QryxJobCost, TimeCardsComeWithTheirEmployeeAndEquipment) {
   const std::vector<std::string> company01 = BodyLines(Printed(kTimeCards, "01", statements));
   ASSERT_EQ(company01.size(), 7u);
   EXPECT_EQ(company01[3], "04/07/26 100010 100001 BH01 BACKHOE CAT 416 8.00");
+  // The cards' totals by date and employee, in the order of their key (the
+  // date first), each with its employee.
+  EXPECT_EQ(BodyLines(Printed(kTimeCardTotals, "02", "print tt-date tt-employee em-name tt-hours-1 tt-verified.{Enter}")),
+            (std::vector<std::string>{
+                "04/06/26 E00010 MORROW, JOHN 8.00",
+                "04/06/26 E00020 PIKE, LINDA 8.00",
+                "04/07/26 E00010 MORROW, JOHN 8.00",
+                "04/07/26 E00020 PIKE, LINDA 3.00",
+                "04/07/26 EQPT 4.00",
+                "04/08/26 E00010 MORROW, JOHN 8.00",
+            }));
 }
 
 }  // namespace
