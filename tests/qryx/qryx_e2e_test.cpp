@@ -594,3 +594,221 @@ TEST_F(QryxE2E, AMissingDataFileIsNamedAndTheRunStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// The job-cost views in the view pick, in its order: "J" finds the first of
+// them, Down moves on to the others.
+std::string ToJobCostPick(int after_the_first) {
+  std::string keys = "{Enter}J";
+  for (int i = 0; i < after_the_first; ++i) keys += "{Down}";
+  return keys;
+}
+std::string ToJobCostView(int after_the_first) { return ToJobCostPick(after_the_first) + "{Enter}"; }
+const int kChangeOrders = 0, kJobPhasesAndTotals = 5, kJobs = 6, kTimeCardTotals = 8, kTimeCards = 9;
+
+// A report printed from the statement line of a job-cost view, as its
+// lines without the printer's carriage returns; the print job is taken
+// away so that the next run's is the only one.
+class QryxJobCost : public QryxE2E {
+ protected:
+  std::string Printed(int view, const char* company, const std::string& statements) {
+    const int status = Qryx(ToJobCostView(view) + company + "{Enter}{F2}" + statements +
+                            "run.{Enter}{Wait}{Esc}{Right}{Enter}{Esc}");
+    EXPECT_EQ(status, 0) << stderr_ << snapshots_;
+    EXPECT_EQ(stderr_, "");
+    std::vector<fs::path> jobs;
+    if (fs::exists(dir_ / "sys" / "SPOOL")) {
+      for (const auto& e : fs::directory_iterator(dir_ / "sys" / "SPOOL")) jobs.push_back(e.path());
+    }
+    EXPECT_EQ(jobs.size(), 1u) << snapshots_;
+    if (jobs.size() != 1) return {};
+    std::string text;
+    for (char c : suite_test::ReadWholeFile(jobs.front()))
+      if (c != '\r') text += c;
+    fs::remove(jobs.front());
+    return text;
+  }
+};
+
+// The body lines of a printed report as their words joined by one blank
+// (past the names and the dashes under them, without the form feed).
+std::vector<std::string> BodyLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  int heading = 2;
+  for (std::string line; std::getline(lines, line);) {
+    if (heading-- > 0 || line == "\f" || line.empty()) continue;
+    std::string joined;
+    for (const std::string& w : Words(line)) joined += (joined.empty() ? "" : " ") + w;
+    out.push_back(joined);
+  }
+  return out;
+}
+
+// From the suite's main menu the report writer's view pick offers the
+// job-cost views beside the others; one is chosen for company 01 and its
+// fields are there to write statements with.
+TEST_F(QryxJobCost, TheMainMenuLeadsToTheJobCostViewsInTheViewPick) {
+  const std::string to_report_writer = "{Enter}{C-End}03/15/26{Enter}{Up}{Enter}";
+  suite_test::HtaRun run = suite_test::RunHtaWithTexts(dir_, to_report_writer + "{Enter}J");
+  std::string words = WordsWhenKeysRunOut(run.snapshots);
+  for (const char* view : {"JC CHANGE ORDERS", "JC COST CODES", "JC CUSTOMERS", "JC EMPLOYEES", "JC EQUIPMENT",
+                           "IN INVENTORY ITEMS"}) {
+    EXPECT_NE(words.find(view), std::string::npos) << view << "\n" << run.snapshots;
+  }
+  // The second page, down to the last job-cost view.
+  run = suite_test::RunHtaWithTexts(dir_, to_report_writer + ToJobCostPick(kTimeCards));
+  words = WordsWhenKeysRunOut(run.snapshots);
+  for (const char* view : {"JC JOB PHASES AND TOTALS", "JC JOBS", "JC PHASES", "JC TIME CARD TOTALS",
+                           "JC TIME CARDS", "PO PURCHASE ORDERS"}) {
+    EXPECT_NE(words.find(view), std::string::npos) << view << "\n" << run.snapshots;
+  }
+  run = suite_test::RunHtaWithTexts(dir_, to_report_writer + ToJobCostView(kJobPhasesAndTotals) + "01{Enter}{F2}{F3}");
+  words = WordsWhenKeysRunOut(run.snapshots);
+  // The first page of the field list: the cost code's, the company's and
+  // the job's fields, in name order.
+  for (const char* field : {"CC-DESCRIPTION", "CO-NAME", "JOB-BILLINGS"}) {
+    EXPECT_NE(words.find(field), std::string::npos) << field << "\n" << words;
+  }
+}
+
+// What the job phases and totals report must hold, read from the demo's
+// job-cost files with the keyed-file engine: every job below 200000 in key
+// order, under it its totals in the order of their first key (job, phase,
+// cost code); a job without totals once, with none.
+std::vector<std::string> JobsAndTotalsFromTheDemoFiles(const fs::path& jc) {
+  std::vector<std::string> out;
+  keyfile::File *jobs = nullptr, *totals = nullptr;
+  EXPECT_EQ(keyfile::Open((jc / "JCJOBMAS.D01").string(), {}, &jobs), keyfile::Status::kDone);
+  EXPECT_EQ(keyfile::Open((jc / "JCJOBTOT.D01").string(), {}, &totals), keyfile::Status::kDone);
+  if (jobs == nullptr || totals == nullptr) return out;
+  auto found = [](keyfile::Status s) {
+    return s == keyfile::Status::kDone || s == keyfile::Status::kNotExact || s == keyfile::Status::kKeyChanged;
+  };
+  keyfile::Entry j;
+  for (auto s = keyfile::First(jobs, &j); found(s) && j.key < "200000"; s = keyfile::Next(jobs, &j)) {
+    const std::string job = j.key.substr(0, 6);
+    bool any = false;
+    keyfile::Entry t;
+    t.key = job;
+    for (auto u = keyfile::FindAtOrAfter(totals, &t); found(u) && t.key.compare(0, 6, job) == 0;
+         u = keyfile::Next(totals, &t)) {
+      out.push_back(Trimmed(job) + " " + t.key.substr(6, 2) + " " + Trimmed(t.key.substr(8, 6)));
+      any = true;
+    }
+    if (!any) out.push_back(Trimmed(job));
+  }
+  keyfile::Close(jobs);
+  keyfile::Close(totals);
+  return out;
+}
+
+// The job phases and totals view of company 01, printed: each job with its
+// estimates and actuals by phase and cost code, the phase's and the cost
+// code's descriptions found through their links (none for a phase kept as
+// a whole, "ALL", or a phase the phase file lacks), a job with no totals
+// once with blanks and zeros.
+TEST_F(QryxJobCost, TheJobPhasesAndTotalsViewPrintsEachJobWithItsTotals) {
+  const std::string text =
+      Printed(kJobPhasesAndTotals, "01",
+              "select job-number lt '200000'.{Enter}print job-number jt-phase ph-description{Enter}"
+              "jt-cost-code cc-description jt-est-dollars jt-act-dollars.{Enter}");
+  suite_test::ExpectMatchesGolden(fs::path("qryx") / "jobcost_phases_and_totals.prn", text);
+  std::vector<std::string> got;
+  for (const std::string& line : BodyLines(text)) {
+    // job, phase, phase description..., cost code, cost code description..., estimate, actual
+    const std::vector<std::string> w = Words(line);
+    std::string key = w.at(0);
+    if (w.size() > 3) {
+      key += " " + w[1];
+      // The cost code is the first word after the phase's description.
+      static const std::vector<std::string> kCodes = {"100", "110", "300", "ALL"};
+      for (std::size_t i = 2; i < w.size(); ++i) {
+        if (std::find(kCodes.begin(), kCodes.end(), w[i]) != kCodes.end()) {
+          key += " " + w[i];
+          break;
+        }
+      }
+    }
+    got.push_back(key);
+  }
+  const std::vector<std::string> want = JobsAndTotalsFromTheDemoFiles(dir_ / "CO01" / "JC");
+  ASSERT_EQ(want.size(), 19u) << "the demo's seven named jobs, 18 totals, one job without";
+  EXPECT_EQ(got, want);
+  const std::vector<std::string> lines = BodyLines(text);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "100001 01 SITE PREPARATION 110 SUPERVISION 1400.00 1330.00"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "100004 07 ALL 0.00 387.00"), lines.end())
+      << "a phase missing from the phase file prints without its description";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "100005 0.00 0.00"), lines.end());
+}
+
+// A linked view: each change order of company 01 with its lines and the
+// job it changes, read from the change order, detail and job files.
+TEST_F(QryxJobCost, AChangeOrderComesWithItsLinesAndTheJobItChanges) {
+  const std::string text = Printed(kChangeOrders, "01",
+                                   "print chg-job chg-number chg-amount cd-phase cd-dollars-change{Enter}"
+                                   "job-description.{Enter}");
+  EXPECT_EQ(BodyLines(text), (std::vector<std::string>{
+                                 "100001 CO0001 5000.00 04 5000.00 MAIN STREET OFFICE",
+                                 "100001 CO0002 3500.00 03 2000.00 MAIN STREET OFFICE",
+                                 "100001 CO0002 3500.00 06 1500.00 MAIN STREET OFFICE",
+                                 "100004 CO0001 200.00 03 200.00 NORTHSIDE GARAGE REPAIR",
+                                 "100007 CO0001 500.00 02 500.00 COUNTY ROAD CULVERT",
+                             }))
+      << text;
+  // Company 02's one order and its one line.
+  EXPECT_EQ(BodyLines(Printed(kChangeOrders, "02", "print chg-number cd-phase cd-units-change job-description.{Enter}")),
+            (std::vector<std::string>{"CO0001 02 10.00 HARBOUR PIER DECKING"}));
+}
+
+// The job master's counts and percentages are 2-byte integers; an unset
+// date prints blank, in either of the two forms the job-cost files keep
+// (job 100003's close date is the earliest day).
+TEST_F(QryxJobCost, TheJobsViewReadsCountsPercentagesAndDates) {
+  const std::string text = Printed(kJobs, "01",
+                                   "select job-number lt '100005'.{Enter}print job-number job-change-orders{Enter}"
+                                   "job-pct-complete job-start-date job-close-date job-revised-price.{Enter}");
+  EXPECT_EQ(BodyLines(text), (std::vector<std::string>{
+                                 "100001 2 35 01/15/26 128500.00",
+                                 "100002 0 100 03/01/25 11/20/25 86000.00",
+                                 "100003 0 0 06/01/26 0.00",
+                                 "100004 1 90 02/10/26 1000.00",
+                             }))
+      << text;
+}
+
+// Time card lines of company 02 with their employee and the equipment
+// used; the equipment-only entry has no employee. Company 01 keeps its
+// employees in payroll: its cards print without names.
+TEST_F(QryxJobCost, TimeCardsComeWithTheirEmployeeAndEquipment) {
+  const std::string statements =
+      "print tc-date tc-employee em-name tc-job tc-equipment{Enter}eq-description tc-hours.{Enter}";
+  EXPECT_EQ(BodyLines(Printed(kTimeCards, "02", statements)),
+            (std::vector<std::string>{
+                "04/06/26 E00010 MORROW, JOHN TS0001 8.00",
+                "04/06/26 E00020 PIKE, LINDA TS0001 6.00",
+                "04/06/26 E00020 PIKE, LINDA TS0003 2.00",
+                "04/07/26 E00010 MORROW, JOHN TS0001 BH01 BACKHOE CAT 416 8.00",
+                "04/07/26 E00020 PIKE, LINDA TS0003 TR02 DUMP TRUCK 10 YD 3.00",
+                "04/07/26 EQPT TS0003 BH01 BACKHOE CAT 416 4.00",
+                "04/08/26 E00010 MORROW, JOHN TS0001 8.00",
+            }));
+  const std::vector<std::string> company01 = BodyLines(Printed(kTimeCards, "01", statements));
+  ASSERT_EQ(company01.size(), 7u);
+  EXPECT_EQ(company01[3], "04/07/26 100010 100001 BH01 BACKHOE CAT 416 8.00");
+  // The cards' totals by date and employee, in the order of their key (the
+  // date first), each with its employee.
+  EXPECT_EQ(BodyLines(Printed(kTimeCardTotals, "02", "print tt-date tt-employee em-name tt-hours-1 tt-verified.{Enter}")),
+            (std::vector<std::string>{
+                "04/06/26 E00010 MORROW, JOHN 8.00",
+                "04/06/26 E00020 PIKE, LINDA 8.00",
+                "04/07/26 E00010 MORROW, JOHN 8.00",
+                "04/07/26 E00020 PIKE, LINDA 3.00",
+                "04/07/26 EQPT 4.00",
+                "04/08/26 E00010 MORROW, JOHN 8.00",
+            }));
+}
+
+}  // namespace

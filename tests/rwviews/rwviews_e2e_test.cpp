@@ -86,9 +86,28 @@ TEST_F(DemoViews, VendorInvoicesOfCompany01BindToItsPayablesDirectoryAndGenerati
   suite_test::ExpectMatchesGolden("rwviews/vendor_invoices.qxflds", FieldsWorkFileText());
 }
 
+// The job-cost files of company 02 are read in its job-cost directory; the
+// totals hang from the job, the phase and the cost code from the totals.
+TEST_F(DemoViews, JobPhasesAndTotalsOfCompany02BindToItsJobCostDirectory) {
+  prompts_.answers = {"02"};
+  ASSERT_EQ(load_dictionary_view(s_, 10), 1);
+  ASSERT_EQ(m_.file_chain.size(), 5u);
+  const file_node& jobs = *m_.file_chain[0];
+  const file_node& totals = *m_.file_chain[1];
+  EXPECT_EQ(jobs.data_path, "C:\\CO02\\JC\\JCJOBMAS.D02");
+  EXPECT_EQ(jobs.keys.at(0).key_file, "C:\\CO02\\JC\\JCJOBMAS.K02");
+  EXPECT_EQ(totals.data_path, "C:\\CO02\\JC\\JCJOBTOT.D02");
+  EXPECT_EQ(totals.parent, &jobs);
+  EXPECT_EQ(m_.file_chain[2]->data_path, "C:\\CO02\\JC\\JCPHAMAS.D02");
+  EXPECT_EQ(m_.file_chain[2]->parent, &totals);
+  EXPECT_EQ(m_.file_chain[3]->data_path, "C:\\CO02\\JC\\JCCOSMAS.D02");
+  EXPECT_EQ(m_.file_chain[3]->parent, &totals);
+  EXPECT_EQ(s_.options_module_code, "JC");
+}
+
 TEST_F(DemoViews, EveryViewOfTheSuiteDictionaryLoadsForBothCompanies) {
   for (const char* company : {"01", "02"}) {
-    for (int view = 1; view <= 8; ++view) {
+    for (int view = 1; view <= 18; ++view) {
       prompts_.answers = {company};
       trace_.clear();
       // Company 02 marks inventory installed but keeps no inventory files

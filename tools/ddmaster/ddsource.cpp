@@ -29,6 +29,7 @@ constexpr storage kStorages[] = {
     {"double", 5, ' ', 2},
     {"day", 16, '8', 0},  // a 2-byte day number, day 0 = 1 January 1950
     {"position", 3, ' ', 0},
+    {"integer", 2, ' ', 0},  // a 2-byte signed integer (the run-time's MKI)
 };
 
 const storage* storage_of_word(std::string_view w) {

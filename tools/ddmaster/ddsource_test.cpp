@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,14 +35,15 @@ std::string line_starting(const ddmaster::compiled_dictionary& d, const std::str
   return "";
 }
 
+// Positions from 1 at the record's letter.
+std::string at(const std::string& line, std::size_t from, std::size_t width) {
+  return line.size() < from ? std::string() : line.substr(from - 1, width);
+}
+
 TEST(DictionarySource, SuiteDictionaryTakesLengthsFromTheCatalogueAndFieldsFromTheApTables) {
   ddmaster::compiled_dictionary d;
   std::string problem;
   ASSERT_TRUE(ddmaster::compile_dictionary(suite_source(), &d, &problem)) << problem;
-  // Positions from 1 at the record's letter.
-  auto at = [](const std::string& line, std::size_t from, std::size_t width) {
-    return line.size() < from ? std::string() : line.substr(from - 1, width);
-  };
   // The vendor file: 277-byte records, a keyed file of kind 25, its name
   // with the generation and company placeholders from position 58.
   const std::string f = line_starting(d, "F0010");
@@ -110,6 +112,43 @@ TEST(DictionarySource, SuiteDictionaryTakesLengthsFromTheCatalogueAndFieldsFromT
   EXPECT_EQ(d.index[0] | (d.index[1] << 8), static_cast<int>(records));
   EXPECT_EQ(d.index.size(), 2 + 10 * records);
   EXPECT_EQ(d.data.back(), '\x1A');
+}
+
+// The job-cost files: lengths and the three key orders of the job totals
+// from the catalogue, counts and percentages as 2-byte integers, and the
+// change order's lines found through the first 12 characters of their key.
+TEST(DictionarySource, JobCostFilesAndTheirLinks) {
+  ddmaster::compiled_dictionary d;
+  std::string problem;
+  ASSERT_TRUE(ddmaster::compile_dictionary(suite_source(), &d, &problem)) << problem;
+  const std::string totals = line_starting(d, "F0051");
+  EXPECT_EQ(at(totals, 6, 5), "00050");
+  EXPECT_EQ(at(totals, 58, 12), "JCJOBTOT.D\"\"");
+  // Key 2 is phase, cost code, job: its parts lie at 7, 9 and 1.
+  std::vector<std::string> key2;
+  for (const std::string& l : lines_of(d)) {
+    if (l.rfind("K0051", 0) == 0 && at(l, 10, 2) == "02") key2.push_back(at(l, 21, 5) + "." + at(l, 26, 2));
+  }
+  EXPECT_EQ(key2, (std::vector<std::string>{"00007.02", "00009.06", "00001.06"}));
+  const struct {
+    const char* field;
+    const char* type_start_length;
+  } fields[] = {
+      {"DJOB-PCT-COMPLETE", "02001350002"},
+      {"DJOB-CHANGE-ORDERS", "02001170002"},
+      {"DJOB-CLOSE-DATE", "16001370002"},
+      {"DJT-ACT-DOLLARS", "05000390008"},
+      {"DTC-DATE", "16000010002"},
+  };
+  for (const auto& f : fields) {
+    const std::string line = line_starting(d, f.field);
+    EXPECT_EQ(at(line, 29, 11), f.type_start_length) << f.field;
+  }
+  // View 16: change order (57) to its lines (58) on job + order.
+  const std::string link = line_starting(d, "L00160057");
+  EXPECT_EQ(at(link, 12, 5) + at(link, 17, 2), "0000112");
+  EXPECT_EQ(at(link, 21, 4), "0058");
+  EXPECT_EQ(at(link, 30, 5) + at(link, 35, 2), "0000112");
 }
 
 TEST(DictionarySource, RefusesWhatWouldDescribeAFileWrongly) {
