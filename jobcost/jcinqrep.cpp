@@ -149,7 +149,9 @@ void Inquiry::Show() {
   }
   double due = job_.Billings - job_.Payments;
   double margin = job_.RevisedPrice - job_.TotalCost;
-  double due_percent = DuePercent(job_);
+  // The share due has five places on the screen: a whole percent, as the
+  // printout's header shows it (a fraction would not fit and show stars).
+  double due_percent = std::round(DuePercent(job_));
   double margin_percent = MarginPercent(job_);
   std::string description = job_.Description, supervisor = job_.Supervisor, customer = job_.Customer;
   std::int16_t start = job_.StartDate, due_date = job_.DueDate, close = job_.CloseDate;

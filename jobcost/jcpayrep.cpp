@@ -89,7 +89,7 @@ class EditList {
     r_.Fail(status);
   }
   bool TakeRunLock();
-  void RebuildEquipmentIndex();
+  void ClearEquipmentIndex(std::optional<std::int16_t> begin, std::optional<std::int16_t> end);
   void LaborPass(const std::string& day, std::int16_t& status);
   void EquipmentPass(const std::string& day, std::int16_t date);
   void CloseEmployee(std::int16_t date);
@@ -213,11 +213,16 @@ bool EditList::TakeRunLock() {
   return runtime::RecordInUseCheck(rt_, kRunLockGroup);
 }
 
-// Every entry of key 2 goes; the LABOR passes make them again.
-void EditList::RebuildEquipmentIndex() {
+// The entries of key 2 of the run's dates go (every entry without a
+// range); the LABOR passes make them again from the cards of those dates.
+// The cards of other dates keep theirs, so that the index stays whole
+// after a run over a range.
+void EditList::ClearEquipmentIndex(std::optional<std::int16_t> begin, std::optional<std::int16_t> end) {
+  const std::string last = end ? DayKey(*end) : std::string();
   for (;;) {
-    const std::int16_t status = files_.First(kByEquipment);
+    const std::int16_t status = begin ? files_.Find(kByEquipment, DayKey(*begin)) : files_.First(kByEquipment);
     if (status == runtime::kStartOfIndex || status == runtime::kEndOfIndex) return;
+    if (end && files_.LastKey(kByEquipment).substr(0, 6) > last) return;
     runtime::CurrentKeyDelete(rt_);
     if (rt_.StatusWord != 0) Fail(rt_.StatusWord);
   }
@@ -483,7 +488,7 @@ bool EditList::Run(std::optional<std::int16_t> begin, std::optional<std::int16_t
                          "that run has ended.");
     Leave(rt_.InputKeyCode == 0 ? static_cast<std::int16_t>(key::kF10) : rt_.InputKeyCode);
   }
-  RebuildEquipmentIndex();
+  ClearEquipmentIndex(begin, end);
   Clear(2);
   errors_[2] = warnings_[2] = 0;
   const std::string last = end ? DayKey(*end) : std::string();

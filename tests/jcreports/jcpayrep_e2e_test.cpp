@@ -210,6 +210,22 @@ TEST_F(JCPayRepE2E, RunningTheListTwiceLeavesTheSameIndexAndTotals) {
   EXPECT_EQ(apkill_test::FirstDifference(files, apkill_test::FilesOf(JCData())), "");
 }
 
+// A run over a range rebuilds the index of its own dates only: the
+// equipment entries of 04/07 stay when 04/08 alone is listed, and listing
+// 04/07 again makes them once, not twice.
+TEST_F(JCPayRepE2E, ARangeKeepsTheEquipmentIndexOfTheOtherDates) {
+  Printed(kAllCards);
+  const std::string whole = IndexAndTotals(JCData());
+  ASSERT_EQ(CountOf(whole, "key2 260407"), 3u) << whole;
+  const std::map<std::string, std::string> files = apkill_test::FilesOf(JCData());
+  for (const char* day : {"04/08/26", "04/07/26", "04/06/26"}) {
+    Printed(kToEditList + "Y{Enter}{C-End}" + day + "{Enter}{C-End}" + day + "{Enter}{Wait}{F10}{Wait}");
+    EXPECT_EQ(IndexAndTotals(JCData()), whole) << "after the list of " << day;
+  }
+  Printed(kToEditList + "Y{Enter}{C-End}04/06/26{Enter}{C-End}04/08/26{Enter}{Wait}{F10}{Wait}");
+  EXPECT_EQ(apkill_test::FirstDifference(files, apkill_test::FilesOf(JCData())), "");
+}
+
 // An employee with no totals record gets one with no hours and the hours
 // error; a record whose hours differ loses its "V"; earnings off the rate
 // are warned.

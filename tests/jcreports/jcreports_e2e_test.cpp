@@ -283,6 +283,28 @@ TEST_F(JCReportsE2E, InquiryMovesWrapAtBothEnds) {
   EXPECT_EQ(ShownJob(snapshots_), "100003") << snapshots_;
 }
 
+// The share of the billings still due fills its five places on the screen
+// as a whole percent (as the printout has it), however many decimals the
+// division gives: 12,000.00 due of 42,000.00 billed is 29 %.
+TEST_F(JCReportsE2E, InquiryShowsTheShareDueAsAWholePercent) {
+  const struct {
+    const char* job;
+    const char* due_line;
+  } cases[] = {
+      {"100001", "   29% DUE:       12000.00"},
+      {"200156", "   25% DUE:        1260.00"},
+  };
+  for (const auto& c : cases) {
+    Hta(ToJobCost("I") + c.job + "{Enter}");
+    ASSERT_EQ(ShownJob(snapshots_), c.job) << snapshots_;
+    const std::size_t wait = snapshots_.rfind("=== JCSUMS1.RTM: waiting");
+    const std::size_t row = snapshots_.rfind("% DUE:", wait);
+    ASSERT_NE(row, std::string::npos) << snapshots_;
+    const std::size_t start = snapshots_.rfind('\n', row) + 1;
+    EXPECT_EQ(snapshots_.substr(start, std::string(c.due_line).size()), c.due_line) << snapshots_;
+  }
+}
+
 TEST_F(JCReportsE2E, InquiryRefusesAnUnknownJobAndAJobWithoutTotalsPrintsNothing) {
   Hta(ToJobCost("I") + "999999{Enter}");
   EXPECT_NE(ScreenWords(FirstWait("JCSUMS1.RTM")).find("Job not on file."), std::string::npos) << snapshots_;
