@@ -314,8 +314,10 @@ std::array<std::string, 4> TaxLabelsOfBlock::Labels() const {
 
 void PutInReportOrder(std::vector<SummaryEntry>& entries, bool by_department) {
   if (!by_department) return;
+  // Employees typed one by one come in the order typed: the ID orders them
+  // within their department as the second key does.
   std::stable_sort(entries.begin(), entries.end(), [](const SummaryEntry& a, const SummaryEntry& b) {
-    return a.department < b.department;
+    return a.department != b.department ? a.department < b.department : a.id < b.id;
   });
 }
 

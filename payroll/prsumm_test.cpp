@@ -135,6 +135,12 @@ TEST(PayrollSummaryEmployees, DepartmentOrderKeepsIdOrderWithinADepartment) {
   std::vector<std::string> ids;
   for (const SummaryEntry& e : entries) ids.push_back(e.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"100020", "100040", "100010", "100030"}));
+  // A manual selection, in the order typed.
+  std::vector<SummaryEntry> typed = {{"100050", "01"}, {"100030", "02"}, {"100010", "01"}};
+  PutInReportOrder(typed, true);
+  ids.clear();
+  for (const SummaryEntry& e : typed) ids.push_back(e.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"100010", "100050", "100030"}));
   EXPECT_TRUE(DepartmentInRange("02", 2, 2));
   EXPECT_FALSE(DepartmentInRange("03", 1, 2));
   EXPECT_TRUE(DepartmentInRange("  ", 0, 5)) << "a blank department is department 0";

@@ -318,7 +318,14 @@ std::vector<Selected> AskEmployees(PRState& pr, const std::vector<std::string>& 
     const std::optional<bool> reissued = YesNo(pr, "[M1501KL]IS THIS A REISSUED STATEMENT? (Y/N):[H]<Y003801>");
     if (!reissued) return out;
     typed.resize(6, ' ');
-    out.push_back({typed, *reissued});
+    // An employee typed again gets one form, not a second with its own
+    // control number; the last answer on reissuing holds.
+    const auto already = std::find_if(out.begin(), out.end(), [&](const Selected& s) { return s.id == typed; });
+    if (already != out.end()) {
+      already->reissued = *reissued;
+    } else {
+      out.push_back({typed, *reissued});
+    }
     runtime::ShowScript(rt, "[M1301K][M1501K]<>");
   }
 }
@@ -338,27 +345,38 @@ void RewriteLocked(PRState& pr, const std::string& id, char digit, const std::fu
   PrFileErrorReport(pr);
 }
 
-// The printed mark: position 194 and key 2 (its entry removed and added).
-void MarkPrinted(PRState& pr, const std::string& id) {
+// The printed mark: position 194 of the master, then its key 2 entry with
+// the mark added before the entries read at the start of the run
+// (`keys_on_file`, the employee's) are removed. A run stopped anywhere in
+// between leaves the employee in key 2 (at worst twice, unmarked once) and
+// the next run finishes the mark, so no employee drops out of the W-2 file.
+void MarkPrinted(PRState& pr, const std::string& id, const std::vector<std::string>& keys_on_file) {
   runtime::RunTimeShareBlock& rt = pr.rt;
-  std::string old_key;
   RewriteLocked(pr, id, kMasterRecord, [&](std::string& record) {
     EmployeeMaster m{record};
-    old_key = m.SecondKey();
     m.SetW2Printed();
     record = m.record;
   });
   runtime::FileSlotEntry& s = rt.Files.slots[slot::kEmployees];
   const std::string new_key = EmployeeMaster{s.SlotRecord}.SecondKey();
-  if (new_key == old_key) return;
+  const std::int32_t position = s.SlotRecordPos;
   rt.Files.FileSlot = slot::kEmployees;
-  s.SlotKeyNumber = 2;
-  s.SlotKey = old_key;
-  runtime::CurrentKeyDelete(rt);
-  PrFileErrorReport(pr);
-  s.SlotKey = new_key;
-  runtime::KeyEntryAdd(rt);
-  PrFileErrorReport(pr);
+  const auto same = [](const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); };
+  const bool present = std::any_of(keys_on_file.begin(), keys_on_file.end(),
+                                   [&](const std::string& k) { return same(k, new_key); });
+  if (!present) {
+    runtime::KeyEntryInsert(rt, 2, new_key, position);
+    // An entry left by a run stopped after adding it is there already.
+    if (rt.StatusWord == static_cast<std::int16_t>(keyfile::Status::kDuplicate)) rt.StatusWord = 0;
+    PrFileErrorReport(pr);
+  }
+  for (const std::string& k : keys_on_file) {
+    if (same(k, new_key)) continue;
+    runtime::KeyEntryRemove(rt, 2, k, position);
+    // Gone already when a stopped run removed it.
+    if (rt.StatusWord == static_cast<std::int16_t>(keyfile::Status::kEndOfIndex)) rt.StatusWord = 0;
+    PrFileErrorReport(pr);
+  }
   s.SlotKeyNumber = 1;
 }
 
@@ -558,7 +576,9 @@ void PrintW2Forms(PRState& pr) {
     chosen = AskEmployees(pr, keys);
   } else {
     for (const std::string& k : keys) {
-      if (reprint || k.size() < 9 || k[8] != kW2Printed) chosen.push_back({k.substr(0, 6), false});
+      const std::string id = k.substr(0, 6);
+      const bool taken = std::any_of(chosen.begin(), chosen.end(), [&](const Selected& c) { return c.id == id; });
+      if (!taken && (reprint || k.size() < 9 || k[8] != kW2Printed)) chosen.push_back({id, false});
     }
   }
   if (chosen.empty()) {
@@ -578,6 +598,10 @@ void PrintW2Forms(PRState& pr) {
       if (rt.InputKeyCode != 0) {
         Leave(pr);
         return;
+      }
+      if (tips < 0) {
+        ShowPRMessage(pr, "The allocated tips cannot be less than zero.");
+        continue;
       }
       const std::optional<bool> accept = YesNo(pr, "[M1901KL]ACCEPT (Y/N):[H]<Y001501>", true);
       if (!accept) {
@@ -627,6 +651,7 @@ void PrintW2Forms(PRState& pr) {
     if (uncollected != 0) notice.push_back({f.master.Id(), f.master.Name(), f.master.SocialSecurityNumber(), uncollected});
   }
 
+  bool printed = false;
   for (const char copy : std::string_view("ABCD")) {
     const std::optional<bool> inserted =
         YesNo(pr, std::string("[M0701BKL]ARE COPY ") + copy + " FORMS INSERTED IN THE PRINTER (Y/N) :<Y005001>", true);
@@ -639,8 +664,19 @@ void PrintW2Forms(PRState& pr) {
     if (options.mask) PrintLines(pr, W2MaskLines(options.double_width));
     for (const W2Form& f : forms) PrintLines(pr, W2FormLines(f, options.double_width));
     runtime::ShowScript(rt, "[M0701K][M2020K]<>");
+    printed = true;
   }
-  for (const Selected& e : chosen) MarkPrinted(pr, e.id);
+  // Only forms that went to the printer mark their employees: the federal
+  // W-2 file waits for every employee's mark.
+  if (printed) {
+    for (const Selected& e : chosen) {
+      std::vector<std::string> on_file;
+      for (const std::string& k : keys) {
+        if (k.substr(0, 6) == e.id) on_file.push_back(k);
+      }
+      MarkPrinted(pr, e.id, on_file);
+    }
+  }
   Notice55(pr, notice);
   rt.InputKeyCode = key::kF10;
   Leave(pr);

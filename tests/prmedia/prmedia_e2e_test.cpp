@@ -420,6 +420,52 @@ TEST_F(PRMediaE2E, FederalFileRefusedThenW2sPrintedThenTheFileHoldsEveryEmployee
   }
 }
 
+// The W-2 prompts that decide what is printed and marked: the forms are
+// marked only when a copy went to the printer, an employee typed twice in
+// the manual selection gets one form, and allocated tips below zero are
+// asked again.
+TEST_F(PRMediaE2E, OnlyPrintedFormsMarkTheirEmployeesOnceEach) {
+  std::string settings;
+  for (int i = 0; i < 7; ++i) settings += "{Enter}";
+  const std::size_t employees = Employees().size();
+  std::string tips_as_offered;
+  for (std::size_t i = 0; i < 2 * employees; ++i) tips_as_offered += "{Enter}";
+
+  // Every copy answered N: nothing printed, nobody marked, the federal
+  // file still refused.
+  Hta(kToPayroll + "2D{Enter}W2F{Enter}" + settings + "{Enter}{Enter}{Enter}{Enter}{Enter}" + tips_as_offered +
+      "N{Enter}N{Enter}N{Enter}N{Enter}{Enter}");
+  EXPECT_EQ(suite_test::ReadWholeFile(PRData() / "PRW2F.$01").find("Baker"), std::string::npos);
+  for (const auto& [master, amounts] : Employees()) EXPECT_NE(master[193], '7') << master.substr(0, 6);
+  Hta(kToPayroll + "G{Enter}F" + "A{Enter}{Enter}");
+  EXPECT_NE(ScreenWords(snapshots_).find("W-2 forms have not been printed for all employees."), std::string::npos)
+      << snapshots_;
+
+  // Manual selection of 100010 twice, department 1 then as offered: one
+  // form, control number 1 only, and only 100010 marked. Its allocated tips
+  // typed below zero are refused and asked again; 25.00 is stored.
+  const std::string manual = kToPayroll + "2D{Enter}W2M{Enter}" + settings + "M{Enter}{Enter}{Enter}{Enter}{Enter}" +
+                             "1{Enter}100010{Enter}{Enter}" + "{Enter}100010{Enter}{Enter}" + "{Esc}" +
+                             "{Home}{C-End}-50{Enter}";
+  Hta(manual);
+  EXPECT_NE(ScreenWords(snapshots_).find("The allocated tips cannot be less than zero."), std::string::npos)
+      << snapshots_;
+  Hta(manual + "{Enter}{Home}{C-End}25{Enter}{Enter}" + "{Enter}{Enter}{Enter}{Enter}{Enter}");
+  const std::string forms = suite_test::ReadWholeFile(PRData() / "PRW2M.$01");
+  std::size_t bakers = 0;
+  for (std::size_t at = forms.find("Baker, Alice M."); at != std::string::npos; at = forms.find("Baker, Alice M.", at + 1)) {
+    ++bakers;
+  }
+  EXPECT_EQ(bakers, 4u) << "one form on each of the four copies\n" << forms;
+  EXPECT_EQ(forms.find("0000002"), std::string::npos) << forms;
+  for (const auto& [master, amounts] : Employees()) {
+    EXPECT_EQ(master[193] == '7', master.substr(0, 6) == "100010") << master.substr(0, 6);
+    if (master.substr(0, 6) == "100010") {
+      EXPECT_DOUBLE_EQ(payroll::EmployeeAmounts{amounts}.AllocatedTips(), 25.00);
+    }
+  }
+}
+
 // The state menu: Escape shows the menu again, and F10 leaves for the
 // program selections.
 TEST_F(PRMediaE2E, TheStateMenuLeavesWithF10) {
