@@ -337,6 +337,43 @@ void FreightOn1003(const fs::path& dir) {
   }
 }
 
+// The row of `screen` that shows `words`, or empty.
+std::string RowWith(const std::string& screen, const std::string& words) {
+  std::size_t at = screen.find(words);
+  if (at == std::string::npos) return {};
+  const std::size_t begin = screen.rfind('\n', at) + 1;
+  return screen.substr(begin, screen.find('\n', at) - begin);
+}
+
+// Every question the receipts ask in a window of its own is written inside
+// that window's frame, not over the order's figures beside it.
+TEST_F(POReceiptDetails, TheReceiptQuestionsAreAskedInsideTheirWindows) {
+  FreightOn1003(dir_);
+  struct Case {
+    const char* keys;
+    const char* question;
+  } cases[] = {
+      // First: later cases receive all of 1003 (the paper then asks about
+      // receiving more than was ordered).
+      {"1003{Enter}P{Enter}1{Enter}{Enter}{Enter}{Enter}{Esc}", "Do you want to apply any of the miscellaneous"},
+      {"1003{Enter}F", "Preparing to record the receipt of all outstanding"},
+      {"1003{Enter}F{Enter}", "Do you want to record the receipt of items not"},
+      {"1003{Enter}F{Enter}N{Enter}", "This Purchase Order has outstanding miscellaneous costs."},
+      {"1003{Enter}F{Enter}N{Enter}N{Enter}", "Do you want to manually apply these costs?"},
+      {"1002{Enter}R{Enter}", "Preparing to process the receipt of an item"},
+      {"1003{Enter}P{F6}P{Enter}NOSUCHITEM{Enter}", "Treat This Item As A Non-Stock Item?"},
+  };
+  for (const Case& c : cases) {
+    Hta(ToReceipts() + c.keys);
+    const std::string row = RowWith(FirstWait("PODUTY1.RTM"), c.question);
+    ASSERT_FALSE(row.empty()) << c.keys << snapshots_;
+    const std::size_t at = row.find(c.question);
+    EXPECT_LT(row.find("│"), at) << c.keys << "\n" << row;
+    const std::size_t right = row.rfind("│");
+    EXPECT_TRUE(right != std::string::npos && right > at) << c.keys << "\n" << row;
+  }
+}
+
 // The manual form after a partial receipt takes at most what is left of a
 // cost after A/P (60.00 of 100.00): 70.00 is refused, 25.00 applied. The
 // receipt of all lines then adds the tape measures as an item the order
