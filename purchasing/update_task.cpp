@@ -117,7 +117,7 @@ std::string Amount(double x) {
 bool ConfirmPosting(POState& po, const std::string& second_line) {
   runtime::RunTimeShareBlock& rt = po.rt;
   rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = "[W02M0102KH]Preparing to post all outstanding line items[RRM0002]" + second_line +
+  rt.ScreenScriptVar[0] = "[W02M0102KH]Preparing to post all outstanding line items[RM0002]" + second_line +
                           "[RRM0002]Do you wish to continue? (Y/N):[H]<Y{  0*0}003401121>";
   rt.ScreenOption = 0;
   rt.YesNoAnswer = -1;
