@@ -966,23 +966,28 @@ class Entry {
         }
         continue;
       }
-      rt_.FieldCursor = 0;
+      // A refused figure is asked again in its own field.
       if (Blank(line.VendorItemNumber)) {
         ShowPOMessage(po_, "", "062");
+        rt_.FieldCursor = 2;
         continue;
       }
       if (q <= 0) {
         ShowPOMessage(po_, "", "019");
+        rt_.FieldCursor = 3;
         continue;
       }
       if (c <= 0) {
         ShowPOMessage(po_, "", "020");
+        rt_.FieldCursor = 4;
         continue;
       }
       if (ratio <= 0) {
         ShowPOMessage(po_, "", "052");
+        rt_.FieldCursor = 7;
         continue;
       }
+      rt_.FieldCursor = 0;
       double total = LineTotal(q, c);
       runtime::FieldListInput(rt_, "[H]<Q" + r0 + "5314!", {&total});
       int left = 0;

@@ -35,12 +35,12 @@ constexpr int kItemLock = 3;
 
 bool Blank(const std::string& s) { return runtime::TrimBlanks(s).empty(); }
 
-// A question in window 3 at `spec`: true on Yes; a special key leaves
+// A question in the window `spec` opens: true on Yes; a special key leaves
 // InputKeyCode set and gives false.
 bool AskInWindow(runtime::RunTimeShareBlock& rt, const std::string& question, std::string_view help,
                  std::string_view spec, bool yes_first) {
   rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = "[W02M0102KH]" + question + "[H]<Y{  0*0}00" +
+  rt.ScreenScriptVar[0] = "[W" + std::string(spec.substr(0, 2)) + "M0102KH]" + question + "[H]<Y{  0*0}00" +
                           std::to_string(2 + question.size()) + "01" + std::string(help) + ">";
   rt.ScreenOption = 0;
   rt.YesNoAnswer = yes_first ? -1 : 0;

@@ -250,11 +250,11 @@ class ReceiptTask {
   }
 
  private:
-  // A question in a window of its own: true on Yes; No or a special key
-  // (InputKeyCode) false.
+  // A question in a window of its own, written inside that window: true on
+  // Yes; No or a special key (InputKeyCode) false.
   bool Ask(const std::string& question, std::string_view window, bool yes_first = true) {
     rt_.ScreenScriptVar.fill("");
-    rt_.ScreenScriptVar[0] = question;
+    rt_.ScreenScriptVar[0] = "[W" + std::string(window.substr(0, 2)) + "M0102KH]" + question;
     rt_.ScreenOption = 0;
     rt_.YesNoAnswer = yes_first ? -1 : 0;
     runtime::YesNoWindow(rt_, window);
@@ -456,8 +456,8 @@ class ReceiptTask {
   std::optional<std::vector<ReceivedUnit>> SerialEntry(const POLine& line, double receipt, double cost) {
     const std::int16_t n = SerialUnitsToEnter(line, receipt);
     const std::string count = std::to_string(n);
-    if (!Ask("[W02M0102KH]Preparing to process the receipt of an item [RRM0002]set up for specific unit "
-             "costing. [RRM0002]" + count + " serial number(s) must be entered.[RRM0002]Do you wish to "
+    if (!Ask("Preparing to process the receipt of an item [RM0002]set up for specific unit "
+             "costing. [RM0002]" + count + " serial number(s) must be entered.[RRM0002]Do you wish to "
              "continue? (Y/N):[H]<Y{  0*0}003401077>",
              "030311161763<>")) {
       return std::nullopt;
@@ -709,7 +709,7 @@ class ReceiptTask {
       ShowPOMessage(po_, "", "047");
       return;
     }
-    if (!Ask("[W02M0102KH]Preparing to record the receipt of all outstanding [RRM0002]line items for this "
+    if (!Ask("Preparing to record the receipt of all outstanding [RM0002]line items for this "
              "Purchase Order.[RRM0002]Do you want to continue? (Y/N):[H]<Y{  0*0}003301116>",
              "030312131767<>")) {
       return;
@@ -743,7 +743,7 @@ class ReceiptTask {
   // and received one after another while the user wants more.
   void ReceiveUnlistedLines() {
     for (;;) {
-      const bool yes = Ask("[W02M0102KH]Do you want to record the receipt of items not[RRM0002]on the original "
+      const bool yes = Ask("Do you want to record the receipt of items not[RM0002]on the original "
                            "Purchase Order? (Y/N):[H]<Y{  0*0}004001117>",
                            "030312111569<>", false);
       if (rt_.InputKeyCode != 0) continue;  // a special key asks again
@@ -777,7 +777,7 @@ class ReceiptTask {
   void ApplyCostRemainders() {
     if (!CostsOutstanding(current_.header)) return;
     for (;;) {
-      if (Ask("[W02M0102KH]This Purchase Order has outstanding miscellaneous costs.[RRM0002]Apply the "
+      if (Ask("This Purchase Order has outstanding miscellaneous costs.[RM0002]Apply the "
               "remainder of each outstanding cost? (Y/N):[H]<Y{  0*0}005401118>",
               "030312111569<>")) {
         for (const AppliedCost& c : purchasing::ApplyCostRemainders(current_.header)) {
@@ -787,7 +787,7 @@ class ReceiptTask {
         return;
       }
       if (rt_.InputKeyCode != 0) return;
-      const bool by_hand = Ask("[W02M0102KH]Do you want to manually apply these costs? (Y/N):[H]<Y{  0*0}005101119>",
+      const bool by_hand = Ask("Do you want to manually apply these costs? (Y/N):[H]<Y{  0*0}005101119>",
                                "030312111569<>");
       if (rt_.InputKeyCode != 0) continue;
       if (by_hand) ApplyCostsByHand(false);
@@ -803,7 +803,7 @@ class ReceiptTask {
     for (double amount : h.CostAmounts) any = any || amount > 0;
     if (!any) return;
     if (ask_first) {
-      if (!Ask("[W02M0102KH]Do you want to apply any of the miscellaneous [RRM0002]costs? (Y/N):[H]"
+      if (!Ask("Do you want to apply any of the miscellaneous [RM0002]costs? (Y/N):[H]"
                "<Y{  0*0}001501119>",
                "030312111569<>")) {
         return;

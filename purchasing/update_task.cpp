@@ -117,7 +117,7 @@ std::string Amount(double x) {
 bool ConfirmPosting(POState& po, const std::string& second_line) {
   runtime::RunTimeShareBlock& rt = po.rt;
   rt.ScreenScriptVar.fill("");
-  rt.ScreenScriptVar[0] = "[W02M0102KH]Preparing to post all outstanding line items[RRM0002]" + second_line +
+  rt.ScreenScriptVar[0] = "[W02M0102KH]Preparing to post all outstanding line items[RM0002]" + second_line +
                           "[RRM0002]Do you wish to continue? (Y/N):[H]<Y{  0*0}003401121>";
   rt.ScreenOption = 0;
   rt.YesNoAnswer = -1;
@@ -183,6 +183,12 @@ int UpdateOneOrder(POState& po, ControlReport& report) {
   }
 }
 
+// A report to the screen shows what a run posted before the menu is drawn
+// over it: the user pages past it, and the next run starts a page of its own.
+void ShowRunOnScreen(runtime::RunTimeShareBlock& rt) {
+  if (rt.report.kind == runtime::ReportKind::kScreen && rt.report.view_unseen) runtime::ReportScreenView(rt);
+}
+
 // The file set opened again with the PO options in `mode`. A refusal
 // ("090": another program holds them) ends the report and leaves the task
 // through the program selections; false then.
@@ -225,6 +231,7 @@ void UpdateInventory(POState& po) {
     if (choice == 1) {
       chosen = 1;
       written = UpdateOneOrder(po, report) > 0 || written;
+      ShowRunOnScreen(rt);
     } else if (choice == 2) {
       chosen = 2;
       // Every order is posted with the PO options held alone, so that no
@@ -235,6 +242,7 @@ void UpdateInventory(POState& po) {
         written = PostWaitingLines(po, "", po.POOptions[29] == 'Y',
                                    [&](const PostedLineReport& r) { report.Line(r); }) > 0 ||
                   written;
+        ShowRunOnScreen(rt);
       }
       if (!Reopen(po, report, runtime::open_mode::kKeyed)) return;
     } else {

@@ -854,4 +854,37 @@ TEST_F(POEntryFromTheMenu, F2InAStockedLineShowsTheItemsFiguresFromTheItemMaster
   for (const std::string& row : rows) EXPECT_NE(window.find(row), std::string::npos) << row << "\n" << window;
 }
 
+// A line's figure refused on ACCEPT of its fields is asked again in its own
+// field: what the user types next corrects that figure and leaves the
+// description as the item gave it.
+TEST_F(POEntryFromTheMenu, ARefusedLineFigureIsAskedAgainInItsOwnField) {
+  struct Case {
+    const char* name;
+    const char* fields;  // after the item number: the fields, the message, the correction, ACCEPT
+    double quantity, cost;
+    float ratio;
+  } cases[] = {
+      {"quantity 0", "{Enter}{Enter}0{Enter}8.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}3{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}",
+       3, 8.50, 1},
+      {"unit cost 0", "{Enter}{Enter}3{Enter}0{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}8.50{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}",
+       3, 8.50, 1},
+      {"ratio 0", "{Enter}{Enter}3{Enter}8.50{Enter}{Enter}{Enter}0{Enter}{Enter}{Enter}2{Enter}{Enter}{Enter}", 3, 8.50, 2},
+  };
+  int order = 1008;
+  for (const Case& c : cases) {
+    Hta(ToAdd() + "ACME01{Enter}{Enter}" + HeaderAsProposed() + "P{Enter}HDWHAMMER-16OZ{Enter}" + c.fields +
+        "{F10}{Enter}{Esc}{F10}{Esc}{F10}");
+    std::vector<POLine> lines;
+    for (const auto& [key, record] : suite_test::Records(dir_ / "CO01/PO/POLINE.D01", 1)) {
+      if (key.substr(0, 6) == PONumber(std::to_string(order))) lines.push_back(DecodePOLine(record));
+    }
+    ASSERT_EQ(lines.size(), 1u) << c.name << suite_test::ScreenWords(snapshots_);
+    EXPECT_EQ(runtime::TrimRight(lines[0].Description), "Claw hammer 16 oz") << c.name;
+    EXPECT_DOUBLE_EQ(lines[0].QuantityOrdered, c.quantity) << c.name;
+    EXPECT_DOUBLE_EQ(lines[0].UnitCost, c.cost) << c.name;
+    EXPECT_FLOAT_EQ(lines[0].Ratio, c.ratio) << c.name;
+    ++order;
+  }
+}
+
 }  // namespace

@@ -337,6 +337,68 @@ void FreightOn1003(const fs::path& dir) {
   }
 }
 
+// The row of `screen` that shows `words`, or empty.
+std::string RowWith(const std::string& screen, const std::string& words) {
+  std::size_t at = screen.find(words);
+  if (at == std::string::npos) return {};
+  const std::size_t begin = screen.rfind('\n', at) + 1;
+  return screen.substr(begin, screen.find('\n', at) - begin);
+}
+
+// Every question the receipts and the update ask in a window of their own
+// is written inside that window's frame, each of its lines (the answer's
+// line last) on a row of its own: none lands over the order's figures
+// beside the window or under its frame.
+TEST_F(POReceiptDetails, TheReceiptQuestionsAreAskedInsideTheirWindows) {
+  FreightOn1003(dir_);
+  const std::string receipts = ToReceipts();
+  struct Case {
+    std::string keys;
+    std::vector<const char*> lines;
+  } cases[] = {
+      // First: later cases receive all of 1003 (the paper then asks about
+      // receiving more than was ordered).
+      {receipts + "1003{Enter}P{Enter}1{Enter}{Enter}{Enter}{Enter}{Esc}",
+       {"Do you want to apply any of the miscellaneous", "costs? (Y/N):"}},
+      {receipts + "1003{Enter}F",
+       {"Preparing to record the receipt of all outstanding", "line items for this Purchase Order.",
+        "Do you want to continue? (Y/N):"}},
+      {receipts + "1003{Enter}F{Enter}",
+       {"Do you want to record the receipt of items not", "on the original Purchase Order? (Y/N):"}},
+      {receipts + "1003{Enter}F{Enter}N{Enter}",
+       {"This Purchase Order has outstanding miscellaneous costs.",
+        "Apply the remainder of each outstanding cost? (Y/N):"}},
+      {receipts + "1003{Enter}F{Enter}N{Enter}N{Enter}", {"Do you want to manually apply these costs? (Y/N):"}},
+      {receipts + "1002{Enter}R{Enter}",
+       {"Preparing to process the receipt of an item", "set up for specific unit costing.",
+        "2 serial number(s) must be entered.", "Do you wish to continue? (Y/N):"}},
+      {receipts + "1003{Enter}P{F6}P{Enter}NOSUCHITEM{Enter}", {"Treat This Item As A Non-Stock Item? (Y/N):"}},
+      {poupdate_test::ToUpdate() + "A",
+       {"Preparing to post all outstanding line items", "to Inventory for ALL open Purchase Orders.",
+        "Do you wish to continue? (Y/N):"}},
+  };
+  for (const Case& c : cases) {
+    Hta(c.keys);
+    const std::string screen = FirstWait("PODUTY1.RTM");
+    std::size_t last_row = 0;
+    for (const char* line : c.lines) {
+      const std::size_t at_in_screen = screen.find(line);
+      if (at_in_screen == std::string::npos) {
+        ADD_FAILURE() << c.keys << " " << line << " not shown\n" << screen;
+        continue;
+      }
+      const std::size_t row_begin = screen.rfind('\n', at_in_screen) + 1;
+      EXPECT_GT(row_begin, last_row) << c.keys << " " << line << ": on the row of the line before it";
+      last_row = row_begin;
+      const std::string row = RowWith(screen, line);
+      const std::size_t at = row.find(line);
+      EXPECT_LT(row.find("│"), at) << c.keys << "\n" << row;
+      const std::size_t right = row.rfind("│");
+      EXPECT_TRUE(right != std::string::npos && right > at) << c.keys << "\n" << row;
+    }
+  }
+}
+
 // The manual form after a partial receipt takes at most what is left of a
 // cost after A/P (60.00 of 100.00): 70.00 is refused, 25.00 applied. The
 // receipt of all lines then adds the tape measures as an item the order

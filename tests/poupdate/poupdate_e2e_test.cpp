@@ -203,4 +203,23 @@ TEST_F(POUpdateE2E, TheControlReportListsEveryPostedLineByOrderAcrossPages) {
   suite_test::ExpectMatchesGolden(fs::path("poupdate") / "update_report.txt", suite_test::ReadWholeFile(report));
 }
 
+// A control report to the screen shows what each run posted before the
+// menu comes back over it: the one-order run of 1003 waits with the paper's
+// line on show, and the run of all orders after it with the hammers of the
+// cancelled 1005.
+TEST_F(POUpdateE2E, AReportToTheScreenShowsEachRunsLinesBeforeTheMenu) {
+  const std::string to_update = ToUpdate();
+  const std::string on_screen = to_update.substr(0, to_update.size() - std::string("{Esc}").size()) + "S{Enter}";
+  Hta(on_screen + "S1003{Enter}{Enter}");
+  std::string shown = suite_test::ScreenWords(FirstWait("PODUTY1.RTM"));
+  EXPECT_NE(shown.find("PPAPCOPY-PAPER Copy paper, letter 36.00 3.75"), std::string::npos) << snapshots_;
+  EXPECT_EQ(shown.find("SELECT ITEMS TO POST"), std::string::npos) << snapshots_;
+
+  Hta(on_screen + "A{Enter}");
+  shown = suite_test::ScreenWords(FirstWait("PODUTY1.RTM"));
+  EXPECT_NE(shown.find("PHDWHAMMER-16OZ Claw hammer 16 oz 2.00"), std::string::npos) << snapshots_;
+  EXPECT_EQ(shown.find("SELECT ITEMS TO POST"), std::string::npos) << snapshots_;
+  EXPECT_EQ(Receipts().size(), 2U);
+}
+
 }  // namespace
