@@ -182,6 +182,28 @@ bool FieldCheck(SIState& si, Entered& e, int field, std::int16_t key) {
   }
 }
 
+// Whether the value of a checked field may be stored: F10 leaves the field
+// it is pressed in without its check, so a value just typed there (or one
+// never corrected) is looked at again before the record is accepted.
+bool ValueAllowed(const Entered& e, int field) {
+  switch (field) {
+    case 1: return !runtime::TrimBlanks(e.customer.Name).empty();
+    case 10: return std::string_view("RBT").find(First(e.account_type)) != std::string_view::npos;
+    case 11: return std::string_view("12345").find(First(e.terms)) != std::string_view::npos;
+    case 16: return e.customer.CreditLimit >= 0;
+    case 17: return std::string_view("1234").find(First(e.service)) != std::string_view::npos;
+    default: return true;
+  }
+}
+
+// The first field whose value may not be stored, or 0.
+int FirstRefusedField(const Entered& e) {
+  for (const int field : {1, 10, 11, 16, 17}) {
+    if (!ValueAllowed(e, field)) return field;
+  }
+  return 0;
+}
+
 // Removes the record this window added, by its place in the customer file.
 void Undo(SIState& si, std::int32_t position, std::string_view id) {
   runtime::RunTimeShareBlock& rt = si.rt;
@@ -279,6 +301,13 @@ void AddCustomer(SIState& si) {
       if (t.Status == 'D') {
         Tell(si, "071");
         field = 12;
+        continue;
+      }
+      if (const int refused = FirstRefusedField(e); refused != 0) {
+        // The field's own message (or its list, for a blank value), and the
+        // cursor on it.
+        FieldCheck(si, e, refused, 0);
+        field = refused;
         continue;
       }
       for (;;) {

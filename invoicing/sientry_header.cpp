@@ -211,6 +211,28 @@ bool HeaderFieldCheck(SIState& si, EntryValues& v, HeaderFieldValues& values, in
   }
 }
 
+// Whether the value of checked field `field` may be stored. F10 leaves the
+// field it is pressed in without its check, so a value just typed there is
+// looked at again before the header is accepted.
+bool HeaderValueAllowed(const EntryValues& v, const HeaderFieldValues& values, int field) {
+  switch (field) {
+    case kTermsField: return values.terms >= 1 && values.terms <= kTermsCodes;
+    case kFrequencyField: return !values.frequency.empty() && kFrequencies.find(values.frequency[0]) != std::string_view::npos;
+    case kBeginningField: return v.header.BeginningDate != kNoDate;
+    case kPeriodsField: return v.header.Periods >= 1;
+    case kStatusField: return values.status == "A" || values.status == "I";
+    default: return true;
+  }
+}
+
+// The first checked field of the header whose value may not be stored, or 0.
+int FirstRefusedHeaderField(const EntryValues& v, const HeaderFieldValues& values) {
+  for (const int field : {kTermsField, kFrequencyField, kBeginningField, kPeriodsField, kStatusField}) {
+    if (field <= FieldCount(v) && !HeaderValueAllowed(v, values, field)) return field;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int AcceptHeader(SIState& si, EntryValues& v) {
@@ -252,6 +274,13 @@ int EnterHeaderFields(SIState& si, EntryValues& v, bool /*has_ship_tos*/) {
     values.Into(v.header);
     const std::int16_t key = rt.InputKeyCode;
     if (key == console::key::kF10) {
+      if (const int refused = FirstRefusedHeaderField(v, values); refused != 0) {
+        // The field's own message (or its list, for a blank value), and the
+        // cursor on it.
+        if (HeaderFieldCheck(si, v, values, refused, 0)) ShowHeaderFields(si, v);
+        field = refused;
+        continue;
+      }
       const int accepted = AcceptHeader(si, v);
       if (accepted == 4) {
         field = kTaxField;
