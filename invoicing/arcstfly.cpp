@@ -182,9 +182,9 @@ bool FieldCheck(SIState& si, Entered& e, int field, std::int16_t key) {
   }
 }
 
-// Whether the value of a checked field may be stored: F10 leaves the field
-// it is pressed in without its check, so a value just typed there (or one
-// never corrected) is looked at again before the record is accepted.
+// Whether the value of a checked field may be stored. Every key but F10
+// (and F8) leaves a field through its check; F10 leaves the field it is
+// pressed in without it, so that field's value is looked at before Accept.
 bool ValueAllowed(const Entered& e, int field) {
   switch (field) {
     case 1: return !runtime::TrimBlanks(e.customer.Name).empty();
@@ -194,14 +194,6 @@ bool ValueAllowed(const Entered& e, int field) {
     case 17: return std::string_view("1234").find(First(e.service)) != std::string_view::npos;
     default: return true;
   }
-}
-
-// The first field whose value may not be stored, or 0.
-int FirstRefusedField(const Entered& e) {
-  for (const int field : {1, 10, 11, 16, 17}) {
-    if (!ValueAllowed(e, field)) return field;
-  }
-  return 0;
 }
 
 // Removes the record this window added, by its place in the customer file.
@@ -303,11 +295,10 @@ void AddCustomer(SIState& si) {
         field = 12;
         continue;
       }
-      if (const int refused = FirstRefusedField(e); refused != 0) {
+      if (!ValueAllowed(e, field)) {
         // The field's own message (or its list, for a blank value), and the
-        // cursor on it.
-        FieldCheck(si, e, refused, 0);
-        field = refused;
+        // cursor stays on it.
+        FieldCheck(si, e, field, 0);
         continue;
       }
       for (;;) {

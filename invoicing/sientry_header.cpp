@@ -211,9 +211,9 @@ bool HeaderFieldCheck(SIState& si, EntryValues& v, HeaderFieldValues& values, in
   }
 }
 
-// Whether the value of checked field `field` may be stored. F10 leaves the
-// field it is pressed in without its check, so a value just typed there is
-// looked at again before the header is accepted.
+// Whether the value of checked field `field` may be stored. Every key but
+// F10 leaves a field through its check; F10 leaves the field it is pressed
+// in without it, so that field's value is looked at before ACCEPT.
 bool HeaderValueAllowed(const EntryValues& v, const HeaderFieldValues& values, int field) {
   switch (field) {
     case kTermsField: return values.terms >= 1 && values.terms <= kTermsCodes;
@@ -223,14 +223,6 @@ bool HeaderValueAllowed(const EntryValues& v, const HeaderFieldValues& values, i
     case kStatusField: return values.status == "A" || values.status == "I";
     default: return true;
   }
-}
-
-// The first checked field of the header whose value may not be stored, or 0.
-int FirstRefusedHeaderField(const EntryValues& v, const HeaderFieldValues& values) {
-  for (const int field : {kTermsField, kFrequencyField, kBeginningField, kPeriodsField, kStatusField}) {
-    if (field <= FieldCount(v) && !HeaderValueAllowed(v, values, field)) return field;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -274,11 +266,10 @@ int EnterHeaderFields(SIState& si, EntryValues& v, bool /*has_ship_tos*/) {
     values.Into(v.header);
     const std::int16_t key = rt.InputKeyCode;
     if (key == console::key::kF10) {
-      if (const int refused = FirstRefusedHeaderField(v, values); refused != 0) {
+      if (!HeaderValueAllowed(v, values, field)) {
         // The field's own message (or its list, for a blank value), and the
-        // cursor on it.
-        if (HeaderFieldCheck(si, v, values, refused, 0)) ShowHeaderFields(si, v);
-        field = refused;
+        // cursor stays on it.
+        if (HeaderFieldCheck(si, v, values, field, 0)) ShowHeaderFields(si, v);
         continue;
       }
       const int accepted = AcceptHeader(si, v);
