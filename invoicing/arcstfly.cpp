@@ -182,6 +182,20 @@ bool FieldCheck(SIState& si, Entered& e, int field, std::int16_t key) {
   }
 }
 
+// Whether the value of a checked field may be stored. Every key but F10
+// (and F8) leaves a field through its check; F10 leaves the field it is
+// pressed in without it, so that field's value is looked at before Accept.
+bool ValueAllowed(const Entered& e, int field) {
+  switch (field) {
+    case 1: return !runtime::TrimBlanks(e.customer.Name).empty();
+    case 10: return std::string_view("RBT").find(First(e.account_type)) != std::string_view::npos;
+    case 11: return std::string_view("12345").find(First(e.terms)) != std::string_view::npos;
+    case 16: return e.customer.CreditLimit >= 0;
+    case 17: return std::string_view("1234").find(First(e.service)) != std::string_view::npos;
+    default: return true;
+  }
+}
+
 // Removes the record this window added, by its place in the customer file.
 void Undo(SIState& si, std::int32_t position, std::string_view id) {
   runtime::RunTimeShareBlock& rt = si.rt;
@@ -279,6 +293,12 @@ void AddCustomer(SIState& si) {
       if (t.Status == 'D') {
         Tell(si, "071");
         field = 12;
+        continue;
+      }
+      if (!ValueAllowed(e, field)) {
+        // The field's own message (or its list, for a blank value), and the
+        // cursor stays on it.
+        FieldCheck(si, e, field, 0);
         continue;
       }
       for (;;) {

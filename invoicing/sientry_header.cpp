@@ -211,6 +211,20 @@ bool HeaderFieldCheck(SIState& si, EntryValues& v, HeaderFieldValues& values, in
   }
 }
 
+// Whether the value of checked field `field` may be stored. Every key but
+// F10 leaves a field through its check; F10 leaves the field it is pressed
+// in without it, so that field's value is looked at before ACCEPT.
+bool HeaderValueAllowed(const EntryValues& v, const HeaderFieldValues& values, int field) {
+  switch (field) {
+    case kTermsField: return values.terms >= 1 && values.terms <= kTermsCodes;
+    case kFrequencyField: return !values.frequency.empty() && kFrequencies.find(values.frequency[0]) != std::string_view::npos;
+    case kBeginningField: return v.header.BeginningDate != kNoDate;
+    case kPeriodsField: return v.header.Periods >= 1;
+    case kStatusField: return values.status == "A" || values.status == "I";
+    default: return true;
+  }
+}
+
 }  // namespace
 
 int AcceptHeader(SIState& si, EntryValues& v) {
@@ -252,6 +266,12 @@ int EnterHeaderFields(SIState& si, EntryValues& v, bool /*has_ship_tos*/) {
     values.Into(v.header);
     const std::int16_t key = rt.InputKeyCode;
     if (key == console::key::kF10) {
+      if (!HeaderValueAllowed(v, values, field)) {
+        // The field's own message (or its list, for a blank value), and the
+        // cursor stays on it.
+        if (HeaderFieldCheck(si, v, values, field, 0)) ShowHeaderFields(si, v);
+        continue;
+      }
       const int accepted = AcceptHeader(si, v);
       if (accepted == 4) {
         field = kTaxField;

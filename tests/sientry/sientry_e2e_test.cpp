@@ -29,6 +29,7 @@
 #include "runtime/hand_over.h"
 #include "runtime/installation.h"
 #include "runtime/other_program_test_util.h"
+#include "runtime/record_bytes.h"
 #include "runtime/screen_script.h"
 #include "runtime/text.h"
 #include "shared/suite_conventions.h"
@@ -72,6 +73,15 @@ fs::path Headers(const fs::path& root) { return root / "CO01/AR/SIINV.D01"; }
 std::string HeaderRecord(const fs::path& root, const std::string& number) {
   for (const auto& [key, record] : suite_test::Records(Headers(root), 1)) {
     if (key == "C" + number) return record;
+  }
+  return {};
+}
+
+// The repeating header of `customer_and_id` (customer ID and invoice ID,
+// six each) on file, or empty.
+std::string RepeatingHeaderRecord(const fs::path& root, const std::string& customer_and_id) {
+  for (const auto& [key, record] : suite_test::Records(root / "CO01/AR/SIRINV.D01", 1)) {
+    if (key == "C" + customer_and_id) return record;
   }
   return {};
 }
@@ -222,6 +232,33 @@ TEST_F(SIEntryE2E, BadInputAtTheHeaderFieldsKeepsTheCursorAndWritesNothingEarly)
   EXPECT_NE(Screen().find("cursor 14,44"), std::string::npos) << "still on the tax code\n" << snapshots_;
 }
 
+TEST_F(SIEntryE2E, ABadValueLeftWithF10IsRefusedBeforeTheHeaderIsAccepted) {
+  // Terms 7 typed and F10 at once: "019" and the cursor on the terms code,
+  // not ACCEPT; corrected to 2, the header is accepted and saved with it.
+  const std::string to_terms = kToAdd + "BALFWD{Enter}" + Enters(8);
+  Hta(to_terms + "7{F10}");
+  EXPECT_NE(ScreenWords(Screen()).find("The terms code must be from 1 to 5."), std::string::npos) << snapshots_;
+  ASSERT_EQ(Hta(to_terms + "7{F10}{Enter}2{F10}{Enter}" + kSaveWithoutLines + "{Enter}{Esc}{F10}{F10}{F10}"), 0)
+      << stderr_ << snapshots_;
+  const std::string current = HeaderRecord(dir_, "001040");
+  ASSERT_FALSE(current.empty()) << snapshots_;
+  EXPECT_EQ(invoicing::DecodeInvoiceHeader(current).TermsCode, '2') << snapshots_;
+
+  // A repeating invoice's schedule likewise: frequency X and F10 ("074"),
+  // corrected to Q; periods 0 and F10, corrected to 4.
+  const std::string to_repeating = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}A";
+  const std::string to_frequency = to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}" + Enters(13);
+  ASSERT_EQ(Hta(to_frequency + "X{F10}{Enter}Q{Enter}{Enter}{Home}{C-End}0{F10}{Enter}{Home}{C-End}4{F10}{Enter}{F10}{Enter}N{Enter}{Esc}" +
+                "{F10}{F10}{F10}{F10}"),
+            0)
+      << stderr_ << snapshots_;
+  const std::string repeating = RepeatingHeaderRecord(dir_, "ACME  R1    ");
+  ASSERT_FALSE(repeating.empty()) << snapshots_;
+  const invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader(repeating);
+  EXPECT_EQ(h.Frequency, 'Q') << snapshots_;
+  EXPECT_EQ(h.Periods, 4) << snapshots_;
+}
+
 // ---- Customers ----------------------------------------------------------------------------------
 
 TEST_F(SIEntryE2E, AnUnpaidEarlierInvoiceOfTheNumberIsQuestionedAndNoAbandonsTheInvoice) {
@@ -280,10 +317,7 @@ TEST_F(SIEntryE2E, ARepeatingInvoiceIsAddedUnderItsCustomerAndID) {
   const std::string to_repeating = ToSITask("E") + "N{Enter}RE" + "I{Enter}{Enter}{Enter}A";
   ASSERT_EQ(Hta(to_repeating + "ACME{Enter}R1{Enter}WEST{Enter}{F10}{Enter}{F10}{Enter}N{Enter}{Esc}{F10}{F10}{F10}{F10}"), 0)
       << stderr_ << snapshots_;
-  std::string record;
-  for (const auto& [key, r] : suite_test::Records(dir_ / "CO01/AR/SIRINV.D01", 1)) {
-    if (key == "CACME  R1    ") record = r;
-  }
+  const std::string record = RepeatingHeaderRecord(dir_, "ACME  R1    ");
   ASSERT_FALSE(record.empty()) << snapshots_;
   const invoicing::InvoiceHeader h = invoicing::DecodeInvoiceHeader(record);
   EXPECT_EQ(runtime::TrimRight(h.ShipToName), "ACME SUPPLY - WEST DEPOT");
@@ -594,6 +628,46 @@ TEST_F(AddWindowsOnTheDemoCompany, ACustomerAddedWithoutChangesGetsTheDefaults) 
   Run("N{Enter}", [&] { invoicing::AddCustomer(si_); });
   EXPECT_EQ(rt_.InputKeyCode, 3);
   EXPECT_EQ(suite_test::Records(dir_ / "CO01/AR/AR01CUST.D01", 1), before);
+}
+
+// F10 pressed in the field just typed leaves it without its check: the value
+// is looked at again before Accept, its message shown and the cursor left on
+// it, so that what is stored is the corrected value, never the bad one.
+TEST_F(AddWindowsOnTheDemoCompany, ABadValueLeftWithF10IsRefusedBeforeTheCustomerIsAccepted) {
+  const auto to_field = [](int field) {
+    std::string keys = "Y{Enter}NEW COMPANY{Enter}";
+    for (int k = 2; k < field; ++k) keys += "{Enter}";
+    return keys;
+  };
+  const struct {
+    const char* id;
+    std::string keys;
+    std::function<std::string(const invoicing::Customer&)> stored;
+    std::string corrected;
+  } cases[] = {
+      {"NEWNAM", "Y{Enter}{F10}{Enter}NEW COMPANY{F10}{Enter}",
+       [](const invoicing::Customer& c) { return runtime::TrimRight(c.Name); }, "NEW COMPANY"},
+      {"NEWTYP", to_field(10) + "X{F10}{Enter}B{F10}{Enter}",
+       [](const invoicing::Customer& c) { return std::string(1, c.AccountType); }, "B"},
+      {"NEWTRM", to_field(11) + "9{F10}{Enter}3{F10}{Enter}",
+       [](const invoicing::Customer& c) { return std::string(1, c.TermsCode); }, "3"},
+      {"NEWLIM", to_field(16) + "-5{F10}{Enter}{Home}{C-End}500{F10}{Enter}",
+       [](const invoicing::Customer& c) { return std::to_string(c.CreditLimit); }, std::to_string(500.0)},
+      {"NEWSVC", to_field(17) + "7{F10}{Enter}2{F10}{Enter}",
+       [](const invoicing::Customer& c) { return std::string(1, c.ServiceCharge); }, "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    si_.CurrentCustomerId = c.id;
+    const std::string words = Run(c.keys, [&] { invoicing::AddCustomer(si_); });
+    EXPECT_EQ(rt_.InputKeyCode, 0) << words;
+    std::string record;
+    for (const auto& [key, r] : suite_test::Records(dir_ / "CO01/AR/AR01CUST.D01", 1)) {
+      if (key == runtime::PaddedText(c.id, 6)) record = r;
+    }
+    ASSERT_EQ(record.size(), invoicing::kCustomerLength) << words;
+    EXPECT_EQ(c.stored(invoicing::DecodeCustomer(record)), c.corrected) << words;
+  }
 }
 
 // ---- Killed at its writes ------------------------------------------------------------------------------
