@@ -520,6 +520,9 @@ void ProgramSwitchAP(APState& ap) {
     runtime::MenuClose(rt, closed);
     const APMenuChoice choice = APMenuChoiceOf(result, ap.ModulePrefix);
     HandOverPut(rt.HandOver, handover::kGroupAndTask, TwoDigits(choice.group) + TwoDigits(choice.task));
+    // The chosen entry goes with the task, as the other module menus hand
+    // it on: the program started must not be told of the task chosen before.
+    HandOverPut(rt.HandOver, handover::kEntryTitle, runtime::CentreText(title, 36));
     runtime::WriteHandOverBlock(rt);
     runtime::ShowScript(rt, APTitleLine(choice.program, title));
     rt.ProgramToRun = choice.program;

@@ -47,6 +47,7 @@ TEST(PartialAmounts, TheFirstRuleBrokenGivesItsMessage) {
       {50, 100, '1', 0, ""},         {100, 100, '1', 0, ""},      {100.01, 100, '1', 500, "045"},
       {-20, -50, '3', 30, ""},       {-60, -50, '3', 100, "044"}, {10, -50, '3', 100, "044"},
       {-40, -50, '3', 30, "026"},    {0, -50, '3', 0, ""},        {-5, 100, '2', 0, "026"},
+      {-5, 100, '1', 500, "026"},    {-0.01, 100, '2', 500, "026"}, {0, 100, '1', 0, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PartialAmountProblem(c.amount, c.open, c.type, c.remaining), c.problem)

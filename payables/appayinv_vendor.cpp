@@ -233,6 +233,10 @@ std::string PartialAmountProblem(double amount, double open, char type, double r
     if (amount < open || amount > 0) return "044";
   } else if (amount > open) {
     return "045";
+  } else if (amount < 0) {
+    // A payment of less than nothing would raise what the invoice and the
+    // vendor are owed; only a credit memo is applied with a negative amount.
+    return "026";
   }
   if (remaining + amount < 0) return "026";
   return {};

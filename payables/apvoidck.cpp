@@ -284,8 +284,15 @@ VoidJournal PlanVoid(runtime::RunTimeShareBlock& rt, const FieldTable& table, co
   j.number = check.number;
   double adjustment = 0;
   double open_credit_returned = 0;  // gross of removed credit memos (negative)
+  double credit_reopened = 0;       // open credit the check applied (its lines of 0 or more)
   for (std::size_t i = 0; i < check.lines.size(); ++i) {
-    const std::int32_t link = LinkOf(table, RecordAt(rt, kDetailSlot, check.lines[i]));
+    const std::string line = RecordAt(rt, kDetailSlot, check.lines[i]);
+    // The update (or the manual check) took the credit memos the check
+    // applied off the vendor's open credit and the available open credit;
+    // voided, they are open credit again.
+    const double amount = AmountField(table, kDetailSlot, dtl::kAmount, line);
+    if (amount >= 0) credit_reopened += amount;
+    const std::int32_t link = LinkOf(table, line);
     if (link == 0) continue;
     const std::string invoice = RecordAt(rt, kInvoiceSlot, link);
     if (!IsOverpaymentAdjustment(table, invoice)) continue;
@@ -312,11 +319,13 @@ VoidJournal PlanVoid(runtime::RunTimeShareBlock& rt, const FieldTable& table, co
     j.balance = shared::FnRound2(AmountField(table, kVendorSlot, vend::kBalance, vendor) + adjustment -
                                  check.sum_amount + check.sum_discount);
     j.open_credit = AmountField(table, kVendorSlot, vend::kOpenCredit, vendor);
-    if (open_credit_returned != 0) j.open_credit = ROUND(j.open_credit - open_credit_returned, 2);
+    if (open_credit_returned != 0 || credit_reopened != 0) {
+      j.open_credit = ROUND(j.open_credit - open_credit_returned - credit_reopened, 2);
+    }
   }
-  if (open_credit_returned != 0) {
+  if (open_credit_returned != 0 || credit_reopened != 0) {
     j.control = true;
-    j.available = ReadSelectionControl(rt).available_credit + open_credit_returned;
+    j.available = shared::FnRound2(ReadSelectionControl(rt).available_credit + open_credit_returned + credit_reopened);
   }
   j.transfer_at = transfers.Next();
   return j;

@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/keyfile/keyfile.h"
 #include "runtime/dates.h"
 #include "runtime/share_block.h"
 #include "runtime/value_codec.h"
 #include "shared/ap_field_numbers.h"
+#include "shared/aplib_control.h"
 #include "shared/aplib_fields.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/keyed_record.h"
@@ -109,6 +111,29 @@ class APCycleE2E : public suite_test::APDemoTest {
     return std::round(open * 100) / 100;
   }
 
+  // A vendor's open credit (field 18, negative).
+  double OpenCredit(const std::string& vendor) const {
+    for (const auto& [key, r] : Records(APData() / "AP01VEND.D01", 1)) {
+      if (Trim(key) == vendor) return Amount(3, vend::kOpenCredit, r);
+    }
+    return std::nan("");
+  }
+
+  // The available open credit of the AP control record (the vendor file's
+  // control record: a 2-byte field, then the amount).
+  double AvailableCredit() const {
+    keyfile::File* vendors = nullptr;
+    if (keyfile::Open((APData() / "AP01VEND.D01").string(), {}, &vendors) != keyfile::Status::kDone) {
+      return std::nan("");
+    }
+    std::string control;
+    const std::int32_t length = static_cast<std::int32_t>(keyfile::RecordLength(vendors));
+    const bool read = keyfile::ReadRecord(vendors, static_cast<std::uint32_t>(shared::ControlRecordPosition(length)),
+                                          &control) == keyfile::Status::kDone;
+    keyfile::Close(vendors);
+    return read ? runtime::CVD(control.substr(2, 8)) : std::nan("");
+  }
+
   // The G/L transfers summed per reference, and in total (key "").
   std::map<std::string, double> Transfers() const {
     std::map<std::string, double> sums;
@@ -187,6 +212,34 @@ TEST_F(APCycleE2E, SelectPrintUpdateThenVoidKeepTheBooksBalanced) {
   EXPECT_GT(Records(APData() / "AP01TGLT.D01", 1).size(), 0u);
   for (const auto& [reference, sum] : voided) EXPECT_NEAR(sum, 0.0, 0.005) << "reference '" << reference << "'";
   EXPECT_NEAR(Balances().at("ACME01"), before.at("ACME01"), 0.005) << "the discount taken is owed again too";
+}
+
+// Bright Electric's check applies its open credit memo CM-0012: the update
+// takes the 150.00 off the vendor's open credit and the available open
+// credit; voiding the check opens the memo again, and with it the credit.
+TEST_F(APCycleE2E, VoidingACheckThatAppliedACreditGivesTheOpenCreditBack) {
+  const double open_credit_before = OpenCredit("BRIGHT");
+  const double available_before = AvailableCredit();
+  ASSERT_NEAR(open_credit_before, -150.00, 0.005);
+  ASSERT_NEAR(available_before, 150.00, 0.005);
+
+  ASSERT_EQ(Hta(kSelect + kPrintChecks + kLeave), 0) << stderr_;
+  std::string bright_check;
+  for (const auto& [key, r] : Records(APData() / "AP01CHKS.D01", 2)) {
+    if (Trim(Field(7, dtl::kVendor, r)) == "BRIGHT") bright_check = Field(7, dtl::kReference, r);
+  }
+  ASSERT_FALSE(bright_check.empty()) << snapshots_;
+  ASSERT_EQ(Hta(kUpdate + kLeave), 0) << stderr_;
+  EXPECT_NEAR(OpenCredit("BRIGHT"), 0.0, 0.005) << "the memo was applied";
+  EXPECT_NEAR(AvailableCredit(), 0.0, 0.005);
+
+  ASSERT_EQ(Hta(ToAPTask(12) + "D{Enter}VOIDS{Enter}BRIGHT{Enter}" + bright_check +
+                    "{Enter}{Enter}{Enter}{Esc}{F10}" + kLeave),
+            0)
+      << stderr_;
+  EXPECT_NEAR(OpenCredit("BRIGHT"), open_credit_before, 0.005) << snapshots_;
+  EXPECT_NEAR(AvailableCredit(), available_before, 0.005);
+  EXPECT_NEAR(Balances().at("BRIGHT"), 1316.00, 0.005) << "the vendor owes what it owed";
 }
 
 // The G/L transfers a real check update wrote, as "J - Create G/L Journal

@@ -101,6 +101,16 @@ TEST_F(APFrameE2E, MissingProgramReturnsToMainMenu) {
   CompareGolden("missing_program.snap");
 }
 
+// A program chosen in the AP menu is told which entry was chosen, not the
+// one MENU.RTM started the AP task with ("K - Print Check Register"): X,
+// the Cash Requirements Report, starts the stand-in for APSUMS.RTM.
+TEST_F(APFrameE2E, TheProgramChosenInTheMenuIsToldItsOwnEntry) {
+  ASSERT_EQ(Hta(kRegisterToMenu + "X"), 0) << stderr_;
+  const std::string words = suite_test::ScreenWords(FirstWait("APSUMS.RTM"));
+  EXPECT_NE(words.find("It was asked for \"Cash Requirements Report\""), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("Print Check Register\""), std::string::npos) << words;
+}
+
 TEST_F(APFrameE2E, MissingAPFilesSayNotFoundAndTheTaskDoesNotRun) {
   fs::remove(dir_ / "CO01/AP/AP01VEND.D01");
   Hta(ToAPTask(7));

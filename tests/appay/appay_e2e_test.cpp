@@ -191,6 +191,32 @@ TEST_F(AppayE2E, APartialPaymentAndAHoldChangeTheRunTotals) {
   }
 }
 
+// A negative partial payment of an invoice is refused: it would pay the
+// vendor less than nothing and raise what the invoice owes. The selection
+// keeps the amount it had.
+TEST_F(AppayE2E, ANegativePartialPaymentOfAnInvoiceIsRefused) {
+  const std::string to_amount = kAutoSelection + "SACME01{Enter}I{Enter}P-5{Enter}";
+  Hta(to_amount);
+  EXPECT_NE(suite_test::ScreenWords(FirstWait()).find("must lie between zero and the open amount"),
+            std::string::npos)
+      << snapshots_;
+
+  fs::remove_all(dir_);
+  SetUp();
+  // Whatever the box or prompt, Enter then leaving the amount, the invoice,
+  // the vendor and the run.
+  ASSERT_EQ(Hta(to_amount + "{Enter}{Esc}{Esc}{Esc}{Esc}" + kLeave), 0) << stderr_;
+  for (const auto& [key, record] : Records(dir_ / "CO01/AP/AP01INV.D01", 1)) {
+    if (Trim(Field(record, invf::kNumber)) != "A-10455") continue;
+    EXPECT_NEAR(Amount(record, invf::kAmountToPay), 1245.80, 0.005) << snapshots_;
+  }
+  for (const auto& [key, record] : Records(dir_ / "CO01/AP/AP01VEND.D01", 1)) {
+    if (key.starts_with("ACME01")) {
+      EXPECT_NEAR(Amount(record, vendf::kMarked), 1245.80 + 1671.60, 0.005);
+    }
+  }
+}
+
 TEST_F(AppayE2E, AManualCheckPostsItsPaymentAndPrintsTheControlReport) {
   // CENTRL: a check of 440.25, number 1500, paying CIF-880213 (open
   // 840.25 less a payment of 400.00); the report goes to printer 1.
