@@ -5,6 +5,7 @@
 
 #include "reportwriter/design/layoutstmt.h"
 #include "reportwriter/foundation/datetime.h"
+#include "reportwriter/run/compute.h"
 #include "reportwriter/run/datafiles.h"
 #include "reportwriter/run/editmask.h"
 #include "reportwriter/run/extract.h"
@@ -164,6 +165,7 @@ int run_listing(run_reading& r, output_line_state& out, const std::function<int(
         break;
       }
       extract_record_values(r.p, m);
+      evaluate_computed_fields(r.p, m, m.class1);
       if (m.expression_root && evaluate_selection(r.p, m, m.expression_root.get(), -1) != 1) {
         j.round_first_file = 0;
         continue;

@@ -478,6 +478,30 @@ TEST_F(QryxE2E, ADisplayShowsThePagesOfTheReportOneAtATime) {
 
 namespace {
 
+// Computed fields on the vendors of company 01: each vendor's balance
+// raised by 5 per cent and a third of it, rounded to the cent, worked for
+// every record before the selection, which keeps the vendors whose third is
+// over 400.00.
+TEST_F(QryxE2E, ComputedFieldsAreWorkedForEachRecordBeforeTheSelection) {
+  const std::string keys = std::string(kToMenu) +
+                           "{F2}multiply vendor-balance by 1.05 giving raised size 9 2 rounded.{Enter}"
+                           "divide vendor-balance by 3 giving third size 9 2 rounded.{Enter}"
+                           "display vendor-id vendor-balance raised third.{Enter}run.{Enter}{Wait}";
+  Qryx(keys);
+  std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("ACME01 2917.40 3063.27 972.47 BRIGHT 1316.00 1381.80 438.67 "
+                       "CENTRL 640.25 672.26 213.42 DELTAP 940.00 987.00 313.33"),
+            std::string::npos)
+      << snapshots_;
+
+  Qryx(std::string(kToMenu) + "{F2}divide vendor-balance by 3 giving third size 9 2 truncated.{Enter}"
+                              "select third gt 400.{Enter}display vendor-id third.{Enter}run.{Enter}{Wait}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("ACME01 972.46 BRIGHT 438.66"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("CENTRL"), std::string::npos);
+  EXPECT_EQ(words.find("DELTAP"), std::string::npos);
+}
+
 // A selection on the driving file's key, typed in lower case: the
 // vendor's invoices only, found whatever the case of the letters.
 TEST_F(QryxE2E, ASelectionOnTheVendorKeyPrintsThatVendorsInvoices) {
