@@ -502,6 +502,19 @@ TEST_F(QryxE2E, ComputedFieldsAreWorkedForEachRecordBeforeTheSelection) {
   EXPECT_EQ(words.find("DELTAP"), std::string::npos);
 }
 
+// SUBTRACT a FROM b takes a from b, as the help says: a credit of 100.00
+// off each vendor's balance, and the balance taken from 3000.00.
+TEST_F(QryxE2E, SubtractTakesTheFirstValueFromTheSecond) {
+  Qryx(std::string(kToMenu) + "{F2}subtract 100 from vendor-balance giving less size 9 2.{Enter}"
+                              "subtract vendor-balance from 3000 giving room size 9 2.{Enter}"
+                              "display vendor-id less room.{Enter}run.{Enter}{Wait}");
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("ACME01 2817.40 82.60 BRIGHT 1216.00 1684.00 CENTRL 540.25 2359.75 "
+                       "DELTAP 840.00 2060.00"),
+            std::string::npos)
+      << snapshots_;
+}
+
 // A selection on the driving file's key, typed in lower case: the
 // vendor's invoices only, found whatever the case of the letters.
 TEST_F(QryxE2E, ASelectionOnTheVendorKeyPrintsThatVendorsInvoices) {
