@@ -86,10 +86,13 @@ void PutField(run_reading& r, const layout_item& item, const field_node& f) {
   }
 }
 
-// The screen takes a page of rows: at its end the pause line waits for a
-// key, Escape stops, any other key clears the rows for the next page.
+// The screen takes a page of rows: when the next line does not fit, the
+// pause line waits for a key, Escape stops, any other key clears the rows
+// for the next page.
 int ScreenPageFull(run_reading& r, output_line_state& out) {
-  if (r.m.output_destination != kOutputScreen || out.line_counter < kScreenRows) return 1;
+  if (r.m.output_destination != kOutputScreen || out.line_counter == 0 ||
+      out.line_counter + screen_rows_of_line(r.m) <= kScreenRows)
+    return 1;
   rw_display& d = *r.p.display;
   d.show_screen(kScreenPause);
   const int key = d.read_key();

@@ -515,6 +515,33 @@ TEST_F(QryxE2E, SubtractTakesTheFirstValueFromTheSecond) {
       << snapshots_;
 }
 
+// A display wider than the screen: the columns the automatic layout puts a
+// screen width on are shown on the row under the others, for the heading and
+// for each invoice, and a page holds as many invoices as their rows allow.
+TEST_F(QryxE2E, ADisplayWiderThanTheScreenGoesOnOnTheRowBelow) {
+  const std::string run = "{Enter}{Down}{Enter}01{Enter}{F2}"
+                          "display inv-vendor inv-number inv-date inv-due-date inv-gross{Enter}"
+                          "inv-type inv-account#01 inv-amount#01.{Enter}run.{Enter}{Wait}";
+  Qryx(run);
+  std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("INV-VENDOR INV-NUMBER INV-DATE INV-DUE-DATE INV-GROSS INV-TYPE INV-ACCOUNT#01 "
+                       "INV-AMOUNT#01"),
+            std::string::npos)
+      << snapshots_;
+  EXPECT_NE(words.find("ACME01 A-10455 02/20/26 03/22/26 1245.80 1 610000 1000.00 ACME01 A-10502"),
+            std::string::npos)
+      << words;
+  EXPECT_NE(words.find("BRIGHT CM-0012 02/28/26 02/28/26 150.00- 3 650000 150.00-"), std::string::npos) << words;
+  EXPECT_NE(words.find("DP-5002"), std::string::npos) << "nine invoices of two rows under the heading";
+  EXPECT_EQ(words.find("DP-5003"), std::string::npos);
+  EXPECT_NE(words.find("Press any key to continue."), std::string::npos);
+
+  Qryx(run + " {Wait}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("DELTAP DP-5003 03/16/26 04/15/26 45.00 1 610000 45.00"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("DP-5002"), std::string::npos);
+}
+
 // A selection on the driving file's key, typed in lower case: the
 // vendor's invoices only, found whatever the case of the letters.
 TEST_F(QryxE2E, ASelectionOnTheVendorKeyPrintsThatVendorsInvoices) {
