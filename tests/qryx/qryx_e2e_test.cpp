@@ -542,6 +542,20 @@ TEST_F(QryxE2E, ADisplayWiderThanTheScreenGoesOnOnTheRowBelow) {
   EXPECT_EQ(words.find("DP-5002"), std::string::npos);
 }
 
+// A date that is no day of the calendar is marked in the selection, not
+// taken as a day of the next year; a real one is taken.
+TEST_F(QryxE2E, ASelectionRefusesADateThatIsNotInTheCalendar) {
+  const std::string to_invoices = "{Enter}{Down}{Enter}01{Enter}{F2}";
+  Qryx(to_invoices + "select inv-date gt 13/45/26.{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("The marked word does not belong"), std::string::npos)
+      << snapshots_;
+  Qryx(to_invoices + "select inv-date gt 03/10/26.{Enter}display inv-number inv-date.{Enter}run.{Enter}{Wait}");
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("DP-5001 03/16/26"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("CIF-880377-SUPPLEMENTAL"), std::string::npos) << "dated 03/10/26, not after it";
+  EXPECT_EQ(words.find("A-10455"), std::string::npos);
+}
+
 // A selection on the driving file's key, typed in lower case: the
 // vendor's invoices only, found whatever the case of the letters.
 TEST_F(QryxE2E, ASelectionOnTheVendorKeyPrintsThatVendorsInvoices) {
