@@ -297,10 +297,10 @@ int ParseOnce(statement_text& t, class1_node& node, bool return_on_error, int* p
     // The size option sizes a new result only; an existing field keeps its own.
     size.given = false;
   }
-  if (node.code == kComputeSubtractFrom) {
-    node.code = kComputeSubtract;
-    std::swap(node.operand1, node.operand2);
-  }
+  // SUBTRACT a FROM b keeps its operands in the order written: the run
+  // takes operand 1 from operand 2, so the result is b - a, as with the
+  // FROM left out.
+  if (node.code == kComputeSubtractFrom) node.code = kComputeSubtract;
   SizeResult(m, node, new_result, size);
   for (const auto& key : m.sort_key_list) {
     if (key->field == node.result) m.sorted_file_valid = 0;

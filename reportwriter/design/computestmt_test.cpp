@@ -30,7 +30,7 @@ TEST_F(ComputedTest, StatementsToTheirNodesAndResultSizes) {
       // decimals, one more for the point (neither operand is of type 1).
       {"MULTIPLY RATE BY COUNT GIVING PRODUCT.", 35, "RATE", "COUNT", "PRODUCT", 0, 3, 1, 12, 3, 13, 3},
       {"ADD AMOUNT TO COUNT GIVING SUM1.", 1, "AMOUNT", "COUNT", "SUM1", -1, 2, 1, 7, 2, 7, 3},
-      {"SUBTRACT COUNT FROM AMOUNT GIVING NET TRUNCATED.", 60, "AMOUNT", "COUNT", "NET", -1, 2, 0, 7, 2, 7, 3},
+      {"SUBTRACT COUNT FROM AMOUNT GIVING NET TRUNCATED.", 60, "COUNT", "AMOUNT", "NET", 1, 2, 0, 7, 2, 7, 3},
       {"SUBTRACT AMOUNT COUNT GIVING NET2 ROUNDED.", 60, "AMOUNT", "COUNT", "NET2", -1, 2, 1, 7, 2, 7, 3},
       {"DIVIDE AMOUNT BY QTY GIVING EACH.", 15, "AMOUNT", "QTY", "EACH", 2, 2, 1, 7, 2, 7, 3},
       {"DIVIDE AMOUNT BY 3 GIVING THIRD SIZE 6 2.", 15, "AMOUNT", "", "THIRD", 2, 2, 1, 8, 2, 9, 3},
@@ -38,7 +38,7 @@ TEST_F(ComputedTest, StatementsToTheirNodesAndResultSizes) {
       {"MOVE NAME TO NAME2.", 34, "NAME", "-", "NAME2", 0, 0, 1, 25, 0, 25, 0},
       {"MOVE QTY TO QTY2.", 34, "QTY", "-", "QTY2", 0, 0, 1, 4, 0, 4, 3},
       {"ADD DUE TO 30 GIVING LATER.", 1, "DUE", "", "LATER", 0, 0, 1, 8, 0, 8, 2},
-      {"SUBTRACT DUE FROM PAID GIVING DAYS.", 60, "PAID", "DUE", "DAYS", 0, 0, 1, 6, 0, 6, 3},
+      {"SUBTRACT DUE FROM PAID GIVING DAYS.", 60, "DUE", "PAID", "DAYS", 0, 0, 1, 6, 0, 6, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);

@@ -365,6 +365,9 @@ int token_to_date_value(const char* token, std::int16_t& data_type,
     }
   }
   decode_date('1', token, length, picture, month, day, year, settings);
+  const bool no_date = month == 0 && day == 0 && (year == 0 || year == 1900);
+  if (!no_date && (month < 1 || month > 12 || day < 1 || day > month_length(month, year)))
+    return kNotACalendarDate;
   data_type = 8;
   date_to_day_number(month, day, year, value);
   return find_or_add_by_value();

@@ -124,9 +124,12 @@ void now_hhmmss(char* out);
 // digit text through the configured picture, its day number goes into the
 // literal node's amount and the node's data type becomes 8 (amount); then the
 // node is looked up or added in the field list by that value. Returns 1 when
-// the lookup succeeds, else the lookup's result.
+// the lookup succeeds, else the lookup's result; a token that is no day of
+// the calendar (month 13, April 31, February 29 of a common year) is
+// kNotACalendarDate and nothing is looked up. All zeros is "no date".
 // The node, the token and the field list belong to the query design side, so
 // the caller passes the node's two words, the token text and its lookup.
+inline constexpr int kNotACalendarDate = -2;
 int token_to_date_value(
     const char* token, std::int16_t& data_type, amount& value,
     const std::function<int()>& find_or_add_by_value,

@@ -365,6 +365,21 @@ TEST(TokenToDateValue, StoresTheDayNumberAndLooksTheLiteralUp) {
     EXPECT_EQ(1, calls) << c.token;
     EXPECT_EQ(c.expected, value_seen) << c.token << ": looked up by its day number";
   }
+  // Days that are not in the calendar are refused before any lookup; all
+  // zeros stays the "no date" value.
+  for (const char* token : {"311391", "32/01/91", "31/04/91", "29/02/01", "00/12/91"}) {
+    std::int16_t data_type = 0;
+    amount value;
+    int calls = 0;
+    EXPECT_EQ(token_to_date_value(token, data_type, value, [&] { return ++calls; }, settings),
+              kNotACalendarDate)
+        << token;
+    EXPECT_EQ(calls, 0) << token;
+  }
+  std::int16_t data_type = 0;
+  amount value;
+  EXPECT_EQ(token_to_date_value("000000", data_type, value, [] { return 1; }, settings), 1);
+  EXPECT_EQ(amount_to_long(value), 0);
 }
 
 }  // namespace

@@ -93,8 +93,13 @@ int emit_output_line(rw_program& p, report_model& m, output_line_state& s) {
           kept.replace(0, std::min(kept.size(), line.size()), line, 0,
                        std::min(kept.size(), line.size()));
         }
-      } else if (row >= 0 && row < console::kRows) {
-        write_text_at(row, 0, kReportColour, shown);
+      } else {
+        for (std::size_t at = 0, r = static_cast<std::size_t>(std::max(row, 0)); at < shown.size();
+             at += console::kCols, ++r) {
+          if (row >= 0 && r < static_cast<std::size_t>(console::kRows))
+            write_text_at(static_cast<int>(r), 0, kReportColour, shown.substr(at, console::kCols));
+        }
+        s.line_counter = static_cast<std::int16_t>(s.line_counter + screen_rows_of_line(m) - 1);
       }
     } else if (layout_run && preview_row) {
       std::string& kept = s.preview_table[static_cast<std::size_t>(row)];
@@ -106,6 +111,11 @@ int emit_output_line(rw_program& p, report_model& m, output_line_state& s) {
   line.assign(line.size(), ' ');
   ++s.line_counter;
   return result;
+}
+
+int screen_rows_of_line(const report_model& m) {
+  const std::size_t n = trimmed_line(m.output_line).size();
+  return n <= static_cast<std::size_t>(console::kCols) ? 1 : static_cast<int>((n + console::kCols - 1) / console::kCols);
 }
 
 int write_line_to_device(rw_program& p, report_model& m, output_line_state& s, int control) {

@@ -88,8 +88,15 @@ struct output_line_state {
 };
 
 // Shows (screen) or writes (printer, diverted file) the current line, then
-// blank-fills it and counts it. 1, or write_line_to_device's result.
+// blank-fills it and counts it. 1, or write_line_to_device's result. On the
+// screen a line wider than the screen goes on over the rows below it (the
+// automatic layout puts the columns that do not fit a screen width on), and
+// each of those rows is counted.
 int emit_output_line(rw_program& p, report_model& m, output_line_state& s);
+
+// The screen rows the current line takes when shown: 1, or more for a line
+// wider than the screen.
+int screen_rows_of_line(const report_model& m);
 
 // Ends the page (control kEndOfPage) or writes the current line, to the
 // printer or the diverted file; nothing for other destinations. 1 or -15 (the

@@ -5,6 +5,7 @@
 
 #include "reportwriter/design/layoutstmt.h"
 #include "reportwriter/foundation/datetime.h"
+#include "reportwriter/run/compute.h"
 #include "reportwriter/run/datafiles.h"
 #include "reportwriter/run/editmask.h"
 #include "reportwriter/run/extract.h"
@@ -85,10 +86,13 @@ void PutField(run_reading& r, const layout_item& item, const field_node& f) {
   }
 }
 
-// The screen takes a page of rows: at its end the pause line waits for a
-// key, Escape stops, any other key clears the rows for the next page.
+// The screen takes a page of rows: when the next line does not fit, the
+// pause line waits for a key, Escape stops, any other key clears the rows
+// for the next page.
 int ScreenPageFull(run_reading& r, output_line_state& out) {
-  if (r.m.output_destination != kOutputScreen || out.line_counter < kScreenRows) return 1;
+  if (r.m.output_destination != kOutputScreen || out.line_counter == 0 ||
+      out.line_counter + screen_rows_of_line(r.m) <= kScreenRows)
+    return 1;
   rw_display& d = *r.p.display;
   d.show_screen(kScreenPause);
   const int key = d.read_key();
@@ -164,6 +168,7 @@ int run_listing(run_reading& r, output_line_state& out, const std::function<int(
         break;
       }
       extract_record_values(r.p, m);
+      evaluate_computed_fields(r.p, m, m.class1);
       if (m.expression_root && evaluate_selection(r.p, m, m.expression_root.get(), -1) != 1) {
         j.round_first_file = 0;
         continue;

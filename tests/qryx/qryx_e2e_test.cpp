@@ -478,6 +478,84 @@ TEST_F(QryxE2E, ADisplayShowsThePagesOfTheReportOneAtATime) {
 
 namespace {
 
+// Computed fields on the vendors of company 01: each vendor's balance
+// raised by 5 per cent and a third of it, rounded to the cent, worked for
+// every record before the selection, which keeps the vendors whose third is
+// over 400.00.
+TEST_F(QryxE2E, ComputedFieldsAreWorkedForEachRecordBeforeTheSelection) {
+  const std::string keys = std::string(kToMenu) +
+                           "{F2}multiply vendor-balance by 1.05 giving raised size 9 2 rounded.{Enter}"
+                           "divide vendor-balance by 3 giving third size 9 2 rounded.{Enter}"
+                           "display vendor-id vendor-balance raised third.{Enter}run.{Enter}{Wait}";
+  Qryx(keys);
+  std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("ACME01 2917.40 3063.27 972.47 BRIGHT 1316.00 1381.80 438.67 "
+                       "CENTRL 640.25 672.26 213.42 DELTAP 940.00 987.00 313.33"),
+            std::string::npos)
+      << snapshots_;
+
+  Qryx(std::string(kToMenu) + "{F2}divide vendor-balance by 3 giving third size 9 2 truncated.{Enter}"
+                              "select third gt 400.{Enter}display vendor-id third.{Enter}run.{Enter}{Wait}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("ACME01 972.46 BRIGHT 438.66"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("CENTRL"), std::string::npos);
+  EXPECT_EQ(words.find("DELTAP"), std::string::npos);
+}
+
+// SUBTRACT a FROM b takes a from b, as the help says: a credit of 100.00
+// off each vendor's balance, and the balance taken from 3000.00.
+TEST_F(QryxE2E, SubtractTakesTheFirstValueFromTheSecond) {
+  Qryx(std::string(kToMenu) + "{F2}subtract 100 from vendor-balance giving less size 9 2.{Enter}"
+                              "subtract vendor-balance from 3000 giving room size 9 2.{Enter}"
+                              "display vendor-id less room.{Enter}run.{Enter}{Wait}");
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("ACME01 2817.40 82.60 BRIGHT 1216.00 1684.00 CENTRL 540.25 2359.75 "
+                       "DELTAP 840.00 2060.00"),
+            std::string::npos)
+      << snapshots_;
+}
+
+// A display wider than the screen: the columns the automatic layout puts a
+// screen width on are shown on the row under the others, for the heading and
+// for each invoice, and a page holds as many invoices as their rows allow.
+TEST_F(QryxE2E, ADisplayWiderThanTheScreenGoesOnOnTheRowBelow) {
+  const std::string run = "{Enter}{Down}{Enter}01{Enter}{F2}"
+                          "display inv-vendor inv-number inv-date inv-due-date inv-gross{Enter}"
+                          "inv-type inv-account#01 inv-amount#01.{Enter}run.{Enter}{Wait}";
+  Qryx(run);
+  std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("INV-VENDOR INV-NUMBER INV-DATE INV-DUE-DATE INV-GROSS INV-TYPE INV-ACCOUNT#01 "
+                       "INV-AMOUNT#01"),
+            std::string::npos)
+      << snapshots_;
+  EXPECT_NE(words.find("ACME01 A-10455 02/20/26 03/22/26 1245.80 1 610000 1000.00 ACME01 A-10502"),
+            std::string::npos)
+      << words;
+  EXPECT_NE(words.find("BRIGHT CM-0012 02/28/26 02/28/26 150.00- 3 650000 150.00-"), std::string::npos) << words;
+  EXPECT_NE(words.find("DP-5002"), std::string::npos) << "nine invoices of two rows under the heading";
+  EXPECT_EQ(words.find("DP-5003"), std::string::npos);
+  EXPECT_NE(words.find("Press any key to continue."), std::string::npos);
+
+  Qryx(run + " {Wait}");
+  words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("DELTAP DP-5003 03/16/26 04/15/26 45.00 1 610000 45.00"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("DP-5002"), std::string::npos);
+}
+
+// A date that is no day of the calendar is marked in the selection, not
+// taken as a day of the next year; a real one is taken.
+TEST_F(QryxE2E, ASelectionRefusesADateThatIsNotInTheCalendar) {
+  const std::string to_invoices = "{Enter}{Down}{Enter}01{Enter}{F2}";
+  Qryx(to_invoices + "select inv-date gt 13/45/26.{Enter}");
+  EXPECT_NE(WordsWhenKeysRunOut(snapshots_).find("The marked word does not belong"), std::string::npos)
+      << snapshots_;
+  Qryx(to_invoices + "select inv-date gt 03/10/26.{Enter}display inv-number inv-date.{Enter}run.{Enter}{Wait}");
+  const std::string words = WordsWhenKeysRunOut(snapshots_);
+  EXPECT_NE(words.find("DP-5001 03/16/26"), std::string::npos) << snapshots_;
+  EXPECT_EQ(words.find("CIF-880377-SUPPLEMENTAL"), std::string::npos) << "dated 03/10/26, not after it";
+  EXPECT_EQ(words.find("A-10455"), std::string::npos);
+}
+
 // A selection on the driving file's key, typed in lower case: the
 // vendor's invoices only, found whatever the case of the letters.
 TEST_F(QryxE2E, ASelectionOnTheVendorKeyPrintsThatVendorsInvoices) {
