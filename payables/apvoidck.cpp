@@ -1,5 +1,7 @@
 #include "payables/apvoidck.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -557,6 +559,51 @@ bool ShowCheck(VoidTask& t, const CheckOnFile& check) {
 }
 
 // The check loop of one vendor; returns to the vendor prompt.
+// The company's voids share one journal, so a void is decided, journalled
+// and run while this terminal holds the A/P options record in a lock group
+// of its own: a second terminal waits for it (a void takes a moment), and a
+// journal found under the hold was left by a void that was stopped. Held
+// for the life of the object; false from held() when the user gave up.
+constexpr int kVoidLockGroup = 5;
+
+class VoidHold {
+ public:
+  explicit VoidHold(APState& ap) : rt_(ap.rt) {
+    for (int tries = 0;; ++tries) {
+      shared::ReadModuleRecord(rt_, shared::kOptionsSlot);
+      if (rt_.StatusWord != 0) {
+        rt_.StatusWord = 0;
+        held_ = true;  // no options record to hold: nothing to wait for
+        return;
+      }
+      if (runtime::RecordInUseCheck(rt_, kVoidLockGroup)) {
+        held_ = true;
+        return;
+      }
+      rt_.StatusWord = 0;
+      if (tries < 20) {
+        usleep(100 * 1000);  // another terminal's void ends in a moment
+        continue;
+      }
+      const bool retry = MessageBoxYes(rt_, "", "Accounts Payable Options record" + rt_.InUseText,
+                                       "03K][H]RETRY - Y/N:<Y001601>", true);
+      // No, or a special key (Escape, F10), gives the void up.
+      if (!retry || (rt_.InputKeyCode != 0 && rt_.InputKeyCode != 13)) return;
+      tries = 0;
+    }
+  }
+  ~VoidHold() {
+    if (held_) runtime::ReleaseLockGroup(rt_, kVoidLockGroup);
+  }
+  VoidHold(const VoidHold&) = delete;
+  VoidHold& operator=(const VoidHold&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  runtime::RunTimeShareBlock& rt_;
+  bool held_ = false;
+};
+
 void CheckLoop(VoidTask& t, const std::string& vendor, const std::string& name) {
   runtime::RunTimeShareBlock& rt = t.ap.rt;
   const shared::FieldTable& table = t.ap.fields;
@@ -619,8 +666,20 @@ void CheckLoop(VoidTask& t, const std::string& vendor, const std::string& name) 
       case OverpaymentState::kNone:
         break;
     }
-    if (t.report) PrintOnReport(t, *check, name);
-    VoidCheck(rt, table, t.accounts, *check, keep, VoidJournalName(t.ap.APDataPath, t.ap.GenerationCode, t.ap.CompanyCode));
+    // One void at a time in the company: under the hold a journal left is
+    // a stopped void, finished first; the check is then read again, since
+    // that void may have been this very check.
+    VoidHold hold(t.ap);
+    if (!hold.held()) return;
+    const std::string journal = VoidJournalName(t.ap.APDataPath, t.ap.GenerationCode, t.ap.CompanyCode);
+    FinishStoppedVoid(rt, table, t.accounts, journal);
+    const std::optional<CheckOnFile> now = FindCheck(rt, table, vendor, check->number);
+    if (!now || now->voided) {
+      ShowAPMessage(t.ap, "This check has just been voided by another program.");
+      continue;
+    }
+    if (t.report) PrintOnReport(t, *now, name);
+    VoidCheck(rt, table, t.accounts, *now, keep, journal);
   }
 }
 
@@ -637,8 +696,17 @@ void APVOIDCK(APState& ap) {
   shared::ReadControlRecord(rt, 1);
   shared::ErrorReport(rt);
   VoidTask t{ap, ReadPostingAccounts(rt, ap.fields), shared::ReadModuleRecord(rt, shared::kOptionsSlot)};
-  // A void stopped part way (its journal left) is finished first.
-  FinishStoppedVoid(rt, ap.fields, t.accounts, VoidJournalName(ap.APDataPath, ap.GenerationCode, ap.CompanyCode));
+  // A void stopped part way (its journal left) is finished first, under
+  // the hold, so that it is never run beside the live void of another
+  // terminal.
+  {
+    VoidHold hold(ap);
+    if (!hold.held()) {
+      EndTask(t, console::key::kF10);
+      return;
+    }
+    FinishStoppedVoid(rt, ap.fields, t.accounts, VoidJournalName(ap.APDataPath, ap.GenerationCode, ap.CompanyCode));
+  }
   runtime::ShowScript(rt, "[M0101KL]<>");
   // The control report's output comes first: Escape, Up or Shift-Tab there
   // leave the task for the AP menu, F10 or Shift-F10 as everywhere. An

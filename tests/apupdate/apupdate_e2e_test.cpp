@@ -9,6 +9,7 @@
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
+#include "tests/support/other_terminal.h"
 
 namespace apupdate_test {
 namespace {
@@ -100,6 +101,35 @@ TEST_F(APUpdateE2E, VoidedChecksAreListedOnTheControlReport) {
 
 namespace apupdate_test {
 namespace {
+
+TEST_F(APUpdateE2E, AVoidWaitsForAnotherTerminalsVoidAndVoidsNothingWhenGivenUp) {
+  OpenSet();
+  ASSERT_TRUE(payables::RunCheckUpdate(rt, table, Setup()));
+  runtime::CloseFiles(rt);
+  const WrittenCheck& check = checks_.front();
+  const std::string to_yes = ToAPTask(kVoidChecks) + "D{Enter}VD{Enter}" + check.vendor + "{Enter}" +
+                             std::to_string(static_cast<int>(check.number)) + "{Enter}{Enter}";
+  const std::vector<std::string> posted = Snapshot();
+  {
+    // Another terminal in the middle of a void holds the options record:
+    // the void waits, then asks to retry; No voids nothing.
+    suite_test::OtherTerminalHolds voiding(APDir() / "APCOMP.D01", "AP", 5);
+    Hta(to_yes + "{Enter}");
+    EXPECT_NE(suite_test::ScreenWords(FirstWait()).find("Accounts Payable Options record in use by another program."),
+              std::string::npos)
+        << snapshots_;
+    Hta(to_yes + "{Enter}N{Esc}{F10}");
+    EXPECT_EQ(Snapshot(), posted) << "nothing voided while the other void ran";
+  }
+  // Once it is done, the same keys void the check.
+  ASSERT_EQ(Hta(to_yes + "{Enter}{Esc}{F10}"), 0) << errors_;
+  const std::string prefix = "DTL 2 " + check.vendor + "4" + payables::CheckNumberText(check.number);
+  int voided = 0;
+  for (const std::string& l : Snapshot()) {
+    if (l.rfind(prefix, 0) == 0 && GetField(table, 7, shared::dtl::kStatus, l.substr(l.find(" | ") + 3)) == "D") ++voided;
+  }
+  EXPECT_EQ(voided, check.lines);
+}
 
 TEST_F(APUpdateE2E, VoidShowsThePostedCheckAndVoidsIt) {
   OpenSet();
