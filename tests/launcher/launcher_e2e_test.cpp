@@ -143,6 +143,17 @@ TEST_F(LauncherE2E, TheSessionDirectoryIsRemovedWhenTheSessionEnds) {
 // An installation of 60 companies (codes have two characters: such a
 // company file is valid): the list comes a page at a time and any company
 // can be chosen.
+// Escape at the run date goes one step back, to the companies, also when
+// a program handed back with a company and a date in the block.
+TEST_F(LauncherE2E, EscapeAtTheRunDateGoesBackToTheCompanies) {
+  // Company 01, 03/15/26, AP, "M - Maintain Vendors" (a stand-in, which
+  // hands back); Escape in the modules, company 01 again, Escape at its date.
+  ASSERT_EQ(Hta({}, "{Enter}{C-End}03/15/26{Enter}{Enter}{Enter}{Enter}{Escape}{Enter}{Escape}"), 0) << stderr_;
+  const std::string screen = suite_test::FirstWaitIn(snapshots_, "MENU.RTM");
+  EXPECT_NE(screen.find("Select Company"), std::string::npos) << snapshots_;
+  EXPECT_EQ(screen.find("Select Module"), std::string::npos) << screen;
+}
+
 TEST_F(LauncherE2E, ManyCompaniesArePickedPageByPage) {
   {
     keyfile::File* file = nullptr;
