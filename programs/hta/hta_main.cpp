@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@
 #include "platform/dos/safe_files.h"
 #include "platform/dos/settings_text.h"
 #include "platform/printer/printer_settings.h"
+#include "programs/hta/terminal_modes.h"
 #include "runtime/chaining.h"
 #include "runtime/installation.h"
 #include "runtime/session.h"
@@ -239,6 +241,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &forward, nullptr);
   sigaction(SIGHUP, &forward, nullptr);
 
+  const hta::TerminalModes terminal = hta::SaveTerminal();
   const pid_t child = fork();
   if (child < 0) Fail("cannot start MENU.RTM (fork failed)");
   if (child == 0) {
@@ -272,6 +275,11 @@ int main(int argc, char** argv) {
   g_child = child;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  hta::GiveTerminalBack(terminal, WIFSIGNALED(status));
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "hta: the session's program was ended by signal %d (%s)\n", WTERMSIG(status),
+                 strsignal(WTERMSIG(status)));
   }
   if (options.keep_session) {
     std::fprintf(stderr, "hta: session directory kept: %s\n", session_dir.c_str());
