@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,6 +209,26 @@ std::string SemaphoreDir(const runtime::Installation& inst) {
   return dir;
 }
 
+// One session per terminal id in an installation: the programs keep work
+// files and restart journals under the terminal's id (the PO and invoice
+// entry journals, the payroll work file, the report writer's settings), so a
+// second session with the same id would take over, or undo, the first one's
+// unfinished work. The session holds a lock on SEM/TERMINAL.<id> while any
+// of its programs runs (the descriptor goes with them from program to
+// program); a second session of the id is refused before it starts.
+void HoldTerminal(const runtime::Installation& inst, const std::string& sem_dir) {
+  const std::string name = sem_dir + "/TERMINAL." + inst.terminal_id;
+  const dos::SafeResult lock = dos::OpenForWriting(name, O_RDWR | O_CREAT);
+  if (!lock.ok()) Fail("cannot take the terminal's lock " + name + ": " + lock.message);
+  if (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) Fail("cannot take the terminal's lock " + name + ": " + std::strerror(errno));
+    Fail("terminal " + inst.terminal_id + " is in use by another session of this installation; give this " +
+         "terminal an id of its own (terminal = in a settings file of its own, doc/settings.md)");
+  }
+  const int flags = fcntl(lock.fd, F_GETFD);
+  if (flags >= 0) fcntl(lock.fd, F_SETFD, flags & ~FD_CLOEXEC);
+}
+
 pid_t g_child = 0;
 
 void ForwardSignal(int sig) {
@@ -225,6 +246,7 @@ int main(int argc, char** argv) {
   CheckInstallation(inst, options);
 
   const std::string sem_dir = SemaphoreDir(inst);
+  HoldTerminal(inst, sem_dir);
   const std::string session_dir = MakeSessionDir(inst);
   std::error_code ec;
 

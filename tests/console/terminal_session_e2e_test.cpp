@@ -187,6 +187,33 @@ TEST_F(TerminalSessionE2E, AProgramKilledLeavesTheTerminalAsTheShellHadIt) {
                                                                        << t.Screen();
 }
 
+// Two sessions of one terminal id would share the terminal's work files and
+// restart journals: while one runs (here in APDUTY2.RTM, chained to from
+// the menu), a second of that id is refused before it starts; another id
+// comes in, and the id is free again once the first session has ended.
+TEST_F(TerminalSessionE2E, ASecondSessionOfOneTerminalIdIsRefusedWhileTheFirstRuns) {
+  const fs::path other = suite_test::OtherTerminal(dir_, "01");
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand()));
+  ToAPMenu(t);
+
+  const suite_test::HtaRun same = suite_test::RunHta(dir_, {}, "{F10}");
+  EXPECT_EQ(same.status, 2) << same.errors;
+  EXPECT_NE(same.errors.find("hta: terminal 07 is in use by another session of this installation"),
+            std::string::npos)
+      << same.errors;
+  EXPECT_EQ(same.snapshots.find("MENU.RTM"), std::string::npos) << "the second session started the menu";
+  const suite_test::HtaRun another = suite_test::RunHta(other, {}, "{F10}");
+  EXPECT_EQ(another.status, 0) << another.errors;
+
+  t.Keys({"C-s", "0"});
+  ASSERT_TRUE(t.WaitForText("Select Module")) << t.Screen();
+  t.Keys({"F10"});
+  ASSERT_TRUE(WaitForFile(dir_ / "status")) << t.Screen();
+  const suite_test::HtaRun after = suite_test::RunHta(dir_, {}, "{F10}");
+  EXPECT_EQ(after.status, 0) << after.errors;
+}
+
 TEST_F(TerminalSessionE2E, PrefixKeysChosenInTheSettings) {
   // A GNU screen user moves the Alt prefix off Ctrl-A; the function-key
   // prefix moves to Ctrl-G. Ctrl-G then 0 is F10, which leaves MENU.RTM.
