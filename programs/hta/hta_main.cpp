@@ -136,7 +136,7 @@ runtime::Installation LoadSettings(const Options& o, const std::string& base_dir
 void CheckInstallation(const runtime::Installation& inst, const Options& o) {
   const dos::DosSettings& s = inst.path_map.settings;
   std::error_code ec;
-  if (o.make_demo && !demo::HasCompanyFile(inst)) {
+  if (o.make_demo && (!demo::HasCompanyFile(inst) || demo::DemoUnfinished(inst))) {
     std::vector<std::string> dirs = {s.system_dir, s.data_dir};
     for (const auto& [letter, dir] : s.drives) dirs.push_back(dir);
     for (const std::string& dir : dirs) {
@@ -150,6 +150,10 @@ void CheckInstallation(const runtime::Installation& inst, const Options& o) {
   if (!fs::is_directory(s.system_dir, ec)) {
     Fail("the system directory " + s.system_dir + " does not exist (settings: " + o.settings_file +
          "); run hta --make-demo-if-absent for a demo installation");
+  }
+  if (demo::DemoUnfinished(inst)) {
+    Fail("the demo companies in " + s.system_dir +
+         " were not finished (their making was stopped); run hta --make-demo-if-absent to make them again");
   }
   if (!demo::HasCompanyFile(inst)) {
     Fail("there is no company file COMP.D@@ in " + s.system_dir +
