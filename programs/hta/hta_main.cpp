@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,6 +44,7 @@
 #include "platform/dos/safe_files.h"
 #include "platform/dos/settings_text.h"
 #include "platform/printer/printer_settings.h"
+#include "programs/hta/terminal_modes.h"
 #include "runtime/chaining.h"
 #include "runtime/installation.h"
 #include "runtime/session.h"
@@ -133,7 +136,7 @@ runtime::Installation LoadSettings(const Options& o, const std::string& base_dir
 void CheckInstallation(const runtime::Installation& inst, const Options& o) {
   const dos::DosSettings& s = inst.path_map.settings;
   std::error_code ec;
-  if (o.make_demo && !demo::HasCompanyFile(inst)) {
+  if (o.make_demo && (!demo::HasCompanyFile(inst) || demo::DemoUnfinished(inst))) {
     std::vector<std::string> dirs = {s.system_dir, s.data_dir};
     for (const auto& [letter, dir] : s.drives) dirs.push_back(dir);
     for (const std::string& dir : dirs) {
@@ -147,6 +150,10 @@ void CheckInstallation(const runtime::Installation& inst, const Options& o) {
   if (!fs::is_directory(s.system_dir, ec)) {
     Fail("the system directory " + s.system_dir + " does not exist (settings: " + o.settings_file +
          "); run hta --make-demo-if-absent for a demo installation");
+  }
+  if (demo::DemoUnfinished(inst)) {
+    Fail("the demo companies in " + s.system_dir +
+         " were not finished (their making was stopped); run hta --make-demo-if-absent to make them again");
   }
   if (!demo::HasCompanyFile(inst)) {
     Fail("there is no company file COMP.D@@ in " + s.system_dir +
@@ -206,6 +213,26 @@ std::string SemaphoreDir(const runtime::Installation& inst) {
   return dir;
 }
 
+// One session per terminal id in an installation: the programs keep work
+// files and restart journals under the terminal's id (the PO and invoice
+// entry journals, the payroll work file, the report writer's settings), so a
+// second session with the same id would take over, or undo, the first one's
+// unfinished work. The session holds a lock on SEM/TERMINAL.<id> while any
+// of its programs runs (the descriptor goes with them from program to
+// program); a second session of the id is refused before it starts.
+void HoldTerminal(const runtime::Installation& inst, const std::string& sem_dir) {
+  const std::string name = sem_dir + "/TERMINAL." + inst.terminal_id;
+  const dos::SafeResult lock = dos::OpenForWriting(name, O_RDWR | O_CREAT);
+  if (!lock.ok()) Fail("cannot take the terminal's lock " + name + ": " + lock.message);
+  if (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) Fail("cannot take the terminal's lock " + name + ": " + std::strerror(errno));
+    Fail("terminal " + inst.terminal_id + " is in use by another session of this installation; give this " +
+         "terminal an id of its own (terminal = in a settings file of its own, doc/settings.md)");
+  }
+  const int flags = fcntl(lock.fd, F_GETFD);
+  if (flags >= 0) fcntl(lock.fd, F_SETFD, flags & ~FD_CLOEXEC);
+}
+
 pid_t g_child = 0;
 
 void ForwardSignal(int sig) {
@@ -223,6 +250,7 @@ int main(int argc, char** argv) {
   CheckInstallation(inst, options);
 
   const std::string sem_dir = SemaphoreDir(inst);
+  HoldTerminal(inst, sem_dir);
   const std::string session_dir = MakeSessionDir(inst);
   std::error_code ec;
 
@@ -239,6 +267,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &forward, nullptr);
   sigaction(SIGHUP, &forward, nullptr);
 
+  const hta::TerminalModes terminal = hta::SaveTerminal();
   const pid_t child = fork();
   if (child < 0) Fail("cannot start MENU.RTM (fork failed)");
   if (child == 0) {
@@ -272,6 +301,11 @@ int main(int argc, char** argv) {
   g_child = child;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  hta::GiveTerminalBack(terminal, WIFSIGNALED(status));
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "hta: the session's program was ended by signal %d (%s)\n", WTERMSIG(status),
+                 strsignal(WTERMSIG(status)));
   }
   if (options.keep_session) {
     std::fprintf(stderr, "hta: session directory kept: %s\n", session_dir.c_str());

@@ -257,7 +257,12 @@ class MainMenu {
       rt_.FieldCursor = 0;
       runtime::FieldListInput(rt_, "[M0305]Run date (MM/DD/YY) ....: <D{0}033208>", {&day});
       if (rt_.InputKeyCode == console::key::kF10) LeaveSuite();
-      if (rt_.InputKeyCode == console::key::kEscape) return false;
+      if (rt_.InputKeyCode == console::key::kEscape) {
+        // One step back, to the companies: the run date a program handed
+        // back with must not take the user on to the modules.
+        HandOverPut(rt_.HandOver, handover::kCompanyCode, "");
+        return false;
+      }
       if (day == runtime::kNoDate) {
         ShowMessage(rt_, "Please enter the run date as MM/DD/YY.");
         continue;

@@ -5,9 +5,12 @@
 // of programs, terminal types this host does not know or cannot drive, and
 // prefix keys chosen in the settings.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support/ap_demo.h"
@@ -59,6 +62,23 @@ class TerminalSessionE2E : public suite_test::APDemoTest {
     ASSERT_TRUE(t.WaitForText("There are no checks in the check file.")) << t.Screen();
     t.Keys({"Enter"});
     ASSERT_TRUE(t.WaitForText("Program Selections")) << t.Screen();
+  }
+
+  // The process of `program` in this test's session (found by the session's
+  // TMPDIR in its environment), or 0.
+  pid_t SessionProcess(const std::string& program) const {
+    const std::string mark = "TMPDIR=" + (dir_ / "tmp").string();
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+      const std::string pid = e.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::string comm;
+      std::getline(std::ifstream(e.path() / "comm"), comm);
+      if (comm != program) continue;
+      std::string environ = ReadWholeFile(e.path() / "environ");
+      for (char& c : environ) c = c == '\0' ? '\n' : c;
+      if (("\n" + environ).find("\n" + mark + "\n") != std::string::npos) return std::stoi(pid);
+    }
+    return 0;
   }
 };
 
@@ -143,6 +163,55 @@ TEST_F(TerminalSessionE2E, TerminalsThatCannotShowTheScreensAreRefused) {
     EXPECT_NE(errors.find("set TERM to the type of the terminal in use"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("MENU.RTM"), std::string::npos) << errors;
   }
+}
+
+// The session's program killed with a signal no program can catch: hta
+// gives the shell its terminal back (line editing, echo, signals, new
+// lines) and the screen off the program's, and says how the program ended.
+TEST_F(TerminalSessionE2E, AProgramKilledLeavesTheTerminalAsTheShellHadIt) {
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand() + "; stty -a > " + (dir_ / "modes").string() + "; echo BACK-IN-THE-SHELL; sleep 60"));
+  ToAPMenu(t);
+  const pid_t program = SessionProcess("APDUTY2.RTM");
+  ASSERT_GT(program, 0) << "APDUTY2.RTM of this session not found";
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  ASSERT_TRUE(t.WaitForText("BACK-IN-THE-SHELL")) << t.Screen();
+  EXPECT_EQ(Status(), "137\n") << Errors();
+  EXPECT_NE(Errors().find("hta: the session's program was ended by signal 9"), std::string::npos) << Errors();
+  const std::string modes = ReadWholeFile(dir_ / "modes");
+  ASSERT_NE(modes.find("icanon"), std::string::npos) << modes;
+  for (const char* raw : {"-icanon", "-echo ", "-isig", "-onlcr"}) {
+    EXPECT_EQ(modes.find(raw), std::string::npos) << raw << " left set:\n" << modes;
+  }
+  EXPECT_EQ(t.Screen().find("Program Selections"), std::string::npos) << "still on the program's screen:\n"
+                                                                       << t.Screen();
+}
+
+// Two sessions of one terminal id would share the terminal's work files and
+// restart journals: while one runs (here in APDUTY2.RTM, chained to from
+// the menu), a second of that id is refused before it starts; another id
+// comes in, and the id is free again once the first session has ended.
+TEST_F(TerminalSessionE2E, ASecondSessionOfOneTerminalIdIsRefusedWhileTheFirstRuns) {
+  const fs::path other = suite_test::OtherTerminal(dir_, "01");
+  TmuxPane t(dir_);
+  ASSERT_TRUE(t.Start(HtaCommand()));
+  ToAPMenu(t);
+
+  const suite_test::HtaRun same = suite_test::RunHta(dir_, {}, "{F10}");
+  EXPECT_EQ(same.status, 2) << same.errors;
+  EXPECT_NE(same.errors.find("hta: terminal 07 is in use by another session of this installation"),
+            std::string::npos)
+      << same.errors;
+  EXPECT_EQ(same.snapshots.find("MENU.RTM"), std::string::npos) << "the second session started the menu";
+  const suite_test::HtaRun another = suite_test::RunHta(other, {}, "{F10}");
+  EXPECT_EQ(another.status, 0) << another.errors;
+
+  t.Keys({"C-s", "0"});
+  ASSERT_TRUE(t.WaitForText("Select Module")) << t.Screen();
+  t.Keys({"F10"});
+  ASSERT_TRUE(WaitForFile(dir_ / "status")) << t.Screen();
+  const suite_test::HtaRun after = suite_test::RunHta(dir_, {}, "{F10}");
+  EXPECT_EQ(after.status, 0) << after.errors;
 }
 
 TEST_F(TerminalSessionE2E, PrefixKeysChosenInTheSettings) {

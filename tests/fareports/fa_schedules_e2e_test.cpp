@@ -619,12 +619,7 @@ TEST_F(FASchedulesE2E, TwoTerminalsPrintingAtOnceGetCompleteReports) {
   const std::string alone = Report(Interim("T", "6", "90", "A"));
   ASSERT_FALSE(alone.empty());
   // The second terminal: its own settings on the same installation.
-  const fs::path other = dir_ / "terminal01";
-  fs::create_directories(other / "tmp");
-  fs::permissions(other / "tmp", fs::perms::owner_all, fs::perm_options::replace);
-  suite_test::WriteWholeFile(other / "hta.cfg", "program_dir = " + (dir_ / "bin").string() + "\nsystem_dir = " +
-                                                     (dir_ / "sys").string() + "\ndrive.C = " + dir_.string() +
-                                                     "\nterminal = 01\n");
+  const fs::path other = suite_test::OtherTerminal(dir_, "01");
   const std::set<fs::path> before = SpoolFiles(dir_);
   const std::vector<std::pair<std::string, std::string>> env = {
       {"HTA_RESOURCE_DIR", (fs::path(SUITE_SOURCE_DIR) / "resources").string()}};

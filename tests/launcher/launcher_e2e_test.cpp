@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/keyfile/keyfile.h"
 #include "programs/menu/menu_entries.h"
 #include "runtime/chaining.h"
+#include "tests/apkill/writer_kill.h"
 #include "tests/support/ap_demo.h"
 #include "tests/support/golden.h"
 #include "tests/support/hta_session.h"
@@ -143,6 +145,17 @@ TEST_F(LauncherE2E, TheSessionDirectoryIsRemovedWhenTheSessionEnds) {
 // An installation of 60 companies (codes have two characters: such a
 // company file is valid): the list comes a page at a time and any company
 // can be chosen.
+// Escape at the run date goes one step back, to the companies, also when
+// a program handed back with a company and a date in the block.
+TEST_F(LauncherE2E, EscapeAtTheRunDateGoesBackToTheCompanies) {
+  // Company 01, 03/15/26, AP, "M - Maintain Vendors" (a stand-in, which
+  // hands back); Escape in the modules, company 01 again, Escape at its date.
+  ASSERT_EQ(Hta({}, "{Enter}{C-End}03/15/26{Enter}{Enter}{Enter}{Enter}{Escape}{Enter}{Escape}"), 0) << stderr_;
+  const std::string screen = suite_test::FirstWaitIn(snapshots_, "MENU.RTM");
+  EXPECT_NE(screen.find("Select Company"), std::string::npos) << snapshots_;
+  EXPECT_EQ(screen.find("Select Module"), std::string::npos) << screen;
+}
+
 TEST_F(LauncherE2E, ManyCompaniesArePickedPageByPage) {
   {
     keyfile::File* file = nullptr;
@@ -255,6 +268,61 @@ TEST_F(LauncherE2E, BadInputEndsInAMessageAndTheMenu) {
     EXPECT_NE(suite_test::ScreenWords(snaps).find(c.said), std::string::npos) << c.said << "\n" << snaps;
     EXPECT_NE(snaps.find("=== MENU.RTM: end ==="), std::string::npos) << "handed back to MENU.RTM";
   }
+}
+
+// The first start on a fresh installation makes the demo companies; the
+// launcher killed while it makes them (the user interrupts the first
+// `make run`) and started again as before ends with exactly the files of a
+// making never stopped, not with the half-made ones taken for the demo.
+TEST_F(LauncherE2E, ADemoKilledWhileItIsMadeIsMadeWholeOnTheNextStart) {
+  auto fresh = [&](const fs::path& where) {
+    fs::remove_all(where);
+    fs::create_directories(where / "tmp");
+    fs::permissions(where / "tmp", fs::perms::owner_all, fs::perm_options::replace);
+    WriteFile(where / "hta.cfg",
+              "program_dir = " + (dir_ / "bin").string() + "\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
+  };
+  // Every file of the installation but the session's and the test's own.
+  auto files = [](const fs::path& where) {
+    std::map<std::string, std::string> all = apkill_test::FilesOf(where);
+    std::erase_if(all, [](const auto& entry) {
+      const std::string& name = entry.first;
+      return name.starts_with("tmp/") || name == "keys" || name == "snap" || name == "stderr" || name == "hta.cfg";
+    });
+    return all;
+  };
+  const std::vector<std::string> make_demo = {"--make-demo-if-absent"};
+  const fs::path reference = dir_ / "reference";
+  fresh(reference);
+  const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, make_demo, "{F10}", {}, reference);
+  ASSERT_EQ(once.run.status, 0) << once.run.errors;
+  const std::map<std::string, std::string> want = files(reference);
+  ASSERT_TRUE(want.contains("sys/COMP.D@@"));
+  const std::size_t writes = once.writes.size();
+  ASSERT_GT(writes, 20u);
+
+  // Kill points spread evenly over the making, the very first write among them.
+  std::vector<std::size_t> points = {1};
+  for (std::size_t k = 1; k <= 12; ++k) points.push_back(std::max<std::size_t>(2, k * writes / 13));
+  const fs::path copy = dir_ / "killed";
+  for (std::size_t point : points) {
+    fresh(copy);
+    const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, make_demo, "{F10}", {}, copy, point);
+    ASSERT_TRUE(killed.killed) << "write " << point << " was not reached";
+    const suite_test::HtaRun again = suite_test::RunHta(copy, make_demo, "{F10}");
+    EXPECT_EQ(again.status, 0) << "killed at write " << point << " (" << once.writes[point - 1].Kind() << ")\n"
+                               << again.errors;
+    const std::string difference = apkill_test::FirstDifference(want, files(copy));
+    EXPECT_TRUE(difference.empty()) << "killed at write " << point << " (" << once.writes[point - 1].Kind()
+                                    << ") and started again: " << difference;
+  }
+
+  // Started without making the demo, a half-made one is said, not used.
+  fresh(copy);
+  ASSERT_TRUE(suite_test::RunHtaTraced(copy, make_demo, "{F10}", {}, copy, writes / 2).killed);
+  const suite_test::HtaRun plain = suite_test::RunHta(copy, {}, "{F10}");
+  EXPECT_EQ(plain.status, 2);
+  EXPECT_NE(plain.errors.find("were not finished"), std::string::npos) << plain.errors;
 }
 
 TEST(MenuEntriesTest, EveryEntryStartsAProgramOfTheSuiteAndNamesItsTaskOnce) {

@@ -62,7 +62,6 @@ class ModuleExclusionE2E : public ::testing::Test {
         fs::create_symlink(name.starts_with("AP") ? bin / "modexclprobe" : e.path(), dir_ / "bin" / name);
       }
     }
-    WriteFile(dir_ / "hta.cfg", "program_dir = bin\nsystem_dir = sys\ndrive.C = .\nterminal = 07\n");
     Session demo = Start("demo", "", {"--make-demo-if-absent"}, "{F10}");
     ASSERT_EQ(Finish(demo), 0) << ReadFile(demo.dir / "stderr");
   }
@@ -79,6 +78,11 @@ class ModuleExclusionE2E : public ::testing::Test {
     Session s;
     s.dir = dir_ / name;
     fs::create_directories(s.dir);
+    // Every session is a terminal of its own (an id of its own), as two
+    // terminals of one installation are.
+    WriteFile(s.dir / "hta.cfg", "program_dir = " + (dir_ / "bin").string() + "\nsystem_dir = " +
+                                     (dir_ / "sys").string() + "\ndrive.C = " + dir_.string() +
+                                     "\nterminal = " + std::to_string(10 + sessions_++) + "\n");
     WriteFile(s.dir / "keys", keys);
     WriteFile(s.dir / "plan", plan);
     const pid_t pid = fork();
@@ -98,7 +102,7 @@ class ModuleExclusionE2E : public ::testing::Test {
       }
       const std::string err = (s.dir / "stderr").string();
       if (!freopen(err.c_str(), "w", stderr)) _exit(98);
-      std::vector<std::string> all = {std::string(SUITE_BIN_DIR) + "/hta", "--settings", (dir_ / "hta.cfg").string()};
+      std::vector<std::string> all = {std::string(SUITE_BIN_DIR) + "/hta", "--settings", (s.dir / "hta.cfg").string()};
       all.insert(all.end(), args.begin(), args.end());
       std::vector<char*> argv;
       for (std::string& a : all) argv.push_back(a.data());
@@ -152,6 +156,7 @@ class ModuleExclusionE2E : public ::testing::Test {
   fs::path dir_;
   std::vector<pid_t> running_;
   int others_ = 0;
+  int sessions_ = 0;  // sessions started, for their terminal ids
 };
 
 TEST_F(ModuleExclusionE2E, AnExclusiveClaimIsRefusedWhileTheOtherSessionUsesTheModuleAndTheReverse) {

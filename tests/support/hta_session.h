@@ -92,6 +92,20 @@ struct OtherUser {
   _exit(99);
 }
 
+// A second terminal of the test installation in `dir` (its programs in
+// dir/bin, system directory dir/sys, drive C dir): the folder dir/terminal<id>
+// with settings naming terminal `id` and a tmp/ of its own, for RunHta.
+inline std::filesystem::path OtherTerminal(const std::filesystem::path& dir, const std::string& id) {
+  namespace fs = std::filesystem;
+  const fs::path other = dir / ("terminal" + id);
+  fs::create_directories(other / "tmp");
+  fs::permissions(other / "tmp", fs::perms::owner_all, fs::perm_options::replace);
+  WriteWholeFile(other / "hta.cfg", "program_dir = " + (dir / "bin").string() + "\nsystem_dir = " +
+                                        (dir / "sys").string() + "\ndrive.C = " + dir.string() +
+                                        "\nterminal = " + id + "\n");
+  return other;
+}
+
 // Runs `hta --settings dir/hta.cfg args...` with `keys` as its key script and
 // `env` added to this process's environment (less the console's own
 // variables), and waits for the session to end; as `as` when given.

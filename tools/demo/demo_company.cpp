@@ -1,9 +1,12 @@
 #include "tools/demo/demo_company.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -206,6 +209,15 @@ constexpr Step kSteps[] = {
     {"job cost files", JobCostFiles},
 };
 
+// In the system directory while BuildDemo works, removed once every file
+// is written: a build stopped part way (killed, the power gone) is known by
+// it, so that the half-made files are made again, not taken for the demo.
+constexpr const char* kUnfinishedMark = "DEMO-UNFINISHED";
+
+std::string UnfinishedMarkPath(const runtime::Installation& installation) {
+  return installation.path_map.settings.system_dir + "/" + kUnfinishedMark;
+}
+
 }  // namespace
 
 bool WriteDemoFile(runtime::RunTimeShareBlock& rt, const std::string& name, const keyfile::FileDefinition& definition,
@@ -268,6 +280,13 @@ bool WriteDemoRecords(runtime::RunTimeShareBlock& rt, const std::string& name, c
 }
 
 bool BuildDemo(const runtime::Installation& installation, std::string* error) {
+  const std::string mark = UnfinishedMarkPath(installation);
+  const dos::SafeResult marked = dos::OpenForWriting(mark, O_WRONLY | O_CREAT);
+  if (!marked.ok()) {
+    *error = "marking the demo unfinished: " + marked.message;
+    return false;
+  }
+  close(marked.fd);
   Context ctx;
   ctx.rt.installation = installation;
   for (const Step& step : kSteps) {
@@ -276,7 +295,16 @@ bool BuildDemo(const runtime::Installation& installation, std::string* error) {
       return false;
     }
   }
+  if (unlink(mark.c_str()) != 0 && errno != ENOENT) {
+    *error = "removing " + mark + ": " + std::strerror(errno);
+    return false;
+  }
   return true;
+}
+
+bool DemoUnfinished(const runtime::Installation& installation) {
+  struct stat st {};
+  return lstat(UnfinishedMarkPath(installation).c_str(), &st) == 0;
 }
 
 bool HasCompanyFile(const runtime::Installation& installation) {

@@ -64,6 +64,10 @@ bool WriteDemoRecords(runtime::RunTimeShareBlock& rt, const std::string& name, c
 // True when the installation's system directory holds a company file.
 bool HasCompanyFile(const runtime::Installation& installation);
 
+// True when a BuildDemo on the installation was stopped before it had
+// written every file (it is then to be run again).
+bool DemoUnfinished(const runtime::Installation& installation);
+
 }  // namespace demo
 
 #endif  // HTA_TOOLS_DEMO_DEMO_COMPANY_H_
