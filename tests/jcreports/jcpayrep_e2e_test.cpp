@@ -287,7 +287,8 @@ TEST_F(JCPayRepE2E, ASecondTerminalIsToldAndReturnsWithoutWriting) {
 // The list killed from the menu at writes of every kind (key-2 deletes and
 // adds, a totals record added, marks rewritten), then run again: the
 // detail file with its keys and the totals file are those of a run that
-// was not interrupted.
+// was not interrupted. Both roads: every card (the whole equipment index
+// rebuilt) and a range of dates (only those dates' entries rebuilt).
 TEST_F(JCPayRepE2E, KilledAtItsWritesAndRunAgainItEndsAsAnUninterruptedRun) {
   // A missing totals record (an add) and a stale mark (a rewrite that changes it).
   suite_test::RemoveKeyedRecord(JCData() / "JCTIMTOT.D01", "260406100020");
@@ -301,41 +302,48 @@ TEST_F(JCPayRepE2E, KilledAtItsWritesAndRunAgainItEndsAsAnUninterruptedRun) {
     }
     return out;
   };
-  const fs::path reference = dir_.string() + "-ref";
-  apkill_test::CopyInstallation(dir_, reference);
-  const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, {}, kAllCards, env, reference / "CO01/JC");
-  ASSERT_NE(suite_test::ReadWholeFile(reference / "snap").find("Job Cost Program Selections"), std::string::npos)
-      << once.run.errors;
-  const std::map<std::string, std::string> want = timecards(reference);
-  ASSERT_NE(want.at("JCTIMTOT.D01").find("key 1 260406100020"), std::string::npos);
-  // The run's writes are few: it is killed at each of them.
-  std::set<std::string> kinds;
-  std::vector<std::size_t> points;
-  for (std::size_t i = 0; i < once.writes.size(); ++i) {
-    kinds.insert(once.writes[i].Kind());
-    points.push_back(i + 1);
-  }
-  ASSERT_GE(once.writes.size(), 13u) << "three key-2 deletes and adds, an add, six marks";
-  const fs::path copy = dir_.string() + "-kill";
-  for (const std::size_t point : points) {
+  const struct {
+    const char* what;
+    std::string keys;
+    std::size_t at_least;  // writes the run must make
+  } roads[] = {
+      {"every card", kAllCards, 13},  // three key-2 deletes and adds, an add, six marks
+      {"04/07/26 to 04/08/26",
+       kToEditList + "Y{Enter}{C-End}04/07/26{Enter}{C-End}04/08/26{Enter}{Wait}{F10}{Wait}", 6},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.what);
+    const fs::path reference = dir_.string() + "-ref";
     std::error_code ec;
+    fs::remove_all(reference, ec);
+    apkill_test::CopyInstallation(dir_, reference);
+    const suite_test::TracedRun once = suite_test::RunHtaTraced(reference, {}, road.keys, env, reference / "CO01/JC");
+    ASSERT_NE(suite_test::ReadWholeFile(reference / "snap").find("Job Cost Program Selections"), std::string::npos)
+        << once.run.errors;
+    const std::map<std::string, std::string> want = timecards(reference);
+    // The run's writes are few: it is killed at each of them.
+    std::set<std::string> kinds;
+    for (const suite_test::TracedWrite& w : once.writes) kinds.insert(w.Kind());
+    ASSERT_GE(once.writes.size(), road.at_least);
+    const fs::path copy = dir_.string() + "-kill";
+    for (std::size_t point = 1; point <= once.writes.size(); ++point) {
+      fs::remove_all(copy, ec);
+      apkill_test::CopyInstallation(dir_, copy);
+      const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, road.keys, env, copy / "CO01/JC", point);
+      EXPECT_TRUE(killed.killed) << "write " << point << " was not reached";
+      // The user starts the list again.
+      suite_test::RunHta(copy, {}, road.keys, env);
+      const std::string difference = apkill_test::FirstDifference(want, timecards(copy));
+      EXPECT_TRUE(difference.empty()) << "killed at write " << point << " (" << once.writes[point - 1].Kind()
+                                      << ") and run again: " << difference;
+    }
+    std::string kind_list;
+    for (const std::string& k : kinds) kind_list += " " + k;
+    std::printf("edit list kill test, %s: %zu writes of %zu kinds (%s), %zu kill points\n", road.what,
+                once.writes.size(), kinds.size(), kind_list.c_str(), once.writes.size());
     fs::remove_all(copy, ec);
-    apkill_test::CopyInstallation(dir_, copy);
-    const suite_test::TracedRun killed = suite_test::RunHtaTraced(copy, {}, kAllCards, env, copy / "CO01/JC", point);
-    EXPECT_TRUE(killed.killed) << "write " << point << " was not reached";
-    // The user starts the list again.
-    suite_test::RunHta(copy, {}, kAllCards, env);
-    const std::string difference = apkill_test::FirstDifference(want, timecards(copy));
-    EXPECT_TRUE(difference.empty()) << "killed at write " << point << " (" << once.writes[point - 1].Kind()
-                                    << ") and run again: " << difference;
+    fs::remove_all(reference, ec);
   }
-  std::string kind_list;
-  for (const std::string& k : kinds) kind_list += " " + k;
-  std::printf("edit list kill test: %zu writes of %zu kinds (%s), %zu kill points\n", once.writes.size(), kinds.size(),
-              kind_list.c_str(), points.size());
-  std::error_code ec;
-  fs::remove_all(copy, ec);
-  fs::remove_all(reference, ec);
 }
 
 }  // namespace
